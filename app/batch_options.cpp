@@ -1,0 +1,101 @@
+#include "app/batch_options.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/number_text.h"
+
+namespace osc {
+
+const char* const kBatchUsage =
+    "Usage: oscilab-batch [options]\n"
+    "\n"
+    "Runs one OSCILAB analysis of the degrading single-degree-of-freedom oscillator,\n"
+    "exactly as \"Perform Dynamic Analysis\" in the desktop program does, and writes\n"
+    "the result files into the current directory:\n"
+    "  dyndisp.dat, dynacc.dat, dynloops.dat   time history (of the last period of a sweep)\n"
+    "  dispspec.dat, accspec.dat               response spectra (sweeps only)\n"
+    "\n"
+    "Options:\n"
+    "  --input FILE        take the parameters from an input data file (indat.dat format);\n"
+    "                      default: the main window's default values\n"
+    "  --alpha X           In-Cycle (alpha) value, not kept in the input file (default 5e-3)\n"
+    "  --linear            LINEAR analysis (default NONLINEAR)\n"
+    "  --spectra lo|hi     response spectra over 20 periods (0.1-2.0 s) or 100 (0.05-5.0 s)\n"
+    "  --record NAME       a catalogue record (default NRIDGE1-60); looked for as NAME.DAT\n"
+    "                      in the current directory first, then with the program's records\n"
+    "  --record-file PATH  a record file of your own: \"time,acceleration\" pairs in s and\n"
+    "                      m/s^2, or a PEER NGA AT2 file\n"
+    "  --threads N         threads of a spectrum sweep (default: one per hardware thread)\n"
+    "  --quiet             no progress report on standard error\n"
+    "  --help              this text\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the analysis fails (the message says why),\n"
+    "2 for a wrong command line.\n";
+
+namespace {
+
+[[noreturn]] void Bad(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
+
+}  // namespace
+
+BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
+  BatchOptions o;
+  bool haveRecord = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) Bad(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--input") {
+      o.inputFile = value();
+    } else if (a == "--alpha") {
+      o.alpha = value();
+      if (!ParseNumber(o.alpha)) Bad("--alpha: \"" + o.alpha + "\" is not a number");
+    } else if (a == "--linear") {
+      o.type = AnalysisType::Linear;
+    } else if (a == "--nonlinear") {
+      o.type = AnalysisType::Nonlinear;
+    } else if (a == "--spectra") {
+      const std::string v = value();
+      if (v == "lo") o.sweep = SpectrumSweep::LoRes;
+      else if (v == "hi") o.sweep = SpectrumSweep::HiRes;
+      else Bad("--spectra takes lo or hi, not \"" + v + "\"");
+    } else if (a == "--record") {
+      if (haveRecord) Bad("give either --record or --record-file, once");
+      haveRecord = true;
+      o.record.catalogueName = value();
+      o.record.userSupplied = false;
+    } else if (a == "--record-file") {
+      if (haveRecord) Bad("give either --record or --record-file, once");
+      haveRecord = true;
+      o.record.userPath = value();
+      o.record.userSupplied = true;
+    } else if (a == "--threads") {
+      const std::string v = value();
+      const auto n = ParseNumber(v);
+      if (!n || *n < 1 || *n > 1024 || std::floor(*n) != *n)
+        Bad("--threads takes a whole number from 1 to 1024, not \"" + v + "\"");
+      o.threads = static_cast<unsigned>(*n);
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else {
+      Bad("unknown argument \"" + a + "\" (see --help)");
+    }
+  }
+  if (!o.record.userSupplied) {
+    const auto& names = kCatalogue;
+    if (std::find_if(names.begin(), names.end(), [&](const char* n) {
+          return o.record.catalogueName == n;
+        }) == names.end()) {
+      Bad("--record: \"" + o.record.catalogueName +
+          "\" is not a catalogue record (use --record-file for a file of your own)");
+    }
+  }
+  return o;
+}
+
+}  // namespace osc

@@ -1,0 +1,29 @@
+// Command line of oscilab-batch.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/analysis.h"
+
+namespace osc {
+
+struct BatchOptions {
+  std::optional<std::string> inputFile;  // an input data file; defaults otherwise
+  std::string alpha = "5e-3";            // the In-Cycle (alpha) text
+  AnalysisType type = AnalysisType::Nonlinear;
+  SpectrumSweep sweep = SpectrumSweep::None;
+  RecordChoice record;
+  unsigned threads = 0;  // 0: one per hardware thread
+  bool quiet = false;    // no progress on standard error
+  bool help = false;
+};
+
+// Parses the arguments after the program name. Throws osc::Error with a
+// message naming the offending argument.
+BatchOptions ParseBatchOptions(const std::vector<std::string>& args);
+
+extern const char* const kBatchUsage;
+
+}  // namespace osc

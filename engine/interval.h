@@ -1,0 +1,96 @@
+// Integrates the oscillator across record intervals in equal substeps, with
+// the cycle tracker run before every substep.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/cycle_tracker.h"
+#include "engine/rk4.h"
+#include "model/error.h"
+#include "model/params.h"
+
+namespace osc {
+
+// The three result values of one record interval, at its end time.
+struct IntervalLine {
+  double time = 0;     // s
+  double dispMm = 0;   // relative displacement, mm
+  double accG = 0;     // total acceleration of the mass, g
+  double forceKn = 0;  // hysteretic restoring force, kN
+};
+
+// Number of equal substeps for an interval of length L: the fewest whose
+// length does not exceed TimeStep (a relative tolerance of 1e-6 absorbs the
+// rounding of L / TimeStep), and at least one.
+std::int64_t SubstepCount(double L, double TimeStep);
+
+// The oscillator of one period of a run: model constants, envelope limit,
+// cycle tracker and state. Owns everything the integration loop touches, so
+// the loop allocates nothing.
+class Oscillator {
+ public:
+  Oscillator(const ParamSet& p, bool nonlinear);
+
+  // At rest at the start of a period, with a fresh cycle tracker.
+  void Start();
+
+  // Integrates the interval [t0, t1], whose ground acceleration runs linearly
+  // from a0 to a1 (both divided by PeakDisp), and returns its result line.
+  // poll() is called once per substep; it may throw to stop the run.
+  template <class Poll>
+  IntervalLine RkInterval(double t0, double t1, double a0, double a1, Poll& poll);
+
+  const State& state() const { return Yst; }
+  const CycleTracker& tracker() const { return tracker_; }
+
+  State Yst{}, You{};
+
+ private:
+  [[noreturn]] void Fault(double x, const State& at) const;
+  [[noreturn]] void TooManyCycles(double x) const;
+
+  ParamSet params_;
+  OscillatorModel model_;
+  PostPeakLimit limit_;
+  CycleTracker tracker_;
+  double TimeStep_;
+};
+
+template <class Poll>
+IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, Poll& poll) {
+  const double L = t1 - t0;
+  const std::int64_t n = SubstepCount(L, TimeStep_);
+  const double h = L / static_cast<double>(n);
+  GroundSegment g;
+  g.SegTime0 = t0;
+  g.SegAcc0 = a0;
+  g.Slope = (a1 - g.SegAcc0) / (t1 - g.SegTime0);
+
+  State Dy, faultState;
+  for (std::int64_t k = 0; k < n; ++k) {
+    const double x = t0 + static_cast<double>(k) * h;
+    poll();
+    if (!tracker_.Update()) TooManyCycles(x);
+    if (!Derivs(model_, g, tracker_.DegFactor, x, Yst, Dy)) Fault(x, Yst);
+    if (!Rk4(model_, g, tracker_.DegFactor, Yst, Dy, x, h, You, faultState)) Fault(x, faultState);
+    limit_.Apply(tracker_.CurDisp, You[2]);
+    tracker_.ZNew = You[2];
+    tracker_.ZOld = Yst[2];
+    tracker_.CurDisp = You[0];
+    Yst = You;
+  }
+
+  IntervalLine line;
+  line.time = t1;
+  line.dispMm = 1000.0 * model_.PeakDisp * You[0];
+  line.accG = (((You[1] * model_.DampCoeff + (You[2] * model_.PeakResistance) / model_.PeakDisp) *
+                model_.NegInvMass) *
+               model_.PeakDisp) /
+              kGravity;
+  line.forceKn = 1000.0 * model_.PeakResistance * You[2];
+  return line;
+}
+
+}  // namespace osc

@@ -1,0 +1,142 @@
+#include "model/params.h"
+
+#include <cmath>
+
+#include "model/error.h"
+#include "model/number_text.h"
+
+namespace osc {
+
+const std::array<BoxInfo, 18> kParamBoxes = {{
+    {"Text1", "Stiffness (MN/m) =", "3.92"},
+    {"Text2", "Mass (kg) = ", "303364"},
+    {"Text3", "Damping Ratio (%) = ", "5"},
+    {"Text5", "Displacement @ Peak (m) = ", "0.208"},
+    {"Text4", "Peak Resistance (MN) = ", "0.623"},
+    {"Text14", "Time Step (sec) = ", "0.0001"},
+    {"Text6", "Displacement @ Yield (m) = ", "0.118"},
+    {"Text8", "Shape Property # 1 = ", "0.5"},
+    {"Text7", "Resistance SF = ", "1.0"},
+    {"Text9", "Shape Property # 2 = ", "0.5"},
+    {"Text15", "Pinching # 1 = ", "1e-12"},
+    {"Text16", "Pinching # 2 = ", "1e-12"},
+    {"Text17", "Pinching # 3 = ", "1e-12"},
+    {"Text18", "Pinching # 4 = ", "1e-12"},
+    {"Text19", "Pinching # 5 = ", "1e-12"},
+    {"Text13", "Global Stiffness = ", "1e-12"},
+    {"Text12", "Cyclic = ", "1e-12"},
+    {"Text23", "In-Cycle (alpha) = ", "5e-3"},
+}};
+
+BoxTexts DefaultBoxTexts() {
+  BoxTexts boxes;
+  for (const auto& b : kParamBoxes) boxes[b.box] = b.defaultText;
+  return boxes;
+}
+
+std::string BoxCaption(const std::string& box) {
+  for (const auto& b : kParamBoxes) {
+    if (box == b.box) {
+      std::string s = b.label;
+      while (!s.empty() && (s.back() == ' ' || s.back() == '=')) s.pop_back();
+      return s;
+    }
+  }
+  return box;
+}
+
+namespace {
+
+double BoxNumber(const BoxTexts& boxes, const char* box) {
+  const auto it = boxes.find(box);
+  const std::string text = it == boxes.end() ? std::string() : it->second;
+  const auto value = ParseNumber(text);
+  if (!value) {
+    throw Error(Error::Kind::Input,
+                BoxCaption(box) + ": \"" + text + "\" is not a number");
+  }
+  return *value;
+}
+
+}  // namespace
+
+void ComputeWeightAndDamping(ParamSet& p) {
+  p.Weight = p.MassKg * kGravity / 1e6;
+  const double prod = p.Stiffness * p.Weight;
+  const double quot = prod / kGravity;
+  if (quot < 0) {
+    throw Error(Error::Kind::Arithmetic,
+                "invalid operation: the damping coefficient takes the square root of "
+                "Stiffness x Weight / 9.81 = " + FormatNumber(quot) +
+                ", which is negative (check the stiffness and the mass)");
+  }
+  const double q = std::sqrt(quot);
+  p.DampCoeff = (p.DampingRatio + p.DampingRatio) * 0.01 * q;
+  if (!std::isfinite(p.Weight) || !std::isfinite(p.DampCoeff)) {
+    throw Error(Error::Kind::Arithmetic,
+                "overflow in the weight or the damping coefficient (check the mass, the "
+                "stiffness and the damping ratio)");
+  }
+}
+
+double ComputeKappa(double peakResistance) {
+  const double e = std::exp(peakResistance + peakResistance);
+  const double arg = e * 3.0 - 2.0;
+  if (!std::isfinite(e)) {
+    throw Error(Error::Kind::Arithmetic,
+                "overflow: Kappa takes exp(2 x Peak Resistance), which is too large for "
+                "Peak Resistance = " + FormatNumber(peakResistance) + " MN");
+  }
+  if (arg < 0) {
+    throw Error(Error::Kind::Arithmetic,
+                "invalid operation: Kappa takes the square root of a negative number; "
+                "Peak Resistance must be at least -0.2027 MN (it is " +
+                    FormatNumber(peakResistance) + ")");
+  }
+  const double r = std::sqrt(arg);
+  if (r - 1.0 == 0.0) {
+    throw Error(Error::Kind::Arithmetic,
+                "division by zero: Kappa divides by zero when Peak Resistance is 0 MN");
+  }
+  return 2.7 / (r - 1.0);
+}
+
+double ComputeYieldRatio(const ParamSet& p) {
+  if (p.PeakDisp == 0.0) {
+    throw Error(Error::Kind::Arithmetic,
+                "division by zero: the yield ratio divides by Displacement @ Peak, which is 0");
+  }
+  return p.YieldDisp / p.PeakDisp;
+}
+
+ParamSet ReadParamSet(const BoxTexts& boxes) {
+  ParamSet p;
+  {
+    const auto it = boxes.find("Text1");
+    p.StiffnessText = it == boxes.end() ? std::string() : it->second;
+  }
+  p.Stiffness = BoxNumber(boxes, "Text1");
+  p.MassKg = BoxNumber(boxes, "Text2");
+  p.DampingRatio = BoxNumber(boxes, "Text3");
+  ComputeWeightAndDamping(p);
+  p.PeakDisp = BoxNumber(boxes, "Text5");
+  p.PeakResistance = BoxNumber(boxes, "Text4");
+  p.TimeStep = BoxNumber(boxes, "Text14");
+  p.YieldDisp = BoxNumber(boxes, "Text6");
+  p.Kappa = ComputeKappa(p.PeakResistance);
+  p.BaseDegRate = kBaseDegRate;
+  p.ShapeProp1 = BoxNumber(boxes, "Text8");
+  p.ResistanceSF = BoxNumber(boxes, "Text7");
+  p.ShapeProp2 = BoxNumber(boxes, "Text9");
+  p.Pinch1 = BoxNumber(boxes, "Text15");
+  p.Pinch2 = BoxNumber(boxes, "Text16");
+  p.Pinch3 = BoxNumber(boxes, "Text17");
+  p.Pinch4 = BoxNumber(boxes, "Text18");
+  p.Pinch5 = BoxNumber(boxes, "Text19");
+  p.GlobalStiffDeg = BoxNumber(boxes, "Text13");
+  p.CyclicDeg = BoxNumber(boxes, "Text12");
+  p.InCycleAlpha = BoxNumber(boxes, "Text23");
+  return p;
+}
+
+}  // namespace osc
