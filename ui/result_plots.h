@@ -1,0 +1,35 @@
+// "Display Results": the three time-history charts or the two spectrum
+// charts, drawn from the result files of the last run.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+
+class QWidget;
+
+namespace osc::ui {
+
+class ResultPlots {
+ public:
+  ResultPlots();
+  ~ResultPlots();
+  ResultPlots(const ResultPlots&) = delete;
+  ResultPlots& operator=(const ResultPlots&) = delete;
+
+  // Reads the result files in `dir` and draws the displacement, acceleration
+  // and loop charts (ModeCode 1 or 2) or the two spectra (any other
+  // ModeCode). Throws osc::Error naming the file and line of a missing, empty,
+  // short or malformed result file; the windows are left as they were then.
+  void Display(int modeCode, const std::filesystem::path& dir);
+
+  // A chart window by name ("Form2", "Form4", "Form5", "Form7", "Form8"), or
+  // nullptr while it has not been opened.
+  QWidget* Window(const QString& name) const;
+
+ private:
+  struct Windows;
+  std::unique_ptr<Windows> windows_;
+};
+
+}  // namespace osc::ui
