@@ -9,7 +9,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 #include "model/input_file.h"
 #include "ui/animation_window.h"
@@ -275,6 +277,16 @@ void MainWindow::ShowManual() {
   }
   try {
     manual_->Open(file);
+    if (!manual_->isVisible()) {  // beside the main window, where there is room
+      const QRect main = frameGeometry();
+      QPoint at = main.topRight() + QPoint(8, 0);
+      if (const QScreen* s = screen()) {
+        const QRect room = s->availableGeometry();
+        if (at.x() + manual_->width() > room.right()) at.setX(room.right() - manual_->width());
+        at.setX(std::max(at.x(), room.left()));
+      }
+      manual_->move(at);
+    }
     manual_->show();
     manual_->raise();
     manual_->activateWindow();
