@@ -105,5 +105,20 @@ TEST(PainterSurfaceTest, MillionPointCurveLeavesNoGaps) {
   }
 }
 
+// A long polyline is painted in pieces; the pieces join without a gap.
+TEST(PainterSurfaceTest, LongPolylineIsContinuous) {
+  const int n = 20001;  // points 2 pixels apart
+  std::vector<double> xs(n), ys(n, 5);
+  for (int i = 0; i < n; ++i) xs[i] = 2.0 * i + 0.5;
+  QImage image = Canvas(2 * n, 10);
+  {
+    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+    s.SetScale(0, 0, 2 * n, 10);
+    s.Clear();
+    PlotCurve(s, xs, ys, n, 0);
+  }
+  for (int x = 1; x < 2 * (n - 1); ++x) ASSERT_TRUE(IsBlack(image, x, 5)) << "pixel " << x;
+}
+
 }  // namespace
 }  // namespace osc::ui

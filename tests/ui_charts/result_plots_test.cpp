@@ -143,5 +143,18 @@ TEST_F(ResultPlotsTest, WindowsPaintTheirKeptChart) {
   }
 }
 
+TEST_F(ResultPlotsTest, AResizedWindowDrawsItsChartAtTheNewSize) {
+  plots_.Display(1, dir_.Path());
+  ChartWindow* w = Chart("Form2");
+  w->resize(600, 300);
+  const QImage shown = w->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(600, 300));
+  EXPECT_EQ(w->Image().size(), QSize(600, 300));
+  // The frame's left side at x = 100, from y = 50 to 250.
+  int black = 0;
+  for (int y = 52; y < 248; ++y) black += shown.pixelColor(100, y) == Qt::black;
+  EXPECT_GT(black, 150);
+}
+
 }  // namespace
 }  // namespace osc::ui
