@@ -9,7 +9,10 @@
 
 namespace osc::gen {
 
-inline constexpr double kLn2 = 0.6931471805599453;  // nearest double to ln 2
+// ln 2 split in two (Cody and Waite): the high part has enough trailing zero
+// bits that k * kLn2Hi is exact for any exponent k of a double.
+inline constexpr double kLn2Hi = 6.93147180369123816490e-01;
+inline constexpr double kLn2Lo = 1.90821492927058770002e-10;
 
 // Natural logarithm of a positive, finite x.
 inline double DetLog(double x) {
@@ -24,13 +27,13 @@ inline double DetLog(double x) {
   const double y2 = y * y;
   double sum = 0.0;
   for (int k = 14; k >= 0; --k) sum = sum * y2 + 1.0 / (2 * k + 1);
-  return e * kLn2 + 2.0 * y * sum;
+  return e * kLn2Hi + (e * kLn2Lo + 2.0 * y * sum);
 }
 
 // e^x for finite x of moderate size (|x| < 700).
 inline double DetExp(double x) {
-  const double k = std::floor(x / kLn2 + 0.5);  // floor is exact
-  const double r = x - k * kLn2;                // |r| <= 0.35
+  const double k = std::floor(x / (kLn2Hi + kLn2Lo) + 0.5);  // floor is exact
+  const double r = (x - k * kLn2Hi) - k * kLn2Lo;            // |r| <= 0.35
   double sum = 1.0;
   for (int n = 20; n >= 1; --n) sum = 1.0 + sum * r / n;
   return std::ldexp(sum, static_cast<int>(k));  // exact scaling by 2^k
