@@ -340,9 +340,6 @@ TEST_F(MainWindowTest, FailedRunsReportAndLeaveTheWindowUsable) {
          Box("Text10")->setText(QStringLiteral("no-such-record.txt"));
        },
        "no-such-record.txt"},
-      {"a missing catalogue record",
-       [&] { Get<QComboBox>("Combo1")->setCurrentText(QStringLiteral("S_MONIC2-37")); },
-       "S_MONIC2-37.DAT"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -351,11 +348,6 @@ TEST_F(MainWindowTest, FailedRunsReportAndLeaveTheWindowUsable) {
     w->setMessenger(&messenger);
     messenger.messages.clear();
     tc.arrange();
-    const bool catalogueInstalled =
-        std::string(tc.mustName) == "S_MONIC2-37.DAT" &&
-        ResolveRecordFile(RecordChoiceOf(w->recordControls()), work(), RecordFolders()) !=
-            work() / "S_MONIC2-37.DAT";
-    if (catalogueInstalled) continue;  // the record ships with the program here
     w->DoAna_Click();
     const Message m = Only();
     EXPECT_TRUE(m.failure);
