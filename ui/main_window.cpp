@@ -201,11 +201,8 @@ void MainWindow::ShowRunResult(const RunResult& r) {
 
 void MainWindow::DisRes_Click() {
   if (running_) return;
-  if (modeCode_ == 0) {
-    messenger_->Fail(this, QStringLiteral("There are no results to display yet: run \"Perform "
-                                          "Dynamic Analysis\" (F2) first."));
-    return;
-  }
+  // Before the first run of this session (ModeCode 0) the spectra left in the
+  // working folder by an earlier session are shown.
   try {
     plots_->Display(modeCode_, workDir_);
   } catch (const Error& e) {

@@ -28,6 +28,7 @@
 #include "ui/manual_window.h"
 #include "ui/messenger.h"
 #include "ui/progress_window.h"
+#include "ui/result_plots.h"
 #include "ui/twips.h"
 
 namespace osc::ui {
@@ -472,11 +473,25 @@ TEST_F(MainWindowTest, AboutAndManual) {
   w->manualWindow()->hide();
 }
 
-TEST_F(MainWindowTest, DisplayResultsBeforeAnyRunSaysSo) {
+// Before the first run of a session, Display Results shows the spectra an
+// earlier session left in the working folder, or names the missing file.
+TEST_F(MainWindowTest, DisplayResultsBeforeAnyRunShowsEarlierSpectra) {
   Act("DisRes")->trigger();
   const Message m = Only();
   EXPECT_TRUE(m.failure);
-  EXPECT_TRUE(m.text.contains(QStringLiteral("Perform Dynamic Analysis")));
+  EXPECT_TRUE(m.text.contains(QStringLiteral("dispspec.dat"))) << m.text.toStdString();
+
+  messenger.messages.clear();
+  for (const char* name : {"dispspec.dat", "accspec.dat"}) {
+    std::ofstream out(work() / name, std::ios::binary);
+    out << "0.1,12.5\r\n0.2,30\r\n0.3,22.25\r\n";
+  }
+  Act("DisRes")->trigger();
+  EXPECT_TRUE(messenger.messages.empty());
+  ASSERT_NE(w->resultPlots().Window(QStringLiteral("Form7")), nullptr);
+  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form7"))->isVisible());
+  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form8"))->isVisible());
+  EXPECT_EQ(w->resultPlots().Window(QStringLiteral("Form2")), nullptr);
 }
 
 }  // namespace
