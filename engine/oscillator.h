@@ -63,7 +63,8 @@ inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegF
   const double zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
   const double width = zeta2 * zeta2 + zeta2 * zeta2;
   if (width == 0.0) return false;
-  const double h = 1.0 - std::exp(-(z * z) / width) * zeta1;
+  const double ratio = (z * z) / width;
+  const double h = 1.0 - std::exp(-ratio) * zeta1;
 
   const double sv = v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
   const double a = m.SatScale * z;
@@ -79,8 +80,11 @@ inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegF
   Dydx[2] = (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) *
                        (1.0 - DegFactor * phi));
   Dydx[3] = z * v;
-  // x - x is 0 for every finite x and NaN for an infinity or a NaN.
-  return (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) == 0.0;
+  // x - x is 0 for every finite x and NaN for an infinity or a NaN. An
+  // overflow of the pinching term would not reach Dydx (exp(-inf) is 0).
+  return (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) + (width - width) +
+             (ratio - ratio) ==
+         0.0;
 }
 
 // Explains a fault that Derivs reported at (X, Y), for the error message.
