@@ -215,8 +215,12 @@ void RunSweepParallel(const ParamSet& base, SpectrumSweep sweep, bool nonlinear,
   std::vector<std::thread> pool;
   pool.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  // Safe to call twice: a cancel joins the workers and then throws through
+  // the handler below, which joins again.
   const auto joinAll = [&] {
-    for (auto& t : pool) t.join();
+    for (auto& t : pool) {
+      if (t.joinable()) t.join();
+    }
   };
 
   int written = 0;
