@@ -304,6 +304,11 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
                     "which is 0");
       }
       result.Ductility = result.RespDisp / (p.YieldDisp * 1000);
+      if (!std::isfinite(*result.Ductility)) {
+        throw Error(Error::Kind::Arithmetic,
+                    "overflow: the ductility demand divides by Displacement @ Yield, which is "
+                    "too small");
+      }
     }
     const double denom = kGravity * p.Stiffness;
     if (denom == 0.0) {
@@ -323,6 +328,11 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
     }
     result.Frequency = 1 / result.NatPeriod;
     result.CircFrequency = kTwoPi / result.NatPeriod;
+    if (!std::isfinite(result.NatPeriod) || !std::isfinite(result.Frequency) ||
+        !std::isfinite(result.CircFrequency)) {
+      throw Error(Error::Kind::Arithmetic,
+                  "overflow in the natural period or the frequency (check Stiffness and Mass)");
+    }
     result.params = p;
     return result;
   }

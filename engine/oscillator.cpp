@@ -84,6 +84,11 @@ PostPeakLimit PostPeakLimit::From(const ParamSet& p, bool nonlinear) {
   }
   l.S = akd / p.PeakResistance;
   l.ZeroDisp = 1.0 + p.PeakResistance / akd;
+  if (!std::isfinite(l.S) || !std::isfinite(l.ZeroDisp)) {
+    throw Error(Error::Kind::Arithmetic,
+                "overflow in the post-peak envelope: Peak Resistance / (In-Cycle (alpha) x "
+                "Stiffness x Displacement @ Peak) is beyond the range of a double");
+  }
   return l;
 }
 
