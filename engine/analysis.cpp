@@ -285,7 +285,14 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
   if (options.sweep == SpectrumSweep::None) {
     Oscillator check(p, nonlinear);
   } else {
-    Oscillator check(PeriodParams(p, options.sweep, 1), nonlinear);
+    // The sweep's masses come from the stiffness, not from the Mass box.
+    const ParamSet first = PeriodParams(p, options.sweep, 1);
+    if (first.MassKg / 1e6 == 0.0) {
+      throw Error(Error::Kind::Arithmetic,
+                  "division by zero: a response-spectrum sweep derives each period's mass from "
+                  "Stiffness (MN/m), which is " + FormatNumber(p.Stiffness));
+    }
+    Oscillator check(first, nonlinear);
   }
 
   const fs::path& dir = options.workDir;
