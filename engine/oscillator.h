@@ -51,7 +51,7 @@ struct GroundSegment {
 // is replaced by 1e-100 in Y itself. Returns false on an arithmetic fault
 // (division by zero, overflow, invalid operation), in which case Dydx must
 // not be used.
-inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegFactor, double X,
+[[gnu::always_inline]] inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegFactor, double X,
                    State& Y, State& Dydx) {
   const double v = Y[1];
   const double eps = Y[3];
@@ -63,8 +63,10 @@ inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegF
   const double zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
   const double width = zeta2 * zeta2 + zeta2 * zeta2;
   if (width == 0.0) return false;
-  const double ratio = (z * z) / width;
-  const double h = 1.0 - std::exp(-ratio) * zeta1;
+  // Below -746 the exponential underflows to exactly 0 in any libm: skip the
+  // call, which is the common case away from z = 0 (the result is the same).
+  const double pinchArg = -(z * z) / width;
+  const double h = 1.0 - (pinchArg < -746.0 ? 0.0 : std::exp(pinchArg)) * zeta1;
 
   const double sv = v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
   const double a = m.SatScale * z;
@@ -81,9 +83,9 @@ inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegF
                        (1.0 - DegFactor * phi));
   Dydx[3] = z * v;
   // x - x is 0 for every finite x and NaN for an infinity or a NaN. An
-  // overflow of the pinching term would not reach Dydx (exp(-inf) is 0).
+  // overflow of the pinching term would not reach Dydx (its exponential is 0).
   return (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) + (width - width) +
-             (ratio - ratio) ==
+             (pinchArg - pinchArg) ==
          0.0;
 }
 

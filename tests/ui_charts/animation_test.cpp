@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "model/error.h"
+#include "test_files.h"
+#include "ui/animation_elements.h"
+#include "ui/animation_model.h"
+#include "ui/animation_window.h"
+#include "ui/messenger.h"
+#include "ui/twips.h"
+
+namespace osc::ui {
+namespace {
+
+using test::TempFolder;
+
+TEST(AnimationModelTest, ScrollValuesGiveTimerIntervals) {
+  const std::pair<int, int> cases[] = {
+      {0, 1}, {1, 1}, {16, 1}, {17, 2}, {16384, 501}, {32767, 1001}};
+  for (const auto& [value, interval] : cases) {
+    EXPECT_EQ(AnimationModel::TimerInterval(value), interval) << value;
+  }
+}
+
+TEST(AnimationModelTest, EachLineShiftsTheMassTenTwipsPerMillimetre) {
+  AnimationModel m({-20, 20, 0});
+  // As drawn: the column tops a little inside the corners of the mass.
+  EXPECT_EQ(m.AnimLine(), 1u);
+  EXPECT_FLOAT_EQ(m.MassLeft(), 4980);
+  EXPECT_FLOAT_EQ(m.LeftColumnTopX(), 5010);
+  EXPECT_FLOAT_EQ(m.RightColumnTopX(), 7485);
+
+  struct Step {
+    double mass, left, right;
+  };
+  const Step steps[] = {{4780, 4780, 7315}, {5180, 5180, 7715}, {4980, 4980, 7515}};
+  for (const Step& s : steps) {
+    ASSERT_TRUE(m.Tick());
+    EXPECT_FLOAT_EQ(m.MassLeft(), s.mass);
+    EXPECT_FLOAT_EQ(m.LeftColumnTopX(), s.left);
+    EXPECT_FLOAT_EQ(m.RightColumnTopX(), s.right);
+  }
+  EXPECT_EQ(m.AnimLine(), 4u);
+  EXPECT_TRUE(m.Finished());
+  // After the last line the picture stays where it was.
+  EXPECT_FALSE(m.Tick());
+  EXPECT_EQ(m.AnimLine(), 4u);
+  EXPECT_FLOAT_EQ(m.MassLeft(), 4980);
+}
+
+class RecordingMessenger : public Messenger {
+ public:
+  void Inform(QWidget*, const QString& text) override { messages.push_back(text); }
+  void Fail(QWidget*, const QString& text) override { messages.push_back(text); }
+  std::vector<QString> messages;
+};
+
+class AnimationWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_.WriteLines("dyndisp.dat", {{0.01, -20}, {0.02, 20}}); }
+
+  TempFolder dir_;
+  RecordingMessenger messenger_;
+};
+
+const LineElement* LineNamed(const QWidget& w, const char* name) {
+  return w.findChild<const LineElement*>(QString::fromLatin1(name));
+}
+
+TEST_F(AnimationWindowTest, LoadsWithItsElementsInPlaceAndTheTimerOff) {
+  AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
+  EXPECT_EQ(w.objectName(), "Form3");
+  EXPECT_EQ(w.windowTitle(), "Earthquake Animation");
+  EXPECT_EQ(w.size(), QSize(TwipsToPixels(13065, &w), TwipsToPixels(9195, &w)));
+  EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0, 255, 255));
+
+  auto* scroll = w.findChild<QScrollBar*>("HScroll1");
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->minimum(), 0);
+  EXPECT_EQ(scroll->maximum(), 32767);
+  EXPECT_EQ(scroll->value(), 1);
+  EXPECT_EQ(scroll->geometry(), TwipsRect(1050, 225, 3420, 375, &w));
+  EXPECT_EQ(w.findChild<QLabel*>("Label2")->text(), "Faster");
+  EXPECT_EQ(w.findChild<QLabel*>("Label3")->text(), "Slower");
+
+  auto* timer = w.findChild<QTimer*>("Timer1");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 1);
+
+  const auto* mass = w.findChild<const ShapeElement*>("Mass");
+  ASSERT_NE(mass, nullptr);
+  EXPECT_EQ(mass->Twips(), QRectF(4980, 3270, 2535, 375));
+  EXPECT_EQ(LineNamed(w, "Line1_0")->Twips(), QLineF(5010, 3630, 4995, 5775));
+  EXPECT_EQ(LineNamed(w, "Line1_1")->Twips(), QLineF(7485, 3630, 7470, 5760));
+  EXPECT_EQ(LineNamed(w, "Line2")->Twips(), QLineF(4500, 5790, 7980, 5790));
+  EXPECT_EQ(LineNamed(w, "Line3_8")->Twips(), QLineF(4860 + 2880, 5790, 4620 + 2880, 6030));
+  EXPECT_EQ(LineNamed(w, "Line4_1")->Twips(), QLineF(7485, 3192, 7485, 2760));
+  EXPECT_EQ(w.Model().AnimLine(), 1u);
+}
+
+TEST_F(AnimationWindowTest, ScrollBarStartsTheReplayAndSetsItsSpeed) {
+  AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
+  QTimer* timer = w.Timer1();
+  w.HScroll1()->setValue(32767);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 1001);
+  w.HScroll1()->setValue(0);
+  EXPECT_EQ(timer->interval(), 1);
+  // The timer moves the picture one line per tick to the end.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Model().Finished(); }, 5000));
+  EXPECT_FLOAT_EQ(w.Mass()->Left(), 5180);
+  EXPECT_FALSE(timer->isActive());
+  // Once every line is shown the scroll bar starts nothing.
+  w.HScroll1()->setValue(100);
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_TRUE(messenger_.messages.empty());
+}
+
+TEST_F(AnimationWindowTest, TicksMoveTheMassAndColumnTopsAndThePicture) {
+  AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
+  // A point inside the right end of the mass at rest, outside it at -20 mm.
+  const QPoint probe(TwipsToPixels(7440, &w), TwipsToPixels(3450, &w));
+  const QColor cyan(0, 255, 255);
+  EXPECT_NE(w.grab().toImage().pixelColor(probe), cyan);
+
+  w.Tick();
+  EXPECT_FLOAT_EQ(w.Mass()->Left(), 4780);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->X1(), 4780);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_1")->X1(), 7315);
+  // Only the tops move.
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->X2(), 4995);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->Y1(), 3630);
+  EXPECT_EQ(w.grab().toImage().pixelColor(probe), cyan);
+
+  w.Tick();
+  EXPECT_FLOAT_EQ(w.Mass()->Left(), 5180);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->X1(), 5180);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_1")->X1(), 7715);
+  EXPECT_EQ(w.Model().AnimLine(), 3u);
+}
+
+TEST_F(AnimationWindowTest, ReplaysFromMemoryWhateverHappensToTheFile) {
+  AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
+  dir_.WriteLines("dyndisp.dat", {{0.01, 99}});  // a later run
+  w.Tick();
+  EXPECT_FLOAT_EQ(w.Mass()->Left(), 4780);
+  std::filesystem::remove(dir_.File("dyndisp.dat"));
+  w.Tick();
+  EXPECT_FLOAT_EQ(w.Mass()->Left(), 5180);
+}
+
+TEST_F(AnimationWindowTest, AnEmptyFileLeavesThePictureAsDrawn) {
+  dir_.WriteText("dyndisp.dat", "");
+  AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
+  w.HScroll1()->setValue(0);
+  w.Tick();
+  EXPECT_FLOAT_EQ(w.Mass()->Left(), 4980);
+  EXPECT_DOUBLE_EQ(w.Column(0)->X1(), 5010);
+  EXPECT_DOUBLE_EQ(w.Column(1)->X1(), 7485);
+}
+
+TEST_F(AnimationWindowTest, AMissingFileOrBadLineStopsTheLoad) {
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no file
+    std::string inMessage;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "dyndisp.dat"},
+      {"bad line", "0.01,1\r\n0.02\r\n0.03,3\r\n", "dyndisp.dat, line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    if (c.text) dir.WriteText("dyndisp.dat", c.text);
+    try {
+      AnimationWindow w(dir.File("dyndisp.dat"), &messenger_);
+      ADD_FAILURE() << "no error";
+    } catch (const osc::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace osc::ui

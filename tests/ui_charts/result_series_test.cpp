@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "model/error.h"
+#include "test_files.h"
+#include "ui/result_charts.h"
+#include "ui/result_series.h"
+
+namespace osc::ui {
+namespace {
+
+using test::Lines;
+using test::TempFolder;
+
+const ChartSpec& Find(const std::vector<ChartSpec>& charts, const std::string& window) {
+  for (const ChartSpec& c : charts) {
+    if (c.window == window) return c;
+  }
+  throw std::runtime_error("no chart " + window);
+}
+
+void ExpectRange(const ChartSpec& c, double xMin, double xMax, double yMin, double yMax) {
+  SCOPED_TRACE(c.window);
+  EXPECT_DOUBLE_EQ(c.xMin, xMin);
+  EXPECT_DOUBLE_EQ(c.xMax, xMax);
+  EXPECT_DOUBLE_EQ(c.yMin, yMin);
+  EXPECT_DOUBLE_EQ(c.yMax, yMax);
+}
+
+TEST(ResultSeriesTest, TimeHistoryStartsAtRestAndTakesItsRangesFromTheData) {
+  TempFolder dir;
+  // Values beyond 1000 in both directions stay inside the ranges.
+  dir.WriteLines("dyndisp.dat", {{0.01, 1.5}, {0.02, -2000}, {0.03, 1500}});
+  dir.WriteLines("dynacc.dat", {{0.011, 0.1}, {0.021, 0.2}, {0.031, -0.3}});
+  dir.WriteLines("dynloops.dat", {{9, 10}, {9, 20}, {9, -30}});
+
+  const TimeHistorySeries s = LoadTimeHistory(dir.Path());
+  EXPECT_EQ(s.time, (std::vector<double>{0, 0.011, 0.021, 0.031}));
+  EXPECT_EQ(s.disp, (std::vector<double>{0, 1.5, -2000, 1500}));
+  EXPECT_EQ(s.acc, (std::vector<double>{0, 0.1, 0.2, -0.3}));
+  EXPECT_EQ(s.force, (std::vector<double>{0, 10, 20, -30}));
+
+  const auto charts = TimeHistoryCharts(s);
+  ASSERT_EQ(charts.size(), 3u);
+  EXPECT_EQ(charts[0].window, "Form2");
+  EXPECT_EQ(charts[1].window, "Form4");
+  EXPECT_EQ(charts[2].window, "Form5");
+  ExpectRange(charts[0], 0, 0.031, -2000, 1500);
+  ExpectRange(charts[1], 0, 0.031, -0.3, 0.2);
+  ExpectRange(charts[2], -2000, 1500, -30, 20);
+  // The loops pair each displacement with the force of the same line.
+  EXPECT_EQ(*charts[2].xs, s.disp);
+  EXPECT_EQ(*charts[2].ys, s.force);
+  EXPECT_EQ(charts[0].caption, "Displacement-Time History");
+  EXPECT_EQ(charts[1].caption, "Acceleration - Time History");
+  EXPECT_EQ(charts[2].caption, "Force-Displacement ");
+  EXPECT_EQ(charts[0].yCaption, " Displ.(mm)");
+  EXPECT_EQ(charts[1].yCaption, " Floor acc.(g)");
+  EXPECT_EQ(charts[2].xCaption, " Displacement (mm)");
+  EXPECT_EQ(charts[2].yCaption, " Force (kN)");
+  for (const ChartSpec& c : charts) EXPECT_EQ(c.title, " ");
+}
+
+// Negative displacement and acceleration maxima are raised to 0; minima and
+// the force maximum stay as read; a range of zero height is widened.
+TEST(ResultSeriesTest, MaximaClampAndFlatRangesWiden) {
+  struct Case {
+    const char* name;
+    Lines disp, acc, loops;
+    double dispMin, dispMax, accMin, accMax, forceMin, forceMax;
+  };
+  const Case cases[] = {
+      {"all negative", {{1, -5}, {2, -3}}, {{1, -0.2}, {2, -0.1}}, {{0, -7}, {0, -2}},
+       -5, 0, -0.2, 0, -7, -2},
+      {"all above 1000", {{1, 1500}, {2, 2500}}, {{1, 0.1}, {2, 0.3}}, {{0, 1200}, {0, 1300}},
+       1500, 2500, 0.1, 0.3, 1200, 1300},
+      // Constant 50 widens by a tenth, constant 0.25 and 0 by 1.
+      {"constant", {{1, 50}, {2, 50}}, {{1, 0.25}, {2, 0.25}}, {{0, 0}, {0, 0}},
+       45, 55, -0.75, 1.25, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.WriteLines("dyndisp.dat", c.disp);
+    dir.WriteLines("dynacc.dat", c.acc);
+    dir.WriteLines("dynloops.dat", c.loops);
+    const auto charts = TimeHistoryCharts(LoadTimeHistory(dir.Path()));
+    ExpectRange(Find(charts, "Form2"), 0, 2, c.dispMin, c.dispMax);
+    ExpectRange(Find(charts, "Form4"), 0, 2, c.accMin, c.accMax);
+    ExpectRange(Find(charts, "Form5"), c.dispMin, c.dispMax, c.forceMin, c.forceMax);
+  }
+}
+
+TEST(ResultSeriesTest, SpectraStartAtTheFirstPeriodOnAnAxisFromZero) {
+  TempFolder dir;
+  Lines disp, acc;
+  for (int j = 1; j <= 20; ++j) {
+    disp.push_back({0.1 * j, 2.0 * j});
+    acc.push_back({0.1 * j, 1.0 / j});
+  }
+  dir.WriteLines("dispspec.dat", disp);
+  dir.WriteLines("accspec.dat", acc);
+  const SpectrumSeries s = LoadSpectra(dir.Path());
+  ASSERT_EQ(s.period.size(), 20u);
+  EXPECT_DOUBLE_EQ(s.period.front(), 0.1);
+  const auto charts = SpectrumCharts(s);
+  ASSERT_EQ(charts.size(), 2u);
+  EXPECT_EQ(charts[0].window, "Form7");
+  EXPECT_EQ(charts[0].caption, "Displacement Response Spectrum");
+  EXPECT_EQ(charts[0].xCaption, " ");
+  EXPECT_EQ(charts[0].yCaption, " Spec Disp.(mm)");
+  EXPECT_EQ(charts[1].window, "Form8");
+  EXPECT_EQ(charts[1].caption, "Acceleration Response Spectrum");
+  EXPECT_EQ(charts[1].yCaption, " Spec Acc.(g)");
+  ExpectRange(charts[0], 0, 2.0, 2, 40);
+  ExpectRange(charts[1], 0, 2.0, 0.05, 1);
+  EXPECT_EQ(charts[0].xs->size(), 20u);
+}
+
+TEST(ResultSeriesTest, SingleSpectrumLineGetsADrawableRange) {
+  TempFolder dir;
+  dir.WriteLines("dispspec.dat", {{0.1, 3}});
+  dir.WriteLines("accspec.dat", {{0.1, 0.25}});
+  const auto charts = SpectrumCharts(LoadSpectra(dir.Path()));
+  ExpectRange(charts[0], 0, 0.1, 2, 4);
+  ExpectRange(charts[1], 0, 0.1, -0.75, 1.25);
+}
+
+TEST(ResultSeriesTest, RangeEndsComeInOrder) {
+  double lo = 3, hi = -2;
+  MakeDrawableRange(lo, hi);
+  EXPECT_EQ(lo, -2);
+  EXPECT_EQ(hi, 3);
+  lo = hi = -100;
+  MakeDrawableRange(lo, hi);
+  EXPECT_EQ(lo, -110);
+  EXPECT_EQ(hi, -90);
+}
+
+// A file problem stops the display with a message naming the file and line.
+TEST(ResultSeriesTest, FileProblemsNameTheFileAndLine) {
+  const std::string three = "0.01,1\r\n0.02,2\r\n0.03,3\r\n";
+  const std::string two = "0.01,1\r\n0.02,2\r\n";
+  const std::string four = three + "0.04,4\r\n";
+  struct Case {
+    const char* name;
+    bool spectra;
+    std::map<std::string, std::string> files;  // a file not listed is missing
+    std::vector<std::string> inMessage;
+  };
+  const Case cases[] = {
+      {"missing lead", false, {{"dynacc.dat", three}, {"dynloops.dat", three}},
+       {"dyndisp.dat"}},
+      {"missing partner", false, {{"dyndisp.dat", three}, {"dynloops.dat", three}},
+       {"dynacc.dat"}},
+      {"empty lead", false, {{"dyndisp.dat", ""}, {"dynacc.dat", ""}, {"dynloops.dat", ""}},
+       {"dyndisp.dat", "line 1"}},
+      {"short partner", false,
+       {{"dyndisp.dat", three}, {"dynacc.dat", two}, {"dynloops.dat", three}},
+       {"dynacc.dat", "line 3", "dyndisp.dat"}},
+      {"long partner", false,
+       {{"dyndisp.dat", three}, {"dynacc.dat", three}, {"dynloops.dat", four}},
+       {"dynloops.dat", "line 4"}},
+      {"not two numbers", false,
+       {{"dyndisp.dat", three}, {"dynacc.dat", three}, {"dynloops.dat", "1,2\r\n3;4\r\n5,6\r\n"}},
+       {"dynloops.dat", "line 2"}},
+      {"empty spectrum", true, {{"dispspec.dat", ""}, {"accspec.dat", ""}},
+       {"dispspec.dat", "line 1"}},
+      {"short spectrum partner", true, {{"dispspec.dat", three}, {"accspec.dat", two}},
+       {"accspec.dat", "line 3"}},
+      {"no spectra", true, {}, {"dispspec.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    for (const auto& [name, text] : c.files) dir.WriteText(name, text);
+    try {
+      if (c.spectra) {
+        LoadSpectra(dir.Path());
+      } else {
+        LoadTimeHistory(dir.Path());
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const osc::Error& e) {
+      for (const std::string& part : c.inMessage) {
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
+TEST(ResultSeriesTest, ReadsAMillionLines) {
+  TempFolder dir;
+  const std::size_t n = 1'000'000;
+  Lines disp, acc, loops;
+  disp.reserve(n);
+  acc.reserve(n);
+  loops.reserve(n);
+  for (std::size_t i = 1; i <= n; ++i) {
+    const double t = 0.001 * static_cast<double>(i);
+    disp.push_back({t, static_cast<double>(i % 1000)});
+    acc.push_back({t, -static_cast<double>(i % 7)});
+    loops.push_back({0, static_cast<double>(i)});
+  }
+  dir.WriteLines("dyndisp.dat", disp);
+  dir.WriteLines("dynacc.dat", acc);
+  dir.WriteLines("dynloops.dat", loops);
+  const TimeHistorySeries s = LoadTimeHistory(dir.Path());
+  ASSERT_EQ(s.time.size(), n + 1);
+  EXPECT_DOUBLE_EQ(s.time.back(), 1000.0);
+  EXPECT_DOUBLE_EQ(s.forceRange.max, 1e6);
+  EXPECT_DOUBLE_EQ(s.dispRange.max, 999);
+  EXPECT_DOUBLE_EQ(s.accRange.min, -6);
+}
+
+}  // namespace
+}  // namespace osc::ui

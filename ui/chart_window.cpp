@@ -1,0 +1,65 @@
+#include "ui/chart_window.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "ui/chart_font.h"
+#include "ui/painter_surface.h"
+#include "ui/plot_primitives.h"
+#include "ui/twips.h"
+
+namespace osc::ui {
+
+void DrawChart(PlotSurface& target, const ChartSpec& chart) {
+  PlotAxes(target, chart.xMin, chart.xMax, chart.yMin, chart.yMax,
+           QString::fromStdString(chart.title), QString::fromStdString(chart.xCaption),
+           QString::fromStdString(chart.yCaption));
+  if (chart.xs && chart.ys) PlotCurve(target, *chart.xs, *chart.ys, chart.xs->size(), 0);
+}
+
+ChartWindow::ChartWindow(const Layout& layout) : QWidget(nullptr) {
+  setObjectName(QString::fromLatin1(layout.name));
+  if (!layout.minMaxButtons) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  }
+  setFont(ClassicSansFont(8.25, layout.boldFont));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Background());
+  pal.setColor(QPalette::WindowText, Qt::black);
+  setPalette(pal);
+  // The image covers the whole client area; nothing needs erasing first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  move(TwipsToPixels(layout.left, this), TwipsToPixels(layout.top, this));
+  resize(TwipsToPixels(layout.width, this), TwipsToPixels(layout.height, this));
+}
+
+void ChartWindow::ShowChart(ChartSpec chart) {
+  setWindowTitle(QString::fromStdString(chart.caption));
+  chart_ = std::move(chart);
+  Render();
+  update();
+}
+
+void ChartWindow::Render() {
+  const qreal dpr = devicePixelRatioF();
+  image_ = QImage(size() * dpr, QImage::Format_RGB32);
+  image_.setDevicePixelRatio(dpr);
+  // Text on the image has the size it has on the screen.
+  image_.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+  image_.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+  image_.fill(Background());
+  if (!chart_) return;
+  PainterSurface surface(image_, font(), Background(), Qt::black);
+  DrawChart(surface, *chart_);
+}
+
+void ChartWindow::paintEvent(QPaintEvent* event) {
+  if (image_.isNull() || image_.deviceIndependentSize() != QSizeF(size())) Render();
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  painter.drawImage(QPointF(0, 0), image_);
+}
+
+}  // namespace osc::ui

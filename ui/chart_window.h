@@ -1,0 +1,57 @@
+// A result chart window: green, black one-pixel drawing, no controls. It
+// keeps its chart in an image, so covering and uncovering the window shows
+// the chart again; a resized window draws the chart anew at its new size.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+#include "ui/result_charts.h"
+
+namespace osc::ui {
+
+class PlotSurface;
+
+// Frame, ticks, axes, captions and range labels, then the curve.
+void DrawChart(PlotSurface& target, const ChartSpec& chart);
+
+class ChartWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Position and size in twips.
+  struct Layout {
+    const char* name;
+    int left;
+    int top;
+    int width;
+    int height;
+    bool boldFont;
+    bool minMaxButtons;
+  };
+
+  // A top-level window with no owner.
+  explicit ChartWindow(const Layout& layout);
+
+  // Takes the window's caption from `chart` and draws it.
+  void ShowChart(ChartSpec chart);
+
+  // The chart shown, or nothing before the first ShowChart.
+  const std::optional<ChartSpec>& Chart() const { return chart_; }
+  // The retained drawing, the size of the client area.
+  const QImage& Image() const { return image_; }
+
+  static QColor Background() { return QColor(0, 192, 0); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Render();
+
+  std::optional<ChartSpec> chart_;
+  QImage image_;
+};
+
+}  // namespace osc::ui

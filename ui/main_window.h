@@ -1,0 +1,124 @@
+// "OSCILAB", the main window: every input of an analysis, the peak and period
+// fields of the last single run, and the menus and toolbar of the commands.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "model/params.h"
+#include "ui/animation_window.h"
+#include "ui/window_logic.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace osc::ui {
+
+class HelpWindow;
+class ManualWindow;
+class Messenger;
+class ProgressWindow;
+class ResultPlots;
+class RunController;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Messages go through `m` from now on (tests capture them); nullptr puts
+  // back the window's own message boxes.
+  void setMessenger(Messenger* m);
+  // The folder of the result files and the input data file ("." = the
+  // current directory).
+  void setWorkDir(const std::filesystem::path& dir) { workDir_ = dir; }
+  // What Exit does after the windows are closed (quits the application).
+  void setQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
+
+  // The commands.
+  void DoAna_Click();      // Perform Dynamic Analysis (F2)
+  void DisRes_Click();     // Display Results (F3)
+  void Animation_Click();  // Play Animation (F6)
+  void OldFile_Click();    // Last Input Data File
+  void ChangePara_Click(); // Save Input Data
+  void exit_Click();       // Exit
+  void about_Click();      // About ...
+  void ShowManual();       // F1
+
+  // Analysis mode of the result files on disk: 0 before the first run.
+  int modeCode() const { return modeCode_; }
+  bool running() const { return running_; }
+
+  // The window's state as the logic sees it.
+  BoxTexts boxTexts() const;
+  RecordControls recordControls() const;
+  AnalysisControls analysisControls() const;
+
+  HelpWindow* helpWindow() const { return help_; }
+  ProgressWindow* progressWindow() const { return progress_; }
+  ManualWindow* manualWindow() const { return manual_; }
+  AnimationWindow* animationWindow() const { return animation_; }
+  ResultPlots& resultPlots() const { return *plots_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void BuildSurface();
+  void BuildMenus();
+  void FillCatalogue();
+  void ApplyRecordControls(const RecordControls& c);
+  void ApplyCommandStates(const CommandStates& s);
+  void ShowRunResult(const RunResult& r);
+  void Quit();
+
+  QLineEdit* Box(const char* name) const;
+
+  Messenger* messenger_;
+  std::unique_ptr<Messenger> ownMessenger_;
+  std::filesystem::path workDir_ = ".";
+  std::function<void()> quit_;
+  int modeCode_ = 0;
+  bool running_ = false;
+  bool exitRequested_ = false;
+  RunController* run_ = nullptr;  // the controller of the run under way
+
+  std::map<std::string, QLineEdit*> boxes_;
+  QRadioButton* option_[7] = {};  // Option1 ... Option6
+  bool optionEnabledBeforeRun_[7] = {};
+  QComboBox* combo1_ = nullptr;
+  QLineEdit* text10_ = nullptr;
+  QLineEdit* text20_ = nullptr;
+  QLineEdit* text21_ = nullptr;
+  QLineEdit* text22_ = nullptr;
+  QLabel* label41_ = nullptr;
+  QLabel* label42_ = nullptr;
+  QAction* actOldFile_ = nullptr;
+  QAction* actChangePara_ = nullptr;
+  QAction* actExit_ = nullptr;
+  QAction* actDoAna_ = nullptr;
+  QAction* actDisRes_ = nullptr;
+  QAction* actAnimation_ = nullptr;
+  QAction* actAbout_ = nullptr;
+  QAction* actManual_ = nullptr;
+  QToolButton* tool_[7] = {};  // Command3D1 ... Command3D6
+
+  HelpWindow* help_ = nullptr;
+  ProgressWindow* progress_ = nullptr;
+  ManualWindow* manual_ = nullptr;
+  QPointer<AnimationWindow> animation_;
+  std::unique_ptr<ResultPlots> plots_;
+};
+
+}  // namespace osc::ui

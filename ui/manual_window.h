@@ -1,0 +1,26 @@
+// The program's manual, opened by F1: an HTML file that ships with the
+// program, shown in a browser window with working internal links.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+
+class QTextBrowser;
+
+namespace osc::ui {
+
+class ManualWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ManualWindow(QWidget* parent);
+
+  // Loads the manual file. Throws osc::Error when it cannot be read.
+  void Open(const std::filesystem::path& file);
+  QTextBrowser* Browser() const { return browser_; }
+
+ private:
+  QTextBrowser* browser_;
+};
+
+}  // namespace osc::ui

@@ -1,0 +1,30 @@
+// The two chart procedures: PlotAxes makes a window's coordinate system from
+// a data range and draws the frame, ticks, axes, captions and range labels;
+// PlotCurve draws one series in it as a polyline.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+namespace osc::ui {
+
+class PlotSurface;
+
+// A range label: digits grouped in thousands, exactly two decimals, a leading
+// minus for negative values, with the marks of the default locale
+// (QLocale()). A value that rounds to zero prints as 0.00, never -0.00.
+QString FormatRangeLabel(double value);
+
+// The data range fills the middle two thirds of the surface in each
+// direction, y growing upward. xMin must differ from xMax and yMin from yMax.
+void PlotAxes(PlotSurface& target, double xMin, double xMax, double yMin, double yMax,
+              const QString& title, const QString& xCaption, const QString& yCaption);
+
+// Draws points 0 to count - 1 of (xs, ys) as one polyline in the given line
+// style: a single point for count 1, nothing for count 0. The surface's own
+// line style is what it was afterwards.
+void PlotCurve(PlotSurface& target, const std::vector<double>& xs, const std::vector<double>& ys,
+               std::size_t count, int lineStyle);
+
+}  // namespace osc::ui

@@ -1,0 +1,106 @@
+#include "ui/result_series.h"
+
+#include <string>
+#include <utility>
+
+#include "data/line_format.h"
+#include "engine/analysis.h"
+#include "model/error.h"
+
+namespace osc::ui {
+
+namespace {
+
+using Pairs = std::vector<std::pair<double, double>>;
+namespace fs = std::filesystem;
+
+Pairs ReadNonEmpty(const fs::path& path) {
+  Pairs pairs = ReadPairFile(path);
+  if (pairs.empty()) {
+    throw Error(Error::Kind::File,
+                path.string() + ", line 1: the file holds no results (run the analysis first)");
+  }
+  return pairs;
+}
+
+// The files of one run pair up line by line; a partner of another length
+// comes from another run or from one still being written.
+Pairs ReadPartner(const fs::path& path, const fs::path& lead, std::size_t leadLines) {
+  Pairs pairs = ReadPairFile(path);
+  if (pairs.size() < leadLines) {
+    throw Error(Error::Kind::File,
+                path.string() + ", line " + std::to_string(pairs.size() + 1) +
+                    ": the file ends after " + std::to_string(pairs.size()) + " lines, but " +
+                    lead.filename().string() + " has " + std::to_string(leadLines));
+  }
+  if (pairs.size() > leadLines) {
+    throw Error(Error::Kind::File, path.string() + ", line " + std::to_string(leadLines + 1) +
+                                       ": the file has " + std::to_string(pairs.size()) +
+                                       " lines, but " + lead.filename().string() + " has only " +
+                                       std::to_string(leadLines));
+  }
+  return pairs;
+}
+
+// The extremes start from the first value read, so no value is left out of
+// the range however large it is.
+Extremes ExtremesOf(const Pairs& pairs) {
+  Extremes e{pairs.front().second, pairs.front().second};
+  for (const auto& p : pairs) {
+    if (p.second < e.min) e.min = p.second;
+    if (p.second > e.max) e.max = p.second;
+  }
+  return e;
+}
+
+}  // namespace
+
+TimeHistorySeries LoadTimeHistory(const fs::path& dir) {
+  const fs::path dispPath = dir / kDynDispFile;
+  const Pairs disp = ReadNonEmpty(dispPath);
+  const Pairs acc = ReadPartner(dir / kDynAccFile, dispPath, disp.size());
+  const Pairs loops = ReadPartner(dir / kDynLoopsFile, dispPath, disp.size());
+
+  TimeHistorySeries s;
+  const std::size_t n = disp.size() + 1;
+  s.time.reserve(n);
+  s.disp.reserve(n);
+  s.acc.reserve(n);
+  s.force.reserve(n);
+  // Every curve starts at rest, at (0, 0).
+  s.time.push_back(0);
+  s.disp.push_back(0);
+  s.acc.push_back(0);
+  s.force.push_back(0);
+  for (std::size_t i = 0; i < disp.size(); ++i) {
+    s.time.push_back(acc[i].first);  // the time of dynacc.dat is the one shown
+    s.disp.push_back(disp[i].second);
+    s.acc.push_back(acc[i].second);
+    s.force.push_back(loops[i].second);  // its displacement column is not used
+  }
+  s.dispRange = ExtremesOf(disp);
+  s.accRange = ExtremesOf(acc);
+  s.forceRange = ExtremesOf(loops);
+  return s;
+}
+
+SpectrumSeries LoadSpectra(const fs::path& dir) {
+  const fs::path dispPath = dir / kDispSpecFile;
+  const Pairs disp = ReadNonEmpty(dispPath);
+  const Pairs acc = ReadPartner(dir / kAccSpecFile, dispPath, disp.size());
+
+  SpectrumSeries s;
+  s.period.reserve(disp.size());
+  s.disp.reserve(disp.size());
+  s.acc.reserve(disp.size());
+  for (std::size_t i = 0; i < disp.size(); ++i) {
+    s.period.push_back(acc[i].first);  // the period of accspec.dat is the one shown
+    s.disp.push_back(disp[i].second);
+    s.acc.push_back(acc[i].second);
+  }
+  s.dispRange = ExtremesOf(disp);
+  s.accRange = ExtremesOf(acc);
+  return s;
+}
+
+}  // namespace osc::ui
