@@ -215,8 +215,12 @@ void RunSweepParallel(const ParamSet& base, SpectrumSweep sweep, bool nonlinear,
   std::vector<std::thread> pool;
   pool.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  // Safe to call twice: a cancel joins the workers and then throws through
+  // the handler below, which joins again.
   const auto joinAll = [&] {
-    for (auto& t : pool) t.join();
+    for (auto& t : pool) {
+      if (t.joinable()) t.join();
+    }
   };
 
   int written = 0;
@@ -281,7 +285,14 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
   if (options.sweep == SpectrumSweep::None) {
     Oscillator check(p, nonlinear);
   } else {
-    Oscillator check(PeriodParams(p, options.sweep, 1), nonlinear);
+    // The sweep's masses come from the stiffness, not from the Mass box.
+    const ParamSet first = PeriodParams(p, options.sweep, 1);
+    if (first.MassKg / 1e6 == 0.0) {
+      throw Error(Error::Kind::Arithmetic,
+                  "division by zero: a response-spectrum sweep derives each period's mass from "
+                  "Stiffness (MN/m), which is " + FormatNumber(p.Stiffness));
+    }
+    Oscillator check(first, nonlinear);
   }
 
   const fs::path& dir = options.workDir;
@@ -300,6 +311,11 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
                     "which is 0");
       }
       result.Ductility = result.RespDisp / (p.YieldDisp * 1000);
+      if (!std::isfinite(*result.Ductility)) {
+        throw Error(Error::Kind::Arithmetic,
+                    "overflow: the ductility demand divides by Displacement @ Yield, which is "
+                    "too small");
+      }
     }
     const double denom = kGravity * p.Stiffness;
     if (denom == 0.0) {
@@ -319,6 +335,11 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
     }
     result.Frequency = 1 / result.NatPeriod;
     result.CircFrequency = kTwoPi / result.NatPeriod;
+    if (!std::isfinite(result.NatPeriod) || !std::isfinite(result.Frequency) ||
+        !std::isfinite(result.CircFrequency)) {
+      throw Error(Error::Kind::Arithmetic,
+                  "overflow in the natural period or the frequency (check Stiffness and Mass)");
+    }
     result.params = p;
     return result;
   }

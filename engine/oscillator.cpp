@@ -55,7 +55,13 @@ std::string DescribeDerivsFault(const OscillatorModel& m, const State& Y) {
     return "division by zero: the pinching width is zero (Pinching # 3 or Pinching # 5 is 0, "
            "or too small)";
   }
-  const double a = m.SatScale * (Y[2] == 0.0 ? 1e-100 : Y[2]);
+  const double z = Y[2] == 0.0 ? 1e-100 : Y[2];
+  const double width = zeta2 * zeta2 + zeta2 * zeta2;
+  if (!std::isfinite(width) || !std::isfinite((z * z) / width)) {
+    return "overflow: the pinching term z^2 / (2 x width^2) is beyond the range of a double "
+           "(check Pinching # 3 to # 5; z = " + FormatNumber(Y[2]) + ")";
+  }
+  const double a = m.SatScale * z;
   if (std::fabs(a) > 709.0) {
     return "overflow: exp(Resistance SF x Peak Resistance x z) is beyond the range of a "
            "double (z = " + FormatNumber(Y[2]) + ")";
@@ -78,6 +84,11 @@ PostPeakLimit PostPeakLimit::From(const ParamSet& p, bool nonlinear) {
   }
   l.S = akd / p.PeakResistance;
   l.ZeroDisp = 1.0 + p.PeakResistance / akd;
+  if (!std::isfinite(l.S) || !std::isfinite(l.ZeroDisp)) {
+    throw Error(Error::Kind::Arithmetic,
+                "overflow in the post-peak envelope: Peak Resistance / (In-Cycle (alpha) x "
+                "Stiffness x Displacement @ Peak) is beyond the range of a double");
+  }
   return l;
 }
 

@@ -82,8 +82,11 @@ struct GroundSegment {
   Dydx[2] = (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) *
                        (1.0 - DegFactor * phi));
   Dydx[3] = z * v;
-  // x - x is 0 for every finite x and NaN for an infinity or a NaN.
-  return (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) == 0.0;
+  // x - x is 0 for every finite x and NaN for an infinity or a NaN. An
+  // overflow of the pinching term would not reach Dydx (its exponential is 0).
+  return (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) + (width - width) +
+             (pinchArg - pinchArg) ==
+         0.0;
 }
 
 // Explains a fault that Derivs reported at (X, Y), for the error message.

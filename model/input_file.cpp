@@ -18,10 +18,13 @@ void SaveInputFile(const std::filesystem::path& path, const BoxTexts& boxes) {
     return it == boxes.end() ? std::string() : it->second;
   };
   const std::string stiffness = text("Text1");
-  if (stiffness.find('"') != std::string::npos) {
+  // A quote or a line break would end the quoted item or the record early,
+  // and the file could not be loaded again.
+  if (stiffness.find_first_of("\"\r\n") != std::string::npos) {
     throw Error(Error::Kind::Input,
                 BoxCaption("Text1") +
-                    ": a text with a double quote cannot be saved in the input data file");
+                    ": a text with a double quote or a line break cannot be saved in the input "
+                    "data file");
   }
   // Every numeric box is converted, in the save's order, before anything is written.
   std::string line;

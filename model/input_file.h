@@ -15,8 +15,9 @@ extern const std::array<const char*, 18> kInputFileBoxes;
 
 // Writes the parameter boxes to `path`. The stiffness box's text is written as
 // typed, in quotes; every other box must hold a number. On any failure (a box
-// that is not a number, a stiffness text with a double quote, an unwritable
-// folder) nothing is written and the old file stays whole. Throws osc::Error.
+// that is not a number, a stiffness text with a double quote or a line break,
+// an unwritable folder) nothing is written and the old file stays whole.
+// Throws osc::Error.
 void SaveInputFile(const std::filesystem::path& path, const BoxTexts& boxes);
 
 // Reads `path` and returns the texts of the seventeen boxes it holds (all but

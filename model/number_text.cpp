@@ -1,7 +1,11 @@
 #include "model/number_text.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
 #include <system_error>
 
 namespace osc {
@@ -30,9 +34,13 @@ std::optional<double> ParseNumber(std::string_view text) {
   if (ec != std::errc() || end != text.data() + text.size()) {
     // from_chars reports result_out_of_range for underflow too; a value that
     // underflows reads as zero, one that overflows is not a number here.
+    // strtod would read the text in the user's locale, where "1.5e-400" may
+    // stop at the period; strtod_l in the C locale tells the two cases apart.
     if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
+      static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+      if (!cLocale) return std::nullopt;
       std::string copy(text);
-      const double v = std::strtod(copy.c_str(), nullptr);
+      const double v = strtod_l(copy.c_str(), nullptr, cLocale);
       if (std::isfinite(v)) return v;
     }
     return std::nullopt;

@@ -106,7 +106,13 @@ double ComputeYieldRatio(const ParamSet& p) {
     throw Error(Error::Kind::Arithmetic,
                 "division by zero: the yield ratio divides by Displacement @ Peak, which is 0");
   }
-  return p.YieldDisp / p.PeakDisp;
+  const double ratio = p.YieldDisp / p.PeakDisp;
+  if (!std::isfinite(ratio)) {
+    throw Error(Error::Kind::Arithmetic,
+                "overflow: the yield ratio Displacement @ Yield / Displacement @ Peak is beyond "
+                "the range of a double");
+  }
+  return ratio;
 }
 
 ParamSet ReadParamSet(const BoxTexts& boxes) {

@@ -1,0 +1,566 @@
+// Analysis runs: modes, sweeps, period fields, and every way a run can fail,
+// with the files it leaves behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/analysis.h"
+#include "model/error.h"
+#include "model/number_text.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using osctest::Boxes;
+using osctest::Pairs;
+using osctest::ReadFile;
+using osctest::ReadResultFile;
+using osctest::TempDir;
+using osctest::WriteFile;
+
+const char* const kAllFiles[] = {"dyndisp.dat", "dynacc.dat", "dynloops.dat", "dispspec.dat",
+                                 "accspec.dat"};
+
+// A short record and a run of it in a private folder.
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    record_ = osctest::SineRecord(100, 0.02, 4, 1.0, 2.6);
+    osctest::WriteRecord(dir_.path(), "rec.txt", record_);
+  }
+
+  osc::RunOptions Options(osc::AnalysisType type = osc::AnalysisType::Nonlinear,
+                          osc::SpectrumSweep sweep = osc::SpectrumSweep::None) const {
+    osc::RunOptions o;
+    o.type = type;
+    o.sweep = sweep;
+    o.workDir = dir_.path();
+    o.record.userSupplied = true;
+    o.record.userPath = "rec.txt";
+    return o;
+  }
+
+  // Runs and returns the error message, or "no error".
+  std::string Fails(const osc::BoxTexts& boxes, const osc::RunOptions& o,
+                    osc::RunObserver* obs = nullptr) {
+    try {
+      osc::RunAnalysis(boxes, o, obs);
+    } catch (const osc::Error& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+  std::string Fails(const osc::BoxTexts& boxes) { return Fails(boxes, Options()); }
+
+  // Writes a marker into all five result files.
+  void MarkFiles() {
+    for (const char* f : kAllFiles) WriteFile(dir_ / f, std::string("old ") + f + "\r\n");
+  }
+  void ExpectMarked(const std::string& what) {
+    for (const char* f : kAllFiles) {
+      EXPECT_EQ(ReadFile(dir_ / f), std::string("old ") + f + "\r\n") << what << ": " << f;
+    }
+  }
+
+  TempDir dir_;
+  Pairs record_;
+};
+
+// The time a message names as "t = <number> s".
+double TimeIn(const std::string& msg) {
+  const size_t at = msg.find("t = ");
+  if (at == std::string::npos) return NAN;
+  const size_t end = msg.find(' ', at + 4);
+  return osc::ParseNumber(msg.substr(at + 4, end - at - 4)).value_or(NAN);
+}
+
+TEST(RunModes, ModeCodesAndPeriodCounts) {
+  using osc::AnalysisType;
+  using osc::SpectrumSweep;
+  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Nonlinear, SpectrumSweep::None), 1);
+  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Linear, SpectrumSweep::None), 2);
+  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Nonlinear, SpectrumSweep::LoRes), 3);
+  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Nonlinear, SpectrumSweep::HiRes), 4);
+  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Linear, SpectrumSweep::LoRes), 5);
+  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Linear, SpectrumSweep::HiRes), 6);
+  EXPECT_EQ(osc::PeriodCountFor(SpectrumSweep::None), 1);
+  EXPECT_EQ(osc::PeriodCountFor(SpectrumSweep::LoRes), 20);
+  EXPECT_EQ(osc::PeriodCountFor(SpectrumSweep::HiRes), 100);
+}
+
+TEST(RunModes, SweepPeriodsAndMasses) {
+  const double pi = std::numbers::pi;
+  for (int j = 1; j <= 20; ++j) EXPECT_EQ(osc::SweepPeriod(osc::SpectrumSweep::LoRes, j), j / 10.0);
+  for (int j = 1; j <= 100; ++j) {
+    EXPECT_EQ(osc::SweepPeriod(osc::SpectrumSweep::HiRes, j), j / 20.0);
+  }
+  for (const double T : {0.05, 0.1, 0.7, 1.0, 2.0, 5.0}) {
+    EXPECT_EQ(osc::SweepMass(3.92, T), 3.92 * 1e6 * T * T / (4 * pi * pi)) << T;
+    // The oscillator of that mass has that period on the entered stiffness.
+    EXPECT_NEAR(2 * pi * std::sqrt(osc::SweepMass(3.92, T) / 3.92e6), T, 1e-14);
+    EXPECT_NEAR(2 * pi * std::sqrt(osc::SweepMass(7.5, T) / 7.5e6), T, 1e-14);
+  }
+  // Damping of the first and the last period of a LO RES sweep.
+  osc::ParamSet p = osc::ReadParamSet(osc::DefaultBoxTexts());
+  p.MassKg = osc::SweepMass(p.Stiffness, 0.1);
+  osc::ComputeWeightAndDamping(p);
+  EXPECT_NEAR(p.DampCoeff, 0.00624, 0.00001);
+  p.MassKg = osc::SweepMass(p.Stiffness, 2.0);
+  osc::ComputeWeightAndDamping(p);
+  EXPECT_NEAR(p.DampCoeff, 0.125, 0.0005);
+}
+
+TEST_F(Run, DefaultTimeHistoryGivesThePeriodFields) {
+  const osc::RunResult r = osc::RunAnalysis(osc::DefaultBoxTexts(), Options());
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", r.NatPeriod, r.Frequency, r.CircFrequency);
+  EXPECT_STREQ(buf, "1.75 0.57 3.59");
+  EXPECT_EQ(r.ModeCode, 1);
+  EXPECT_EQ(r.PeriodCount, 1);
+  ASSERT_TRUE(r.Ductility.has_value());
+  EXPECT_EQ(*r.Ductility, r.RespDisp / (0.118 * 1000));
+  EXPECT_NEAR(r.params.Kappa, 1.42, 0.005);
+  EXPECT_EQ(r.recordPoints, record_.size());
+  EXPECT_EQ(r.recordFile, dir_ / "rec.txt");
+  // N points give N - 1 lines, at the intervals' end times.
+  const Pairs disp = ReadResultFile(dir_ / "dyndisp.dat");
+  ASSERT_EQ(disp.size(), record_.size() - 1);
+  EXPECT_EQ(disp.front().first, 0.02);
+  EXPECT_EQ(disp.back().first, record_.back().first);
+  EXPECT_EQ(ReadResultFile(dir_ / "dynacc.dat").size(), disp.size());
+  EXPECT_EQ(ReadResultFile(dir_ / "dynloops.dat").size(), disp.size());
+  EXPECT_FALSE(fs::exists(dir_ / "dispspec.dat"));
+}
+
+TEST_F(Run, LinearTimeHistoryUsesASmallKappaAndGivesNoDuctility) {
+  const osc::RunResult nl = osc::RunAnalysis(osc::DefaultBoxTexts(), Options());
+  const osc::RunResult r =
+      osc::RunAnalysis(osc::DefaultBoxTexts(), Options(osc::AnalysisType::Linear));
+  EXPECT_EQ(r.ModeCode, 2);
+  EXPECT_EQ(r.params.Kappa, 0.001);
+  EXPECT_FALSE(r.Ductility.has_value());
+  EXPECT_EQ(r.params.DampCoeff, nl.params.DampCoeff);
+  EXPECT_EQ(r.NatPeriod, nl.NatPeriod);
+  EXPECT_EQ(r.Frequency, nl.Frequency);
+  EXPECT_EQ(r.CircFrequency, nl.CircFrequency);
+}
+
+TEST_F(Run, TimeHistoryLeavesEarlierSpectrumFilesAlone) {
+  WriteFile(dir_ / "dispspec.dat", "0.1,5\r\n");
+  WriteFile(dir_ / "accspec.dat", "0.1,0.5\r\n");
+  osc::RunAnalysis(osc::DefaultBoxTexts(), Options(osc::AnalysisType::Linear));
+  EXPECT_EQ(ReadFile(dir_ / "dispspec.dat"), "0.1,5\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "accspec.dat"), "0.1,0.5\r\n");
+}
+
+TEST_F(Run, RecordTimesTwoCentisecondsApartGiveLinesAtTheirEnds) {
+  WriteFile(dir_ / "three.txt", "0,0\n0.02,0.98\n0.04,-0.5\n");
+  osc::RunOptions o = Options();
+  o.record.userPath = "three.txt";
+  osc::RunAnalysis(osc::DefaultBoxTexts(), o);
+  const Pairs disp = ReadResultFile(dir_ / "dyndisp.dat");
+  ASSERT_EQ(disp.size(), 2u);
+  EXPECT_EQ(disp[0].first, 0.02);
+  EXPECT_EQ(disp[1].first, 0.04);
+  EXPECT_LT(disp[0].second, 0.0);  // pushed back by the positive ground acceleration
+  EXPECT_EQ(ReadFile(dir_ / "dyndisp.dat").find("-"), ReadFile(dir_ / "dyndisp.dat").find(",") + 1);
+}
+
+TEST_F(Run, ResultFilesAreTheSameInAnyLocale) {
+  const osc::BoxTexts boxes = Boxes({{"Text14", "0.005"}});
+  const osc::RunOptions o = Options(osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes);
+  osc::RunAnalysis(boxes, o);
+  std::vector<std::string> inC;
+  for (const char* f : kAllFiles) inC.push_back(ReadFile(dir_ / f));
+  osctest::CommaDecimalLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale could be built";
+  osc::RunAnalysis(boxes, o);
+  int k = 0;
+  for (const char* f : kAllFiles) EXPECT_EQ(ReadFile(dir_ / f), inC[k++]) << f;
+}
+
+struct SweepCase {
+  osc::AnalysisType type;
+  osc::SpectrumSweep sweep;
+  int lines;
+  double first, last;
+};
+
+TEST_F(Run, SweepsWriteOneLinePerPeriodWithTheNominalPeriods) {
+  const SweepCase cases[] = {
+      {osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes, 20, 0.1, 2.0},
+      {osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes, 100, 0.05, 5.0},
+  };
+  WriteFile(dir_ / "short.txt", osctest::RecordText(osctest::SineRecord(20, 0.02, 4, 1, 2.6)));
+  for (const auto& c : cases) {
+    osc::RunOptions o = Options(c.type, c.sweep);
+    o.record.userPath = "short.txt";
+    const osc::RunResult r = osc::RunAnalysis(Boxes({{"Text14", "0.005"}}), o);
+    const Pairs disp = ReadResultFile(dir_ / "dispspec.dat");
+    const Pairs acc = ReadResultFile(dir_ / "accspec.dat");
+    ASSERT_EQ(disp.size(), static_cast<size_t>(c.lines));
+    ASSERT_EQ(acc.size(), disp.size());
+    EXPECT_EQ(disp.front().first, c.first);
+    EXPECT_EQ(disp.back().first, c.last);
+    for (size_t j = 0; j < disp.size(); ++j) {
+      EXPECT_EQ(disp[j].first, osc::SweepPeriod(c.sweep, static_cast<int>(j + 1)));
+      EXPECT_EQ(acc[j].first, disp[j].first);
+      EXPECT_GE(disp[j].second, 0.0);
+      EXPECT_GE(acc[j].second, 0.0);
+    }
+    EXPECT_EQ(r.PeriodCount, c.lines);
+    // The run leaves the last period's mass and damping.
+    EXPECT_EQ(r.params.MassKg, osc::SweepMass(3.92, c.last));
+    EXPECT_EQ(r.params.Weight, r.params.MassKg * 9.81 / 1e6);
+    EXPECT_EQ(r.params.Kappa, c.type == osc::AnalysisType::Linear ? 0.001
+                                                                 : osc::ComputeKappa(0.623));
+    // The time-history files hold the last period.
+    EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), 20u);
+  }
+}
+
+TEST_F(Run, LastPeriodOfASweepIsTheTimeHistoryOfItsMass) {
+  // Every period starts from a fresh tracker: the sweep's last period gives
+  // the same files as a time history of that mass alone.
+  const osc::BoxTexts boxes = Boxes({{"Text6", "0.0002"}, {"Text12", "0.01"}, {"Text14", "0.002"}});
+  osc::RunAnalysis(boxes, Options(osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes));
+  const std::string disp = ReadFile(dir_ / "dyndisp.dat");
+  const std::string acc = ReadFile(dir_ / "dynacc.dat");
+  const std::string loops = ReadFile(dir_ / "dynloops.dat");
+  osc::BoxTexts single = boxes;
+  single["Text2"] = osc::FormatNumber(osc::SweepMass(3.92, 2.0));
+  osc::RunAnalysis(single, Options());
+  EXPECT_EQ(ReadFile(dir_ / "dyndisp.dat"), disp);
+  EXPECT_EQ(ReadFile(dir_ / "dynacc.dat"), acc);
+  EXPECT_EQ(ReadFile(dir_ / "dynloops.dat"), loops);
+}
+
+TEST_F(Run, TwoRunsWithTheSameInputsWriteTheSameFiles) {
+  // A short period under a fast record counts well over 50 cycles; another
+  // such run in between must leave nothing behind that changes the repeat.
+  WriteFile(dir_ / "fast.txt", osctest::RecordText(osctest::SineRecord(300, 0.02, 5, 9, 13)));
+  osc::RunOptions o = Options();
+  o.record.userPath = "fast.txt";
+  const osc::BoxTexts boxes =
+      Boxes({{"Text2", "2500"}, {"Text6", "0.0001"}, {"Text12", "0.01"}, {"Text14", "0.002"}});
+  osc::RunAnalysis(boxes, o);
+  std::vector<std::string> first;
+  for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
+    first.push_back(ReadFile(dir_ / f));
+  }
+  osc::BoxTexts other = boxes;
+  other["Text2"] = "1700";
+  other["Text12"] = "0.2";
+  osc::RunAnalysis(other, o);
+  osc::RunAnalysis(boxes, o);
+  int k = 0;
+  for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
+    EXPECT_EQ(ReadFile(dir_ / f), first[k++]) << f;
+  }
+}
+
+TEST_F(Run, ParallelSweepWritesTheSameBytesAsOneThread) {
+  WriteFile(dir_ / "short.txt", osctest::RecordText(osctest::SineRecord(40, 0.02, 6, 1.5, 3.1)));
+  const osc::BoxTexts boxes = Boxes({{"Text14", "0.002"}, {"Text6", "0.01"}, {"Text12", "0.05"}});
+  for (const auto type : {osc::AnalysisType::Nonlinear, osc::AnalysisType::Linear}) {
+    std::vector<std::string> single;
+    for (const unsigned threads : {1u, 2u, 3u}) {
+      osc::RunOptions o = Options(type, osc::SpectrumSweep::LoRes);
+      o.record.userPath = "short.txt";
+      o.threads = threads;
+      const osc::RunResult r = osc::RunAnalysis(boxes, o);
+      ASSERT_EQ(r.spectrum.size(), 20u);
+      int k = 0;
+      for (const char* f : kAllFiles) {
+        const std::string bytes = ReadFile(dir_ / f);
+        if (threads == 1) {
+          single.push_back(bytes);
+        } else {
+          EXPECT_EQ(bytes, single[k]) << f << " with " << threads << " threads";
+        }
+        ++k;
+        fs::remove(dir_ / f);
+      }
+    }
+  }
+}
+
+// Observers for progress and cancellation.
+struct Recorder : osc::RunObserver {
+  std::vector<double> fractions;
+  long asked = 0;
+  long stopAfter = -1;  // answer "stop" from this many questions on
+  void OnProgress(double f) override { fractions.push_back(f); }
+  bool ShouldStop() override { return stopAfter >= 0 && ++asked > stopAfter; }
+};
+
+TEST_F(Run, ProgressRisesToOne) {
+  Recorder rec;
+  osc::RunAnalysis(osc::DefaultBoxTexts(), Options(), &rec);
+  ASSERT_EQ(rec.fractions.size(), record_.size() - 1);
+  EXPECT_DOUBLE_EQ(rec.fractions.front(), 2.0 / record_.size());
+  EXPECT_EQ(rec.fractions.back(), 1.0);
+  for (size_t k = 1; k < rec.fractions.size(); ++k) EXPECT_GT(rec.fractions[k], rec.fractions[k - 1]);
+
+  Recorder sweep;
+  osc::RunOptions o = Options(osc::AnalysisType::Linear, osc::SpectrumSweep::LoRes);
+  osc::RunAnalysis(Boxes({{"Text14", "0.005"}}), o, &sweep);
+  ASSERT_FALSE(sweep.fractions.empty());
+  EXPECT_EQ(sweep.fractions.back(), 1.0);
+  for (size_t k = 1; k < sweep.fractions.size(); ++k) {
+    EXPECT_GE(sweep.fractions[k], sweep.fractions[k - 1]);
+  }
+}
+
+TEST_F(Run, CancelStopsTheRunAndLeavesWholeLines) {
+  struct Case {
+    osc::SpectrumSweep sweep;
+    unsigned threads;
+    long stopAfter;
+  } cases[] = {
+      {osc::SpectrumSweep::None, 1, 0},
+      {osc::SpectrumSweep::None, 1, 20},
+      {osc::SpectrumSweep::LoRes, 1, 30},
+      {osc::SpectrumSweep::LoRes, 2, 0},
+      {osc::SpectrumSweep::LoRes, 2, 5},
+  };
+  for (const auto& c : cases) {
+    for (const char* f : kAllFiles) fs::remove(dir_ / f);
+    Recorder stop;
+    stop.stopAfter = c.stopAfter;
+    osc::RunOptions o = Options(osc::AnalysisType::Nonlinear, c.sweep);
+    o.threads = c.threads;
+    try {
+      osc::RunAnalysis(osc::DefaultBoxTexts(), o, &stop);
+      ADD_FAILURE() << "the run was not stopped";
+    } catch (const osc::Error& e) {
+      EXPECT_EQ(e.kind(), osc::Error::Kind::Cancelled);
+      EXPECT_NE(std::string(e.what()).find("cancelled"), std::string::npos) << e.what();
+    }
+    // Whatever was written is whole: complete lines of two numbers.
+    for (const char* f : kAllFiles) {
+      if (!fs::exists(dir_ / f)) continue;
+      const Pairs lines = ReadResultFile(dir_ / f);
+      EXPECT_LT(lines.size(), c.sweep == osc::SpectrumSweep::None ? record_.size() - 1 : 20u) << f;
+    }
+    if (c.sweep == osc::SpectrumSweep::None && c.stopAfter > 0) {
+      EXPECT_GT(ReadResultFile(dir_ / "dyndisp.dat").size(), 0u);
+    }
+  }
+}
+
+struct StartFailure {
+  const char* name;
+  osc::BoxTexts boxes;
+  osc::AnalysisType type;
+  std::vector<const char*> needles;
+};
+
+TEST_F(Run, RunsThatCannotStartNameTheProblemAndLeaveTheFilesAlone) {
+  const StartFailure cases[] = {
+      {"non-number", Boxes({{"Text2", "abc"}}), osc::AnalysisType::Nonlinear,
+       {"Mass (kg): \"abc\" is not a number"}},
+      {"empty box", Boxes({{"Text19", ""}}), osc::AnalysisType::Nonlinear,
+       {"Pinching # 5", "is not a number"}},
+      {"peak resistance 0", Boxes({{"Text4", "0"}}), osc::AnalysisType::Linear,
+       {"division by zero", "Peak Resistance"}},
+      {"peak resistance below -0.203", Boxes({{"Text4", "-0.21"}}), osc::AnalysisType::Nonlinear,
+       {"invalid operation", "Peak Resistance"}},
+      {"peak displacement 0", Boxes({{"Text5", "0"}}), osc::AnalysisType::Nonlinear,
+       {"division by zero", "Displacement @ Peak"}},
+      {"mass 0", Boxes({{"Text2", "0"}}), osc::AnalysisType::Linear,
+       {"division by zero", "Mass (kg)"}},
+      {"pinching 3 is 0", Boxes({{"Text17", "0"}}), osc::AnalysisType::Nonlinear,
+       {"division by zero", "Pinching # 3"}},
+      {"pinching 5 is 0", Boxes({{"Text19", "0"}}), osc::AnalysisType::Linear,
+       {"division by zero", "Pinching # 5"}},
+      {"shape properties sum to 0", Boxes({{"Text8", "0.5"}, {"Text9", "-0.5"}}),
+       osc::AnalysisType::Nonlinear, {"division by zero", "Shape Property"}},
+      {"time step 0", Boxes({{"Text14", "0"}}), osc::AnalysisType::Linear, {"Time Step (sec)"}},
+      {"negative time step", Boxes({{"Text14", "-0.0001"}}), osc::AnalysisType::Nonlinear,
+       {"Time Step (sec)"}},
+      {"alpha 0 when nonlinear", Boxes({{"Text23", "0"}}), osc::AnalysisType::Nonlinear,
+       {"division by zero", "In-Cycle (alpha)"}},
+      {"negative stiffness x mass", Boxes({{"Text1", "-3.92"}}), osc::AnalysisType::Linear,
+       {"invalid operation", "negative"}},
+  };
+  for (const auto& c : cases) {
+    MarkFiles();
+    const std::string msg = Fails(c.boxes, Options(c.type));
+    for (const char* n : c.needles) EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
+    ExpectMarked(c.name);
+    // A sweep refuses to start the same way, except for a zero mass, which
+    // it replaces by the masses of its periods.
+    if (std::string(c.name) == "mass 0") {
+      EXPECT_EQ(Fails(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes)), "no error");
+      continue;
+    }
+    const std::string sweepMsg = Fails(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes));
+    EXPECT_NE(sweepMsg, "no error") << c.name;
+    ExpectMarked(std::string(c.name) + " (sweep)");
+  }
+}
+
+TEST_F(Run, RecordFailuresNameTheFileAndLeaveTheFilesAlone) {
+  const struct {
+    const char* name;
+    const char* contents;  // nullptr: no file
+    std::vector<const char*> needles;
+  } cases[] = {
+      {"missing", nullptr, {"missing.txt"}},
+      {"empty", "", {"bad.txt", "0 points"}},
+      {"one point", "0,1\n", {"bad.txt", "1 point"}},
+      {"odd count", "0,1\n0.02\n", {"bad.txt", "line 2"}},
+      {"non-number", "0,1\n0.02,x\n", {"bad.txt", "line 2", "\"x\""}},
+      {"times not increasing", "0,1\n0.02,2\n0.01,3\n", {"bad.txt", "point 3", "line 3"}},
+  };
+  for (const auto& c : cases) {
+    MarkFiles();
+    osc::RunOptions o = Options();
+    o.record.userPath = c.contents ? "bad.txt" : "missing.txt";
+    if (c.contents) WriteFile(dir_ / "bad.txt", c.contents);
+    const std::string msg = Fails(osc::DefaultBoxTexts(), o);
+    for (const char* n : c.needles) EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
+    ExpectMarked(c.name);
+  }
+  // A catalogue record that is nowhere to be found, and an empty user name.
+  osc::RunOptions cat = Options();
+  cat.record.userSupplied = false;
+  cat.record.catalogueName = "KERN1-16";
+  EXPECT_NE(Fails(osc::DefaultBoxTexts(), cat).find("KERN1-16.DAT"), std::string::npos);
+  osc::RunOptions blank = Options();
+  blank.record.userPath = "";
+  EXPECT_NE(Fails(osc::DefaultBoxTexts(), blank).find("no record file name"), std::string::npos);
+  ExpectMarked("catalogue");
+}
+
+TEST_F(Run, ResultFilesThatCannotBeCreatedAreNamed) {
+  osc::RunOptions o = Options();
+  o.workDir = dir_ / "no-such-folder";
+  o.record.userPath = (dir_ / "rec.txt").string();
+  const std::string msg = Fails(osc::DefaultBoxTexts(), o);
+  EXPECT_NE(msg.find("dyndisp.dat"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("no-such-folder"), std::string::npos) << msg;
+}
+
+TEST_F(Run, CatalogueRecordsAreReadFromTheWorkingFolder) {
+  osctest::WriteRecord(dir_.path(), "NRIDGE1-60.DAT", record_);
+  osc::RunOptions o = Options();
+  o.record = osc::RecordChoice();
+  const osc::RunResult r = osc::RunAnalysis(osc::DefaultBoxTexts(), o);
+  EXPECT_EQ(r.recordFile, dir_ / "NRIDGE1-60.DAT");
+  EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
+}
+
+TEST_F(Run, LinearRunsNeedNoInCycleAlpha) {
+  EXPECT_EQ(Fails(Boxes({{"Text23", "0"}}), Options(osc::AnalysisType::Linear)), "no error");
+  EXPECT_EQ(Fails(Boxes({{"Text23", "0"}, {"Text14", "0.005"}}),
+                  Options(osc::AnalysisType::Linear, osc::SpectrumSweep::LoRes)),
+            "no error");
+}
+
+TEST_F(Run, PeriodAndDuctilityFaultsComeAfterTheIntegration) {
+  // A zero stiffness: the linear run integrates, then cannot give a period.
+  std::string msg = Fails(Boxes({{"Text1", "0"}}), Options(osc::AnalysisType::Linear));
+  EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Stiffness"), std::string::npos) << msg;
+  EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
+  // A nonlinear run cannot even start: the envelope divides by the stiffness.
+  EXPECT_NE(Fails(Boxes({{"Text1", "0"}})).find("division by zero"), std::string::npos);
+  // Nor can a sweep, whose masses come from the stiffness.
+  MarkFiles();
+  msg = Fails(Boxes({{"Text1", "0"}}), Options(osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes));
+  EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Stiffness (MN/m)"), std::string::npos) << msg;
+  ExpectMarked("sweep with zero stiffness");
+
+  // A zero yield displacement: the ductility demand of mode 1 only.
+  msg = Fails(Boxes({{"Text6", "0"}}));
+  EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Displacement @ Yield"), std::string::npos) << msg;
+  EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
+  EXPECT_EQ(Fails(Boxes({{"Text6", "0"}}), Options(osc::AnalysisType::Linear)), "no error");
+}
+
+TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
+  // Calm for 0.08 s, then an acceleration beyond all reason.
+  Pairs spike;
+  for (int k = 0; k <= 10; ++k) spike.emplace_back(k * 0.02, k == 5 ? 1e300 : 0.0);
+  osctest::WriteRecord(dir_.path(), "spike.txt", spike);
+  osc::RunOptions o = Options();
+  o.record.userPath = "spike.txt";
+  std::string msg = Fails(osc::DefaultBoxTexts(), o);
+  EXPECT_NE(msg.find("overflow"), std::string::npos) << msg;
+  double t = TimeIn(msg);
+  EXPECT_GE(t, 0.08) << msg;
+  EXPECT_LT(t, 0.1) << msg;
+  // The lines before the fault are whole; nothing infinite was written.
+  EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), 4u);
+  EXPECT_EQ(ReadResultFile(dir_ / "dynloops.dat").size(), 4u);
+
+  // A huge resistance scale factor: exp() of the saturation argument overflows.
+  msg = Fails(Boxes({{"Text7", "1e5"}}));
+  EXPECT_NE(msg.find("overflow"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Resistance SF"), std::string::npos) << msg;
+  t = TimeIn(msg);
+  EXPECT_GT(t, 0.0) << msg;
+  EXPECT_LT(t, 2.0) << msg;
+  for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) ReadResultFile(dir_ / f);
+
+  // A pinching width so small that the pinching term overflows.
+  msg = Fails(Boxes({{"Text17", "1e-160"}, {"Text18", "0"}, {"Text19", "0.1"}}));
+  EXPECT_NE(msg.find("overflow"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("pinching"), std::string::npos) << msg;
+  EXPECT_FALSE(std::isnan(TimeIn(msg))) << msg;
+}
+
+TEST_F(Run, OverflowsOfTheRunsConstantsAndResultsAreFaults) {
+  const struct {
+    const char* name;
+    osc::BoxTexts boxes;
+    osc::AnalysisType type;
+    const char* names;
+    bool filesWritten;  // the fault comes after the integration
+  } cases[] = {
+      {"zero-force displacement", Boxes({{"Text23", "1e-320"}}), osc::AnalysisType::Nonlinear,
+       "In-Cycle (alpha)", false},
+      {"yield ratio", Boxes({{"Text6", "1e300"}, {"Text5", "1e-10"}}),
+       osc::AnalysisType::Linear, "yield", false},
+      {"ductility", Boxes({{"Text6", "1e-310"}}), osc::AnalysisType::Nonlinear, "ductility",
+       true},
+      {"period", Boxes({{"Text1", "1e-320"}}), osc::AnalysisType::Linear, "period", true},
+  };
+  for (const auto& c : cases) {
+    MarkFiles();
+    const std::string msg = Fails(c.boxes, Options(c.type));
+    EXPECT_NE(msg.find("overflow"), std::string::npos) << c.name << ": " << msg;
+    EXPECT_NE(msg.find(c.names), std::string::npos) << c.name << ": " << msg;
+    if (c.filesWritten) {
+      EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1) << c.name;
+    } else {
+      ExpectMarked(c.name);
+    }
+  }
+}
+
+TEST_F(Run, MoreThanTenThousandCyclesStopTheRun) {
+  // A ground acceleration that changes sign at every point, with a tiny
+  // yield displacement: every two points make a cycle.
+  Pairs flutter;
+  for (int k = 0; k < 25000; ++k) flutter.emplace_back(k * 0.001, k % 2 ? 5.0 : -5.0);
+  osctest::WriteRecord(dir_.path(), "flutter.txt", flutter);
+  osc::RunOptions o = Options();
+  o.record.userPath = "flutter.txt";
+  const std::string msg = Fails(Boxes({{"Text6", "1e-9"}, {"Text14", "0.001"}}), o);
+  EXPECT_NE(msg.find("more than 10000"), std::string::npos) << msg;
+  const double t = TimeIn(msg);
+  EXPECT_GT(t, 10.0) << msg;
+  EXPECT_LT(t, 25.0) << msg;
+}
+
+}  // namespace

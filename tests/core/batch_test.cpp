@@ -1,0 +1,195 @@
+// The command-line runner: its option parser, and the program end to end.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/batch_options.h"
+#include "engine/analysis.h"
+#include "model/input_file.h"
+#include "model/params.h"
+#include "test_support.h"
+
+namespace {
+
+using osctest::ReadFile;
+using osctest::ReadResultFile;
+using osctest::TempDir;
+using osctest::WriteFile;
+
+std::string ParseError(const std::vector<std::string>& args) {
+  try {
+    osc::ParseBatchOptions(args);
+  } catch (const osc::Error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(BatchOptions, DefaultsAreThoseOfAFreshWindow) {
+  const osc::BatchOptions o = osc::ParseBatchOptions({});
+  EXPECT_EQ(o.alpha, "5e-3");
+  EXPECT_EQ(o.type, osc::AnalysisType::Nonlinear);
+  EXPECT_EQ(o.sweep, osc::SpectrumSweep::None);
+  EXPECT_FALSE(o.record.userSupplied);
+  EXPECT_EQ(o.record.catalogueName, "NRIDGE1-60");
+  EXPECT_FALSE(o.inputFile.has_value());
+  EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.quiet);
+}
+
+TEST(BatchOptions, EveryOptionReachesItsField) {
+  const osc::BatchOptions a = osc::ParseBatchOptions(
+      {"--input", "my.dat", "--alpha", "0.01", "--linear", "--spectra", "hi", "--record",
+       "KERN2-18", "--threads", "3", "--quiet"});
+  EXPECT_EQ(a.inputFile, "my.dat");
+  EXPECT_EQ(a.alpha, "0.01");
+  EXPECT_EQ(a.type, osc::AnalysisType::Linear);
+  EXPECT_EQ(a.sweep, osc::SpectrumSweep::HiRes);
+  EXPECT_EQ(a.record.catalogueName, "KERN2-18");
+  EXPECT_FALSE(a.record.userSupplied);
+  EXPECT_EQ(a.threads, 3u);
+  EXPECT_TRUE(a.quiet);
+
+  const osc::BatchOptions b =
+      osc::ParseBatchOptions({"--spectra", "lo", "--record-file", "dir/rec file.txt"});
+  EXPECT_EQ(b.sweep, osc::SpectrumSweep::LoRes);
+  EXPECT_TRUE(b.record.userSupplied);
+  EXPECT_EQ(b.record.userPath, "dir/rec file.txt");
+  EXPECT_TRUE(osc::ParseBatchOptions({"--help"}).help);
+}
+
+TEST(BatchOptions, MistakesAreNamed) {
+  const struct {
+    std::vector<std::string> args;
+    const char* needle;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--input"}, "--input needs a value"},
+      {{"--alpha", "abc"}, "\"abc\" is not a number"},
+      {{"--spectra", "mid"}, "\"mid\""},
+      {{"--threads", "0"}, "--threads"},
+      {{"--threads", "1.5"}, "--threads"},
+      {{"--threads", "many"}, "--threads"},
+      {{"--record", "NOWHERE"}, "\"NOWHERE\" is not a catalogue record"},
+      {{"--record", "KERN1-16", "--record-file", "x"}, "either --record or --record-file"},
+  };
+  for (const auto& c : cases) {
+    const std::string msg = ParseError(c.args);
+    EXPECT_NE(msg.find(c.needle), std::string::npos) << c.args[0] << ": " << msg;
+  }
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs oscilab-batch in `dir` with the given arguments (already quoted).
+Outcome RunBatch(const TempDir& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.path().string() + "' && '" OSCILAB_BATCH_EXE "' " + args +
+                          " >batch.out 2>batch.err";
+  const int raw = std::system(cmd.c_str());
+  Outcome o;
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  o.out = ReadFile(dir / "batch.out");
+  o.err = ReadFile(dir / "batch.err");
+  return o;
+}
+
+TEST(BatchProgram, HelpExplainsTheOptions) {
+  TempDir dir;
+  const Outcome o = RunBatch(dir, "--help");
+  EXPECT_EQ(o.status, 0);
+  for (const char* opt : {"--input", "--alpha", "--linear", "--spectra", "--record",
+                          "--record-file", "--threads", "--quiet", "Exit status"}) {
+    EXPECT_NE(o.out.find(opt), std::string::npos) << opt;
+  }
+}
+
+TEST(BatchProgram, WrongCommandLineExitsTwo) {
+  TempDir dir;
+  const Outcome o = RunBatch(dir, "--spectra sideways");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("sideways"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "dyndisp.dat"));
+}
+
+TEST(BatchProgram, FailedAnalysisExitsOneWithTheMessage) {
+  TempDir dir;
+  Outcome o = RunBatch(dir, "--quiet --record-file missing.txt");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("missing.txt"), std::string::npos) << o.err;
+
+  osctest::WriteRecord(dir.path(), "rec.txt", osctest::SineRecord(50, 0.02, 3, 1, 2.5));
+  o = RunBatch(dir, "--quiet --alpha 0 --record-file rec.txt");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("In-Cycle (alpha)"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("Analysis completed"), std::string::npos);
+}
+
+TEST(BatchProgram, TimeHistoryPrintsThePeaksAndPeriodAndWritesTheFiles) {
+  TempDir dir;
+  const auto record = osctest::SineRecord(60, 0.02, 3, 1, 2.5);
+  // The default catalogue record, found in the working folder.
+  osctest::WriteRecord(dir.path(), "NRIDGE1-60.DAT", record);
+  const Outcome o = RunBatch(dir, "--quiet");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("T (s) = 1.75\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("f (Hz) = 0.57\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Cir. f (rad/s) = 3.59\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Analysis completed"), std::string::npos) << o.out;
+  EXPECT_EQ(ReadResultFile(dir / "dyndisp.dat").size(), record.size() - 1);
+  EXPECT_EQ(ReadResultFile(dir / "dynloops.dat").size(), record.size() - 1);
+
+  // The same numbers as the library gives.
+  TempDir lib;
+  osctest::WriteRecord(lib.path(), "NRIDGE1-60.DAT", record);
+  osc::RunOptions opts;
+  opts.workDir = lib.path();
+  const osc::RunResult r = osc::RunAnalysis(osc::DefaultBoxTexts(), opts);
+  char line[128];
+  std::snprintf(line, sizeof line, "Displacement (mm) = %.2f\nDuctility demand = %.2f\n",
+                r.RespDisp, *r.Ductility);
+  EXPECT_NE(o.out.find(line), std::string::npos) << o.out;
+  EXPECT_EQ(ReadFile(dir / "dyndisp.dat"), ReadFile(lib / "dyndisp.dat"));
+}
+
+TEST(BatchProgram, InputFileAlphaLinearAndSpectra) {
+  TempDir dir;
+  osctest::WriteRecord(dir.path(), "rec.txt", osctest::SineRecord(20, 0.02, 3, 1, 2.5));
+  osc::SaveInputFile(dir / "in.dat", osctest::Boxes({{"Text2", "75841"}, {"Text14", "0.005"}}));
+
+  // A quarter of the mass: half the period.
+  Outcome o = RunBatch(dir, "--quiet --input in.dat --linear --record-file rec.txt");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("T (s) = 0.87\n"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("Ductility"), std::string::npos) << o.out;
+
+  o = RunBatch(dir, "--quiet --input in.dat --alpha 0.02 --spectra lo --threads 2 "
+                    "--record-file rec.txt");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto spectrum = ReadResultFile(dir / "dispspec.dat");
+  ASSERT_EQ(spectrum.size(), 20u);
+  EXPECT_NE(o.out.find("      2.00"), std::string::npos) << o.out;
+
+  // The same sweep through the library, with the In-Cycle value as given.
+  TempDir lib;
+  osctest::WriteRecord(lib.path(), "rec.txt", osctest::SineRecord(20, 0.02, 3, 1, 2.5));
+  osc::BoxTexts boxes = osc::DefaultBoxTexts();
+  for (const auto& [box, text] : osc::LoadInputFile(dir / "in.dat")) boxes[box] = text;
+  boxes["Text23"] = "0.02";
+  osc::RunOptions opts;
+  opts.workDir = lib.path();
+  opts.sweep = osc::SpectrumSweep::LoRes;
+  opts.record.userSupplied = true;
+  opts.record.userPath = "rec.txt";
+  osc::RunAnalysis(boxes, opts);
+  EXPECT_EQ(ReadFile(dir / "dispspec.dat"), ReadFile(lib / "dispspec.dat"));
+  EXPECT_EQ(ReadFile(dir / "accspec.dat"), ReadFile(lib / "accspec.dat"));
+}
+
+}  // namespace
