@@ -1,6 +1,7 @@
 #include "engine/analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -78,21 +79,64 @@ struct PeriodPeaks {
   double acc = 0;   // g
 };
 
-// The three time-history files of a period, or none.
-struct TimeHistoryFiles {
-  PairFileWriter disp, acc, loops;
-  explicit TimeHistoryFiles(const fs::path& dir)
-      : disp(dir / kDynDispFile), acc(dir / kDynAccFile), loops(dir / kDynLoopsFile) {}
+// The three time-history files of a period. Staged files are written under a
+// temporary name and put in place by Publish(), so a sweep that fails or is
+// cancelled leaves the time histories of the previous run whole, however its
+// periods were spread over threads.
+class TimeHistoryFiles {
+ public:
+  TimeHistoryFiles(const fs::path& dir, bool staged)
+      : final_{dir / kDynDispFile, dir / kDynAccFile, dir / kDynLoopsFile},
+        written_{Written(final_[0], staged), Written(final_[1], staged),
+                 Written(final_[2], staged)},
+        disp_(written_[0]),
+        acc_(written_[1]),
+        loops_(written_[2]),
+        staged_(staged) {}
+  TimeHistoryFiles(const TimeHistoryFiles&) = delete;
+  TimeHistoryFiles& operator=(const TimeHistoryFiles&) = delete;
+  ~TimeHistoryFiles() {
+    if (!staged_ || published_) return;
+    disp_ = PairFileWriter();
+    acc_ = PairFileWriter();
+    loops_ = PairFileWriter();
+    std::error_code ec;
+    for (const auto& p : written_) fs::remove(p, ec);
+  }
+
   void Write(const IntervalLine& l) {
-    disp.Write(l.time, l.dispMm);
-    acc.Write(l.time, l.accG);
-    loops.Write(l.dispMm, l.forceKn);
+    disp_.Write(l.time, l.dispMm);
+    acc_.Write(l.time, l.accG);
+    loops_.Write(l.dispMm, l.forceKn);
   }
   void Close() {
-    disp.Close();
-    acc.Close();
-    loops.Close();
+    disp_.Close();
+    acc_.Close();
+    loops_.Close();
   }
+  // Staged files only: closes them and renames them over the result files.
+  void Publish() {
+    Close();
+    for (size_t k = 0; k < final_.size(); ++k) {
+      std::error_code ec;
+      fs::rename(written_[k], final_[k], ec);
+      if (ec) {
+        throw Error(Error::Kind::File,
+                    "cannot replace " + final_[k].string() + ": " + ec.message());
+      }
+    }
+    published_ = true;
+  }
+
+ private:
+  static fs::path Written(const fs::path& file, bool staged) {
+    return staged ? fs::path(file.string() + ".part") : file;
+  }
+
+  std::array<fs::path, 3> final_, written_;
+  PairFileWriter disp_, acc_, loops_;
+  bool staged_;
+  bool published_ = false;
 };
 
 [[noreturn]] void Cancelled() {
@@ -168,9 +212,9 @@ ParamSet PeriodParams(const ParamSet& base, SpectrumSweep sweep, int j) {
 // writes finished lines in sweep order and answers the observer. The files
 // and the error reported are those of the sequential sweep.
 void RunSweepParallel(const ParamSet& base, SpectrumSweep sweep, bool nonlinear,
-                      const GroundRecord& rec, const fs::path& dir, unsigned threads,
-                      PairFileWriter& dispSpec, PairFileWriter& accSpec, RunObserver* observer,
-                      RunResult& result) {
+                      const GroundRecord& rec, TimeHistoryFiles& lastPeriodFiles,
+                      unsigned threads, PairFileWriter& dispSpec, PairFileWriter& accSpec,
+                      RunObserver* observer, RunResult& result) {
   const int count = PeriodCountFor(sweep);
   std::vector<PeriodPeaks> peaks(count);
   std::vector<char> done(count, 0);
@@ -190,12 +234,8 @@ void RunSweepParallel(const ParamSet& base, SpectrumSweep sweep, bool nonlinear,
       try {
         const ParamSet p = PeriodParams(base, sweep, j + 1);
         WorkerPoll poll{&cancel, &failAt, j};
-        if (j == count - 1) {
-          TimeHistoryFiles files(dir);
-          pk = IntegratePeriod(p, nonlinear, rec, &files, poll, [](size_t) {});
-        } else {
-          pk = IntegratePeriod(p, nonlinear, rec, nullptr, poll, [](size_t) {});
-        }
+        TimeHistoryFiles* files = j == count - 1 ? &lastPeriodFiles : nullptr;
+        pk = IntegratePeriod(p, nonlinear, rec, files, poll, [](size_t) {});
       } catch (...) {
         error = std::current_exception();
         int seen = failAt.load();
@@ -297,7 +337,7 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
 
   const fs::path& dir = options.workDir;
   if (options.sweep == SpectrumSweep::None) {
-    TimeHistoryFiles files(dir);
+    TimeHistoryFiles files(dir, false);
     ObserverPoll poll{observer};
     const double N = static_cast<double>(rec.Points());
     const PeriodPeaks pk = IntegratePeriod(p, nonlinear, rec, &files, poll, [&](size_t i) {
@@ -346,6 +386,9 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
 
   PairFileWriter dispSpec(dir / kDispSpecFile);
   PairFileWriter accSpec(dir / kAccSpecFile);
+  // The time histories of the last period replace the result files only
+  // when the whole sweep has succeeded.
+  TimeHistoryFiles lastPeriodFiles(dir, true);
   const int count = result.PeriodCount;
   unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
   threads = std::clamp(threads, 1u, static_cast<unsigned>(count));
@@ -357,13 +400,8 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
       const auto onInterval = [&](size_t i) {
         if (observer) observer->OnProgress((j - 1 + static_cast<double>(i) / N) / count);
       };
-      PeriodPeaks pk;
-      if (j == count) {
-        TimeHistoryFiles files(dir);
-        pk = IntegratePeriod(pj, nonlinear, rec, &files, poll, onInterval);
-      } else {
-        pk = IntegratePeriod(pj, nonlinear, rec, nullptr, poll, onInterval);
-      }
+      TimeHistoryFiles* files = j == count ? &lastPeriodFiles : nullptr;
+      const PeriodPeaks pk = IntegratePeriod(pj, nonlinear, rec, files, poll, onInterval);
       const double T = SweepPeriod(options.sweep, j);
       dispSpec.Write(T, pk.disp);
       accSpec.Write(T, pk.acc);
@@ -371,11 +409,12 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
       if (observer) observer->OnProgress(static_cast<double>(j) / count);
     }
   } else {
-    RunSweepParallel(p, options.sweep, nonlinear, rec, dir, threads, dispSpec, accSpec, observer,
-                     result);
+    RunSweepParallel(p, options.sweep, nonlinear, rec, lastPeriodFiles, threads, dispSpec,
+                     accSpec, observer, result);
   }
   dispSpec.Close();
   accSpec.Close();
+  lastPeriodFiles.Publish();
   result.params = PeriodParams(p, options.sweep, count);
   return result;
 }

@@ -354,6 +354,40 @@ TEST_F(Run, CancelStopsTheRunAndLeavesWholeLines) {
   }
 }
 
+// A sweep replaces the time-history files only when all its periods are done:
+// one stopped while its last period is being integrated, on one thread or
+// several, leaves those of the previous run as they were, and no temporary
+// file behind.
+TEST_F(Run, StoppedSweepKeepsThePreviousTimeHistories) {
+  struct StopLate : osc::RunObserver {
+    double done = 0;
+    void OnProgress(double f) override { done = f; }
+    bool ShouldStop() override { return done >= 0.9; }
+  };
+  const char* const timeHistories[] = {"dyndisp.dat", "dynacc.dat", "dynloops.dat"};
+  // A fine time step makes every period last some tens of milliseconds.
+  const osc::BoxTexts fine = Boxes({{"Text14", "0.00001"}});
+  for (unsigned threads : {1u, 2u}) {
+    MarkFiles();
+    StopLate stop;
+    osc::RunOptions o = Options(osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes);
+    o.threads = threads;
+    const std::string msg = Fails(fine, o, &stop);
+    EXPECT_NE(msg.find("cancelled"), std::string::npos) << threads << " threads: " << msg;
+    for (const char* f : timeHistories) {
+      EXPECT_EQ(ReadFile(dir_ / f), std::string("old ") + f + "\r\n") << threads << " threads: " << f;
+      EXPECT_FALSE(fs::exists(dir_ / (std::string(f) + ".part"))) << f;
+    }
+    EXPECT_GE(ReadResultFile(dir_ / "dispspec.dat").size(), 17u) << threads << " threads";
+
+    osc::RunAnalysis(Boxes({{"Text14", "0.005"}}), o);
+    for (const char* f : timeHistories) {
+      EXPECT_EQ(ReadResultFile(dir_ / f).size(), record_.size() - 1) << f;
+      EXPECT_FALSE(fs::exists(dir_ / (std::string(f) + ".part"))) << f;
+    }
+  }
+}
+
 struct StartFailure {
   const char* name;
   osc::BoxTexts boxes;
