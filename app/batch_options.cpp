@@ -41,6 +41,13 @@ namespace {
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   BatchOptions o;
+  // Help wins over everything else on the line, right or wrong.
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    }
+  }
   bool haveRecord = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -48,9 +55,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) Bad(a + " needs a value");
       return args[++i];
     };
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--input") {
+    if (a == "--input") {
       o.inputFile = value();
     } else if (a == "--alpha") {
       o.alpha = value();

@@ -60,6 +60,7 @@ TEST(BatchOptions, EveryOptionReachesItsField) {
   EXPECT_TRUE(b.record.userSupplied);
   EXPECT_EQ(b.record.userPath, "dir/rec file.txt");
   EXPECT_TRUE(osc::ParseBatchOptions({"--help"}).help);
+  EXPECT_TRUE(osc::ParseBatchOptions({"--record", "NO-SUCH", "--help"}).help);
 }
 
 TEST(BatchOptions, MistakesAreNamed) {
