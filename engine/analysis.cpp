@@ -139,6 +139,29 @@ class TimeHistoryFiles {
   bool published_ = false;
 };
 
+// The two spectrum files of a sweep; one line each per period, in sweep order.
+class SpectrumFiles {
+ public:
+  SpectrumFiles(const fs::path& dir, SpectrumSweep sweep)
+      : sweep_(sweep), disp_(dir / kDispSpecFile), acc_(dir / kAccSpecFile) {}
+
+  // Writes the lines of period j (1-based) and keeps them in the result.
+  void Append(int j, const PeriodPeaks& pk, RunResult& result) {
+    const double T = SweepPeriod(sweep_, j);
+    disp_.Write(T, pk.disp);
+    acc_.Write(T, pk.acc);
+    result.spectrum.push_back({T, pk.disp, pk.acc});
+  }
+  void Close() {
+    disp_.Close();
+    acc_.Close();
+  }
+
+ private:
+  SpectrumSweep sweep_;
+  PairFileWriter disp_, acc_;
+};
+
 [[noreturn]] void Cancelled() {
   throw Error(Error::Kind::Cancelled,
               "Analysis cancelled; the result files hold what was written before the stop");
@@ -213,7 +236,7 @@ ParamSet PeriodParams(const ParamSet& base, SpectrumSweep sweep, int j) {
 // and the error reported are those of the sequential sweep.
 void RunSweepParallel(const ParamSet& base, SpectrumSweep sweep, bool nonlinear,
                       const GroundRecord& rec, TimeHistoryFiles& lastPeriodFiles,
-                      unsigned threads, PairFileWriter& dispSpec, PairFileWriter& accSpec,
+                      unsigned threads, SpectrumFiles& spectra,
                       RunObserver* observer, RunResult& result) {
   const int count = PeriodCountFor(sweep);
   std::vector<PeriodPeaks> peaks(count);
@@ -276,10 +299,7 @@ void RunSweepParallel(const ParamSet& base, SpectrumSweep sweep, bool nonlinear,
         }
         const PeriodPeaks pk = peaks[written];
         lock.unlock();
-        const double T = SweepPeriod(sweep, written + 1);
-        dispSpec.Write(T, pk.disp);
-        accSpec.Write(T, pk.acc);
-        result.spectrum.push_back({T, pk.disp, pk.acc});
+        spectra.Append(written + 1, pk, result);
         ++written;
         if (observer) observer->OnProgress(static_cast<double>(written) / count);
         lock.lock();
@@ -384,8 +404,7 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
     return result;
   }
 
-  PairFileWriter dispSpec(dir / kDispSpecFile);
-  PairFileWriter accSpec(dir / kAccSpecFile);
+  SpectrumFiles spectra(dir, options.sweep);
   // The time histories of the last period replace the result files only
   // when the whole sweep has succeeded.
   TimeHistoryFiles lastPeriodFiles(dir, true);
@@ -402,18 +421,14 @@ RunResult RunAnalysis(const BoxTexts& boxes, const RunOptions& options, RunObser
       };
       TimeHistoryFiles* files = j == count ? &lastPeriodFiles : nullptr;
       const PeriodPeaks pk = IntegratePeriod(pj, nonlinear, rec, files, poll, onInterval);
-      const double T = SweepPeriod(options.sweep, j);
-      dispSpec.Write(T, pk.disp);
-      accSpec.Write(T, pk.acc);
-      result.spectrum.push_back({T, pk.disp, pk.acc});
+      spectra.Append(j, pk, result);
       if (observer) observer->OnProgress(static_cast<double>(j) / count);
     }
   } else {
-    RunSweepParallel(p, options.sweep, nonlinear, rec, lastPeriodFiles, threads, dispSpec,
-                     accSpec, observer, result);
+    RunSweepParallel(p, options.sweep, nonlinear, rec, lastPeriodFiles, threads, spectra, observer,
+                     result);
   }
-  dispSpec.Close();
-  accSpec.Close();
+  spectra.Close();
   lastPeriodFiles.Publish();
   result.params = PeriodParams(p, options.sweep, count);
   return result;
