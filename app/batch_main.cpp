@@ -7,7 +7,7 @@
 
 #include "app/batch_options.h"
 #include "engine/analysis.h"
-#include "model/input_file.h"
+#include "data/input_file.h"
 
 namespace {
 
@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
     if (opts.inputFile) {
       for (const auto& [box, text] : osc::LoadInputFile(*opts.inputFile)) boxes[box] = text;
     }
-    boxes["Text23"] = opts.alpha;
+    osc::ParamSet params = osc::ReadParamSet(boxes);
+    params.InCycleAlpha = opts.alpha;
+    for (const std::string& s : opts.sets) osc::SetParamByName(params, s);
 
     osc::RunOptions run;
     run.type = opts.type;
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
     run.threads = opts.threads;
     run.recordDirs = {OSCILAB_RECORDS_INSTALL_DIR, OSCILAB_RECORDS_SOURCE_DIR};
 
-    const osc::RunResult r = osc::RunAnalysis(boxes, run, &progress);
+    const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
     progress.Finish();
 
     std::printf("Analysis: %s (mode %d)\n", ModeName(r.ModeCode), r.ModeCode);

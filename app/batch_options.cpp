@@ -20,6 +20,11 @@ const char* const kBatchUsage =
     "  --input FILE        take the parameters from an input data file (indat.dat format);\n"
     "                      default: the main window's default values\n"
     "  --alpha X           In-Cycle (alpha) value, not kept in the input file (default 5e-3)\n"
+    "  --set NAME=VALUE    set one parameter, after --input and --alpha (may be repeated);\n"
+    "                      NAME: stiffness (MN/m), mass (kg), damping (%), peak-resistance\n"
+    "                      (MN), disp-peak (m), disp-yield (m), resistance-sf, shape1,\n"
+    "                      shape2, alpha, cyclic, global-stiffness, pinch1 ... pinch5,\n"
+    "                      time-step (s)\n"
     "  --linear            LINEAR analysis (default NONLINEAR)\n"
     "  --spectra lo|hi     response spectra over 20 periods (0.1-2.0 s) or 100 (0.05-5.0 s)\n"
     "  --record NAME       a catalogue record (default NRIDGE1-60); looked for as NAME.DAT\n"
@@ -58,8 +63,12 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     if (a == "--input") {
       o.inputFile = value();
     } else if (a == "--alpha") {
-      o.alpha = value();
-      if (!ParseNumber(o.alpha)) Bad("--alpha: \"" + o.alpha + "\" is not a number");
+      const std::string text = value();
+      const auto alpha = ParseNumber(text);
+      if (!alpha) Bad("--alpha: \"" + text + "\" is not a number");
+      o.alpha = *alpha;
+    } else if (a == "--set") {
+      o.sets.push_back(value());
     } else if (a == "--linear") {
       o.type = AnalysisType::Linear;
     } else if (a == "--nonlinear") {

@@ -11,7 +11,8 @@ namespace osc {
 
 struct BatchOptions {
   std::optional<std::string> inputFile;  // an input data file; defaults otherwise
-  std::string alpha = "5e-3";            // the In-Cycle (alpha) text
+  double alpha = 5e-3;                   // In-Cycle (alpha), not kept in the input file
+  std::vector<std::string> sets;         // NAME=VALUE parameter settings, in order
   AnalysisType type = AnalysisType::Nonlinear;
   SpectrumSweep sweep = SpectrumSweep::None;
   RecordChoice record;

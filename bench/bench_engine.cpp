@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "engine/analysis.h"
-#include "engine/interval.h"
+#include "engine/oscillator.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ osc::RawRecord SyntheticRecord(double seconds = 60.0, double dt = 0.02) {
 }
 
 osc::ParamSet DefaultParams(bool nonlinear) {
-  osc::ParamSet p = osc::ReadParamSet(osc::DefaultBoxTexts());
+  osc::ParamSet p = osc::DefaultParams();
   if (!nonlinear) p.Kappa = 0.001;
   p.YieldRatio = osc::ComputeYieldRatio(p);
   return p;
@@ -121,7 +121,7 @@ void RunOnce(benchmark::State& state, osc::SpectrumSweep sweep, unsigned threads
   o.record.userSupplied = true;
   o.record.userPath = "bench.dat";
   for (auto _ : state) {
-    const osc::RunResult r = osc::RunAnalysis(osc::DefaultBoxTexts(), o);
+    const osc::RunResult r = osc::RunAnalysis(osc::DefaultParams(), o);
     benchmark::DoNotOptimize(r.RespDisp);
   }
 }

@@ -68,7 +68,7 @@ void BM_TimeHistoryWithoutWindow(benchmark::State& state) {
   o.workDir = ws.dir();
   o.record.userSupplied = true;
   o.record.userPath = "bench.dat";
-  for (auto _ : state) benchmark::DoNotOptimize(osc::RunAnalysis(osc::DefaultBoxTexts(), o).RespDisp);
+  for (auto _ : state) benchmark::DoNotOptimize(osc::RunAnalysis(osc::DefaultParams(), o).RespDisp);
 }
 
 }  // namespace

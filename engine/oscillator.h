@@ -1,95 +1,102 @@
-// Equations of motion of the degrading oscillator.
-//
-// State (u, v, z, eps): u = relative displacement / PeakDisp, v = du/dt,
-// z = hysteretic force / PeakResistance, eps = hysteretic energy (integral of
-// z v dt). In closed form:
-//   du/dt   = v
-//   dv/dt   = -(c v + Fp z / dp) / m - ag
-//   dz/dt   = h v (k s dp / Fp) (1 - DegFactor Phi)
-//   deps/dt = z v
-// with s the energy stiffness factor, h the pinching factor and Phi the
-// loop-shape term built on |sinh(RSF Fp z)|. Every product and sum below is
-// formed in the order written, so results match an independent evaluation of
-// the same formulas bit for bit.
+// The oscillator of one period of a run, integrated across record intervals
+// in equal substeps, with the cycle tracker run before every substep.
 #pragma once
 
-#include <array>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
+#include "engine/cycle_tracker.h"
+#include "engine/post_peak_limit.h"
+#include "engine/rk4.h"
+#include "model/error.h"
 #include "model/params.h"
 
 namespace osc {
 
-using State = std::array<double, 4>;  // u, v, z, eps
-
-// Per-run constants of the equations, taken from the parameter set. The
-// products cached here are the same subexpressions the formulas form first,
-// so caching them changes no bit of the result.
-struct OscillatorModel {
-  double Stiffness = 0, PeakDisp = 0, PeakResistance = 0, DampCoeff = 0;
-  double GlobalStiffDeg = 0;
-  double Pinch1 = 0, Pinch2 = 0, Pinch3 = 0, Pinch4 = 0, Pinch5 = 0;
-  double SatScale = 0;     // ResistanceSF * PeakResistance
-  double PhiSym = 0;       // (Kappa / (ShapeProp1 + ShapeProp2)) * ShapeProp2
-  double PhiDir = 0;       // (Kappa / (ShapeProp1 + ShapeProp2)) * ShapeProp1
-  double NegInvMass = 0;   // -1 / (MassKg / 1e6)
-
-  // Throws osc::Error for a constant division by zero (mass, peak
-  // displacement, peak resistance, shape properties).
-  static OscillatorModel From(const ParamSet& p);
+// The three result values of one record interval, at its end time.
+struct IntervalLine {
+  double time = 0;     // s
+  double dispMm = 0;   // relative displacement, mm
+  double accG = 0;     // total acceleration of the mass, g
+  double forceKn = 0;  // hysteretic restoring force, kN
 };
 
-// The ground acceleration of the current record interval, a straight line
-// through its start point: GroundAcc(X) = (X - SegTime0) * Slope + SegAcc0.
-struct GroundSegment {
-  double SegTime0 = 0;
-  double SegAcc0 = 0;
-  double Slope = 0;
+// Number of equal substeps for an interval of length L: the fewest whose
+// length does not exceed TimeStep (a relative tolerance of 1e-6 absorbs the
+// rounding of L / TimeStep), and at least one.
+std::int64_t SubstepCount(double L, double TimeStep);
+
+// Throws the osc::Error an Oscillator of this parameter set would throw when
+// built (a constant division by zero, a zero time step, a zero pinching width
+// at rest), without building one.
+void CheckOscillatorParams(const ParamSet& p, bool nonlinear);
+
+// The oscillator of one period of a run: model constants, envelope limit,
+// cycle tracker and state. Owns everything the integration loop touches, so
+// the loop allocates nothing.
+class Oscillator {
+ public:
+  Oscillator(const ParamSet& p, bool nonlinear);
+
+  // At rest at the start of a period, with a fresh cycle tracker.
+  void Start();
+
+  // Integrates the interval [t0, t1], whose ground acceleration runs linearly
+  // from a0 to a1 (both divided by PeakDisp), and returns its result line.
+  // poll() is called once per substep; it may throw to stop the run.
+  template <class Poll>
+  IntervalLine RkInterval(double t0, double t1, double a0, double a1, Poll& poll);
+
+  const State& state() const { return Yst; }
+  const CycleTracker& tracker() const { return tracker_; }
+
+  State Yst{}, You{};
+
+ private:
+  [[noreturn]] void Fault(double x, const State& at) const;
+  [[noreturn]] void TooManyCycles(double x) const;
+
+  ParamSet params_;
+  OscillatorModel model_;
+  PostPeakLimit limit_;
+  CycleTracker tracker_;
+  double TimeStep_;
 };
 
-// Evaluates the four derivatives at time X. A z of exactly zero (either sign)
-// is replaced by 1e-100 in Y itself. Returns false on an arithmetic fault
-// (division by zero, overflow, invalid operation), in which case Dydx must
-// not be used.
-[[gnu::always_inline]] inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegFactor, double X,
-                   State& Y, State& Dydx) {
-  const double v = Y[1];
-  const double eps = Y[3];
-  const double s = 1.0 - eps * m.GlobalStiffDeg;
-  if (Y[2] == 0.0) Y[2] = 1e-100;
-  const double z = Y[2];
+template <class Poll>
+IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, Poll& poll) {
+  const double L = t1 - t0;
+  const std::int64_t n = SubstepCount(L, TimeStep_);
+  const double h = L / static_cast<double>(n);
+  GroundSegment g;
+  g.SegTime0 = t0;
+  g.SegAcc0 = a0;
+  g.Slope = (a1 - g.SegAcc0) / (t1 - g.SegTime0);
 
-  const double zeta1 = (1.0 - std::exp(-m.Pinch2 * eps)) * m.Pinch1;
-  const double zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
-  const double width = zeta2 * zeta2 + zeta2 * zeta2;
-  if (width == 0.0) return false;
-  // Below -746 the exponential underflows to exactly 0 in any libm: skip the
-  // call, which is the common case away from z = 0 (the result is the same).
-  const double pinchArg = -(z * z) / width;
-  const double h = 1.0 - (pinchArg < -746.0 ? 0.0 : std::exp(pinchArg)) * zeta1;
+  State Dy, faultState;
+  for (std::int64_t k = 0; k < n; ++k) {
+    const double x = t0 + static_cast<double>(k) * h;
+    poll();
+    if (!tracker_.Update()) TooManyCycles(x);
+    if (!Derivs(model_, g, tracker_.DegFactor, x, Yst, Dy)) Fault(x, Yst);
+    if (!Rk4(model_, g, tracker_.DegFactor, Yst, Dy, x, h, You, faultState)) Fault(x, faultState);
+    limit_.Apply(tracker_.CurDisp, You[2]);
+    tracker_.ZNew = You[2];
+    tracker_.ZOld = Yst[2];
+    tracker_.CurDisp = You[0];
+    Yst = You;
+  }
 
-  const double sv = v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
-  const double a = m.SatScale * z;
-  // One exponential pair serves both terms of Phi.
-  const double q = std::fabs((std::exp(a) - std::exp(-a)) * 0.5);
-  const double sz = z > 0.0 ? 1.0 : -1.0;  // z / |z|, z is never zero here
-  const double phi = q * m.PhiSym + sz * (m.PhiDir * sv) * q;
-
-  const double groundAcc = (X - g.SegTime0) * g.Slope + g.SegAcc0;
-
-  Dydx[0] = v;
-  Dydx[1] = (v * m.DampCoeff + (z * m.PeakResistance) / m.PeakDisp) * m.NegInvMass - groundAcc;
-  Dydx[2] = (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) *
-                       (1.0 - DegFactor * phi));
-  Dydx[3] = z * v;
-  // x - x is 0 for every finite x and NaN for an infinity or a NaN. An
-  // overflow of the pinching term would not reach Dydx (its exponential is 0).
-  return (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) + (width - width) +
-             (pinchArg - pinchArg) ==
-         0.0;
+  IntervalLine line;
+  line.time = t1;
+  line.dispMm = 1000.0 * model_.PeakDisp * You[0];
+  line.accG = (((You[1] * model_.DampCoeff + (You[2] * model_.PeakResistance) / model_.PeakDisp) *
+                model_.NegInvMass) *
+               model_.PeakDisp) /
+              kGravity;
+  line.forceKn = 1000.0 * model_.PeakResistance * You[2];
+  return line;
 }
-
-// Explains a fault that Derivs reported at (X, Y), for the error message.
-std::string DescribeDerivsFault(const OscillatorModel& m, const State& Y);
 
 }  // namespace osc

@@ -8,24 +8,24 @@
 namespace osc {
 
 const std::array<BoxInfo, 18> kParamBoxes = {{
-    {"Text1", "Stiffness (MN/m) =", "3.92"},
-    {"Text2", "Mass (kg) = ", "303364"},
-    {"Text3", "Damping Ratio (%) = ", "5"},
-    {"Text5", "Displacement @ Peak (m) = ", "0.208"},
-    {"Text4", "Peak Resistance (MN) = ", "0.623"},
-    {"Text14", "Time Step (sec) = ", "0.0001"},
-    {"Text6", "Displacement @ Yield (m) = ", "0.118"},
-    {"Text8", "Shape Property # 1 = ", "0.5"},
-    {"Text7", "Resistance SF = ", "1.0"},
-    {"Text9", "Shape Property # 2 = ", "0.5"},
-    {"Text15", "Pinching # 1 = ", "1e-12"},
-    {"Text16", "Pinching # 2 = ", "1e-12"},
-    {"Text17", "Pinching # 3 = ", "1e-12"},
-    {"Text18", "Pinching # 4 = ", "1e-12"},
-    {"Text19", "Pinching # 5 = ", "1e-12"},
-    {"Text13", "Global Stiffness = ", "1e-12"},
-    {"Text12", "Cyclic = ", "1e-12"},
-    {"Text23", "In-Cycle (alpha) = ", "5e-3"},
+    {"Text1", "Stiffness (MN/m) =", "3.92", "stiffness", &ParamSet::Stiffness},
+    {"Text2", "Mass (kg) = ", "303364", "mass", &ParamSet::MassKg},
+    {"Text3", "Damping Ratio (%) = ", "5", "damping", &ParamSet::DampingRatio},
+    {"Text5", "Displacement @ Peak (m) = ", "0.208", "disp-peak", &ParamSet::PeakDisp},
+    {"Text4", "Peak Resistance (MN) = ", "0.623", "peak-resistance", &ParamSet::PeakResistance},
+    {"Text14", "Time Step (sec) = ", "0.0001", "time-step", &ParamSet::TimeStep},
+    {"Text6", "Displacement @ Yield (m) = ", "0.118", "disp-yield", &ParamSet::YieldDisp},
+    {"Text8", "Shape Property # 1 = ", "0.5", "shape1", &ParamSet::ShapeProp1},
+    {"Text7", "Resistance SF = ", "1.0", "resistance-sf", &ParamSet::ResistanceSF},
+    {"Text9", "Shape Property # 2 = ", "0.5", "shape2", &ParamSet::ShapeProp2},
+    {"Text15", "Pinching # 1 = ", "1e-12", "pinch1", &ParamSet::Pinch1},
+    {"Text16", "Pinching # 2 = ", "1e-12", "pinch2", &ParamSet::Pinch2},
+    {"Text17", "Pinching # 3 = ", "1e-12", "pinch3", &ParamSet::Pinch3},
+    {"Text18", "Pinching # 4 = ", "1e-12", "pinch4", &ParamSet::Pinch4},
+    {"Text19", "Pinching # 5 = ", "1e-12", "pinch5", &ParamSet::Pinch5},
+    {"Text13", "Global Stiffness = ", "1e-12", "global-stiffness", &ParamSet::GlobalStiffDeg},
+    {"Text12", "Cyclic = ", "1e-12", "cyclic", &ParamSet::CyclicDeg},
+    {"Text23", "In-Cycle (alpha) = ", "5e-3", "alpha", &ParamSet::InCycleAlpha},
 }};
 
 BoxTexts DefaultBoxTexts() {
@@ -43,6 +43,13 @@ std::string BoxCaption(const std::string& box) {
     }
   }
   return box;
+}
+
+const BoxInfo* FindParamByName(std::string_view name) {
+  for (const auto& b : kParamBoxes) {
+    if (name == b.name) return &b;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -117,10 +124,6 @@ double ComputeYieldRatio(const ParamSet& p) {
 
 ParamSet ReadParamSet(const BoxTexts& boxes) {
   ParamSet p;
-  {
-    const auto it = boxes.find("Text1");
-    p.StiffnessText = it == boxes.end() ? std::string() : it->second;
-  }
   p.Stiffness = BoxNumber(boxes, "Text1");
   p.MassKg = BoxNumber(boxes, "Text2");
   p.DampingRatio = BoxNumber(boxes, "Text3");
@@ -143,6 +146,32 @@ ParamSet ReadParamSet(const BoxTexts& boxes) {
   p.CyclicDeg = BoxNumber(boxes, "Text12");
   p.InCycleAlpha = BoxNumber(boxes, "Text23");
   return p;
+}
+
+ParamSet DefaultParams() { return ReadParamSet(DefaultBoxTexts()); }
+
+void SetParamByName(ParamSet& p, std::string_view assignment) {
+  const size_t eq = assignment.find('=');
+  const std::string name(assignment.substr(0, eq));
+  const BoxInfo* info = eq == std::string_view::npos ? nullptr : FindParamByName(name);
+  if (info == nullptr) {
+    throw Error(Error::Kind::Input,
+                "\"" + std::string(assignment) +
+                    "\" is not NAME=VALUE with a parameter name (see --help for the names)");
+  }
+  const std::string text(assignment.substr(eq + 1));
+  const auto value = ParseNumber(text);
+  if (!value) {
+    throw Error(Error::Kind::Input,
+                name + " (" + BoxCaption(info->box) + "): \"" + text + "\" is not a number");
+  }
+  p.*(info->field) = *value;
+}
+
+void DeriveParams(ParamSet& p) {
+  ComputeWeightAndDamping(p);
+  p.Kappa = ComputeKappa(p.PeakResistance);
+  p.BaseDegRate = kBaseDegRate;
 }
 
 }  // namespace osc

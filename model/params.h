@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace osc {
 
@@ -12,26 +13,8 @@ namespace osc {
 // boxes, the batch runner from defaults or an input data file.
 using BoxTexts = std::map<std::string, std::string>;
 
-struct BoxInfo {
-  const char* box;          // the box's name in the main window
-  const char* label;        // the caption of the label beside it
-  const char* defaultText;  // the box's text when the window opens
-};
-
-// The eighteen parameter boxes in the order the parameter set is filled:
-// Text1, Text2, Text3, Text5, Text4, Text14, Text6, Text8, Text7, Text9,
-// Text15 ... Text19, Text13, Text12, Text23.
-extern const std::array<BoxInfo, 18> kParamBoxes;
-
-// The box texts of a freshly opened main window.
-BoxTexts DefaultBoxTexts();
-
-// The label of a box without its trailing " = " ("Mass (kg)"), for messages.
-std::string BoxCaption(const std::string& box);
-
 struct ParamSet {
   // Inputs, in SI units with forces in MN.
-  std::string StiffnessText;  // the stiffness box's text as typed
   double Stiffness = 0;       // MN/m
   double MassKg = 0;          // kg
   double DampingRatio = 0;    // % of critical
@@ -55,6 +38,28 @@ struct ParamSet {
   double YieldRatio = 0;   // YieldDisp / PeakDisp
 };
 
+struct BoxInfo {
+  const char* box;          // the box's name in the main window
+  const char* label;        // the caption of the label beside it
+  const char* defaultText;  // the box's text when the window opens
+  const char* name;         // short name for command lines ("peak-resistance")
+  double ParamSet::*field;  // the input it holds
+};
+
+// The eighteen parameter boxes in the order the parameter set is filled:
+// Text1, Text2, Text3, Text5, Text4, Text14, Text6, Text8, Text7, Text9,
+// Text15 ... Text19, Text13, Text12, Text23.
+extern const std::array<BoxInfo, 18> kParamBoxes;
+
+// The box texts of a freshly opened main window.
+BoxTexts DefaultBoxTexts();
+
+// The label of a box without its trailing " = " ("Mass (kg)"), for messages.
+std::string BoxCaption(const std::string& box);
+
+// The parameter whose short name is `name`, or nullptr.
+const BoxInfo* FindParamByName(std::string_view name);
+
 constexpr double kBaseDegRate = 1e-12;
 constexpr double kGravity = 9.81;     // m/s^2, everywhere in the program
 constexpr double kTwoPi = 6.2831852;  // the rounded 2*pi of the period fields
@@ -63,6 +68,18 @@ constexpr double kTwoPi = 6.2831852;  // the rounded 2*pi of the period fields
 // where the order puts them (after Text3 and Text6). Throws osc::Error naming
 // the box of a text that is not a number, or the fault of a formula.
 ParamSet ReadParamSet(const BoxTexts& boxes);
+
+// The parameter set of the default box texts, derived quantities included.
+ParamSet DefaultParams();
+
+// Sets one input from "NAME=VALUE" (NAME a short name of kParamBoxes).
+// Throws osc::Error naming the text when the name is unknown or the value is
+// not a number.
+void SetParamByName(ParamSet& p, std::string_view assignment);
+
+// Computes Weight, DampCoeff, Kappa and BaseDegRate from the inputs, in the
+// order ReadParamSet computes them. Throws osc::Error on a formula's fault.
+void DeriveParams(ParamSet& p);
 
 // Weight and DampCoeff for a mass; used by the run for every sweep period.
 // Throws osc::Error on a negative square-root argument.

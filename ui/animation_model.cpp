@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "data/line_format.h"
+#include "data/result_files.h"
 
 namespace osc::ui {
 
@@ -12,11 +12,7 @@ AnimationModel::AnimationModel(std::vector<double> displacements)
     : displacements_(std::move(displacements)) {}
 
 AnimationModel AnimationModel::FromFile(const std::filesystem::path& path) {
-  const auto pairs = ReadPairFile(path);
-  std::vector<double> displacements;
-  displacements.reserve(pairs.size());
-  for (const auto& p : pairs) displacements.push_back(p.second);  // the time is not shown
-  return AnimationModel(std::move(displacements));
+  return AnimationModel(ReadDisplacementHistory(path));
 }
 
 int AnimationModel::TimerInterval(int scrollValue) {

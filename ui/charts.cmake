@@ -2,7 +2,6 @@ target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/plot_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_primitives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painter_surface.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/result_series.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_charts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chart_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_plots.cpp

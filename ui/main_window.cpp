@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "model/input_file.h"
+#include "data/input_file.h"
 #include "ui/animation_window.h"
 #include "ui/form_font.h"
 #include "ui/help_window.h"
@@ -155,7 +155,7 @@ void MainWindow::DoAna_Click() {
   QString failure;
   bool cancelled = false;
   try {
-    result = RunAnalysis(boxes, options, &controller);
+    result = RunAnalysis(ReadParamSet(boxes), options, &controller);
   } catch (const Error& e) {
     failure = QString::fromStdString(e.what());
     cancelled = e.kind() == Error::Kind::Cancelled;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/result_series.h"
+#include "data/result_files.h"
 
 namespace osc::ui {
 

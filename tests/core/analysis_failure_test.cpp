@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using osctest::Boxes;
+using osctest::Params;
 using osctest::Pairs;
 using osctest::ReadFile;
 using osctest::ReadResultFile;
@@ -46,16 +47,25 @@ class Run : public ::testing::Test {
   }
 
   // Runs and returns the error message, or "no error".
-  std::string Fails(const osc::BoxTexts& boxes, const osc::RunOptions& o,
+  std::string Fails(const osc::ParamSet& params, const osc::RunOptions& o,
                     osc::RunObserver* obs = nullptr) {
     try {
-      osc::RunAnalysis(boxes, o, obs);
+      osc::RunAnalysis(params, o, obs);
     } catch (const osc::Error& e) {
       return e.what();
     }
     return "no error";
   }
-  std::string Fails(const osc::BoxTexts& boxes) { return Fails(boxes, Options()); }
+  std::string Fails(const osc::ParamSet& params) { return Fails(params, Options()); }
+  // As the window runs: the boxes read first, then the run.
+  std::string FailsFromBoxes(const osc::BoxTexts& boxes, const osc::RunOptions& o) {
+    try {
+      osc::RunAnalysis(osc::ReadParamSet(boxes), o);
+    } catch (const osc::Error& e) {
+      return e.what();
+    }
+    return "no error";
+  }
 
   // Writes a marker into all five result files.
   void MarkFiles() {
@@ -116,7 +126,7 @@ TEST(RunModes, SweepPeriodsAndMasses) {
 }
 
 TEST_F(Run, DefaultTimeHistoryGivesThePeriodFields) {
-  const osc::RunResult r = osc::RunAnalysis(osc::DefaultBoxTexts(), Options());
+  const osc::RunResult r = osc::RunAnalysis(osc::DefaultParams(), Options());
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", r.NatPeriod, r.Frequency, r.CircFrequency);
   EXPECT_STREQ(buf, "1.75 0.57 3.59");
@@ -138,9 +148,9 @@ TEST_F(Run, DefaultTimeHistoryGivesThePeriodFields) {
 }
 
 TEST_F(Run, LinearTimeHistoryUsesASmallKappaAndGivesNoDuctility) {
-  const osc::RunResult nl = osc::RunAnalysis(osc::DefaultBoxTexts(), Options());
+  const osc::RunResult nl = osc::RunAnalysis(osc::DefaultParams(), Options());
   const osc::RunResult r =
-      osc::RunAnalysis(osc::DefaultBoxTexts(), Options(osc::AnalysisType::Linear));
+      osc::RunAnalysis(osc::DefaultParams(), Options(osc::AnalysisType::Linear));
   EXPECT_EQ(r.ModeCode, 2);
   EXPECT_EQ(r.params.Kappa, 0.001);
   EXPECT_FALSE(r.Ductility.has_value());
@@ -153,7 +163,7 @@ TEST_F(Run, LinearTimeHistoryUsesASmallKappaAndGivesNoDuctility) {
 TEST_F(Run, TimeHistoryLeavesEarlierSpectrumFilesAlone) {
   WriteFile(dir_ / "dispspec.dat", "0.1,5\r\n");
   WriteFile(dir_ / "accspec.dat", "0.1,0.5\r\n");
-  osc::RunAnalysis(osc::DefaultBoxTexts(), Options(osc::AnalysisType::Linear));
+  osc::RunAnalysis(osc::DefaultParams(), Options(osc::AnalysisType::Linear));
   EXPECT_EQ(ReadFile(dir_ / "dispspec.dat"), "0.1,5\r\n");
   EXPECT_EQ(ReadFile(dir_ / "accspec.dat"), "0.1,0.5\r\n");
 }
@@ -162,7 +172,7 @@ TEST_F(Run, RecordTimesTwoCentisecondsApartGiveLinesAtTheirEnds) {
   WriteFile(dir_ / "three.txt", "0,0\n0.02,0.98\n0.04,-0.5\n");
   osc::RunOptions o = Options();
   o.record.userPath = "three.txt";
-  osc::RunAnalysis(osc::DefaultBoxTexts(), o);
+  osc::RunAnalysis(osc::DefaultParams(), o);
   const Pairs disp = ReadResultFile(dir_ / "dyndisp.dat");
   ASSERT_EQ(disp.size(), 2u);
   EXPECT_EQ(disp[0].first, 0.02);
@@ -172,14 +182,14 @@ TEST_F(Run, RecordTimesTwoCentisecondsApartGiveLinesAtTheirEnds) {
 }
 
 TEST_F(Run, ResultFilesAreTheSameInAnyLocale) {
-  const osc::BoxTexts boxes = Boxes({{"Text14", "0.005"}});
+  const osc::ParamSet params = Params({{&osc::ParamSet::TimeStep, 0.005}});
   const osc::RunOptions o = Options(osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes);
-  osc::RunAnalysis(boxes, o);
+  osc::RunAnalysis(params, o);
   std::vector<std::string> inC;
   for (const char* f : kAllFiles) inC.push_back(ReadFile(dir_ / f));
   osctest::CommaDecimalLocale locale;
   if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale could be built";
-  osc::RunAnalysis(boxes, o);
+  osc::RunAnalysis(params, o);
   int k = 0;
   for (const char* f : kAllFiles) EXPECT_EQ(ReadFile(dir_ / f), inC[k++]) << f;
 }
@@ -200,7 +210,7 @@ TEST_F(Run, SweepsWriteOneLinePerPeriodWithTheNominalPeriods) {
   for (const auto& c : cases) {
     osc::RunOptions o = Options(c.type, c.sweep);
     o.record.userPath = "short.txt";
-    const osc::RunResult r = osc::RunAnalysis(Boxes({{"Text14", "0.005"}}), o);
+    const osc::RunResult r = osc::RunAnalysis(Params({{&osc::ParamSet::TimeStep, 0.005}}), o);
     const Pairs disp = ReadResultFile(dir_ / "dispspec.dat");
     const Pairs acc = ReadResultFile(dir_ / "accspec.dat");
     ASSERT_EQ(disp.size(), static_cast<size_t>(c.lines));
@@ -227,13 +237,13 @@ TEST_F(Run, SweepsWriteOneLinePerPeriodWithTheNominalPeriods) {
 TEST_F(Run, LastPeriodOfASweepIsTheTimeHistoryOfItsMass) {
   // Every period starts from a fresh tracker: the sweep's last period gives
   // the same files as a time history of that mass alone.
-  const osc::BoxTexts boxes = Boxes({{"Text6", "0.0002"}, {"Text12", "0.01"}, {"Text14", "0.002"}});
-  osc::RunAnalysis(boxes, Options(osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes));
+  const osc::ParamSet params = Params({{&osc::ParamSet::YieldDisp, 0.0002}, {&osc::ParamSet::CyclicDeg, 0.01}, {&osc::ParamSet::TimeStep, 0.002}});
+  osc::RunAnalysis(params, Options(osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes));
   const std::string disp = ReadFile(dir_ / "dyndisp.dat");
   const std::string acc = ReadFile(dir_ / "dynacc.dat");
   const std::string loops = ReadFile(dir_ / "dynloops.dat");
-  osc::BoxTexts single = boxes;
-  single["Text2"] = osc::FormatNumber(osc::SweepMass(3.92, 2.0));
+  osc::ParamSet single = params;
+  single.MassKg = osc::SweepMass(3.92, 2.0);
   osc::RunAnalysis(single, Options());
   EXPECT_EQ(ReadFile(dir_ / "dyndisp.dat"), disp);
   EXPECT_EQ(ReadFile(dir_ / "dynacc.dat"), acc);
@@ -246,18 +256,18 @@ TEST_F(Run, TwoRunsWithTheSameInputsWriteTheSameFiles) {
   WriteFile(dir_ / "fast.txt", osctest::RecordText(osctest::SineRecord(300, 0.02, 5, 9, 13)));
   osc::RunOptions o = Options();
   o.record.userPath = "fast.txt";
-  const osc::BoxTexts boxes =
-      Boxes({{"Text2", "2500"}, {"Text6", "0.0001"}, {"Text12", "0.01"}, {"Text14", "0.002"}});
-  osc::RunAnalysis(boxes, o);
+  const osc::ParamSet params =
+      Params({{&osc::ParamSet::MassKg, 2500}, {&osc::ParamSet::YieldDisp, 0.0001}, {&osc::ParamSet::CyclicDeg, 0.01}, {&osc::ParamSet::TimeStep, 0.002}});
+  osc::RunAnalysis(params, o);
   std::vector<std::string> first;
   for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
     first.push_back(ReadFile(dir_ / f));
   }
-  osc::BoxTexts other = boxes;
-  other["Text2"] = "1700";
-  other["Text12"] = "0.2";
+  osc::ParamSet other = params;
+  other.MassKg = 1700;
+  other.CyclicDeg = 0.2;
   osc::RunAnalysis(other, o);
-  osc::RunAnalysis(boxes, o);
+  osc::RunAnalysis(params, o);
   int k = 0;
   for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
     EXPECT_EQ(ReadFile(dir_ / f), first[k++]) << f;
@@ -266,14 +276,14 @@ TEST_F(Run, TwoRunsWithTheSameInputsWriteTheSameFiles) {
 
 TEST_F(Run, ParallelSweepWritesTheSameBytesAsOneThread) {
   WriteFile(dir_ / "short.txt", osctest::RecordText(osctest::SineRecord(40, 0.02, 6, 1.5, 3.1)));
-  const osc::BoxTexts boxes = Boxes({{"Text14", "0.002"}, {"Text6", "0.01"}, {"Text12", "0.05"}});
+  const osc::ParamSet params = Params({{&osc::ParamSet::TimeStep, 0.002}, {&osc::ParamSet::YieldDisp, 0.01}, {&osc::ParamSet::CyclicDeg, 0.05}});
   for (const auto type : {osc::AnalysisType::Nonlinear, osc::AnalysisType::Linear}) {
     std::vector<std::string> single;
     for (const unsigned threads : {1u, 2u, 3u}) {
       osc::RunOptions o = Options(type, osc::SpectrumSweep::LoRes);
       o.record.userPath = "short.txt";
       o.threads = threads;
-      const osc::RunResult r = osc::RunAnalysis(boxes, o);
+      const osc::RunResult r = osc::RunAnalysis(params, o);
       ASSERT_EQ(r.spectrum.size(), 20u);
       int k = 0;
       for (const char* f : kAllFiles) {
@@ -301,7 +311,7 @@ struct Recorder : osc::RunObserver {
 
 TEST_F(Run, ProgressRisesToOne) {
   Recorder rec;
-  osc::RunAnalysis(osc::DefaultBoxTexts(), Options(), &rec);
+  osc::RunAnalysis(osc::DefaultParams(), Options(), &rec);
   ASSERT_EQ(rec.fractions.size(), record_.size() - 1);
   EXPECT_DOUBLE_EQ(rec.fractions.front(), 2.0 / record_.size());
   EXPECT_EQ(rec.fractions.back(), 1.0);
@@ -309,7 +319,7 @@ TEST_F(Run, ProgressRisesToOne) {
 
   Recorder sweep;
   osc::RunOptions o = Options(osc::AnalysisType::Linear, osc::SpectrumSweep::LoRes);
-  osc::RunAnalysis(Boxes({{"Text14", "0.005"}}), o, &sweep);
+  osc::RunAnalysis(Params({{&osc::ParamSet::TimeStep, 0.005}}), o, &sweep);
   ASSERT_FALSE(sweep.fractions.empty());
   EXPECT_EQ(sweep.fractions.back(), 1.0);
   for (size_t k = 1; k < sweep.fractions.size(); ++k) {
@@ -336,7 +346,7 @@ TEST_F(Run, CancelStopsTheRunAndLeavesWholeLines) {
     osc::RunOptions o = Options(osc::AnalysisType::Nonlinear, c.sweep);
     o.threads = c.threads;
     try {
-      osc::RunAnalysis(osc::DefaultBoxTexts(), o, &stop);
+      osc::RunAnalysis(osc::DefaultParams(), o, &stop);
       ADD_FAILURE() << "the run was not stopped";
     } catch (const osc::Error& e) {
       EXPECT_EQ(e.kind(), osc::Error::Kind::Cancelled);
@@ -366,7 +376,7 @@ TEST_F(Run, StoppedSweepKeepsThePreviousTimeHistories) {
   };
   const char* const timeHistories[] = {"dyndisp.dat", "dynacc.dat", "dynloops.dat"};
   // A fine time step makes every period last some tens of milliseconds.
-  const osc::BoxTexts fine = Boxes({{"Text14", "0.00001"}});
+  const osc::ParamSet fine = Params({{&osc::ParamSet::TimeStep, 0.00001}});
   for (unsigned threads : {1u, 2u}) {
     MarkFiles();
     StopLate stop;
@@ -380,7 +390,7 @@ TEST_F(Run, StoppedSweepKeepsThePreviousTimeHistories) {
     }
     EXPECT_GE(ReadResultFile(dir_ / "dispspec.dat").size(), 17u) << threads << " threads";
 
-    osc::RunAnalysis(Boxes({{"Text14", "0.005"}}), o);
+    osc::RunAnalysis(Params({{&osc::ParamSet::TimeStep, 0.005}}), o);
     for (const char* f : timeHistories) {
       EXPECT_EQ(ReadResultFile(dir_ / f).size(), record_.size() - 1) << f;
       EXPECT_FALSE(fs::exists(dir_ / (std::string(f) + ".part"))) << f;
@@ -425,16 +435,16 @@ TEST_F(Run, RunsThatCannotStartNameTheProblemAndLeaveTheFilesAlone) {
   };
   for (const auto& c : cases) {
     MarkFiles();
-    const std::string msg = Fails(c.boxes, Options(c.type));
+    const std::string msg = FailsFromBoxes(c.boxes, Options(c.type));
     for (const char* n : c.needles) EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
     ExpectMarked(c.name);
     // A sweep refuses to start the same way, except for a zero mass, which
     // it replaces by the masses of its periods.
     if (std::string(c.name) == "mass 0") {
-      EXPECT_EQ(Fails(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes)), "no error");
+      EXPECT_EQ(FailsFromBoxes(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes)), "no error");
       continue;
     }
-    const std::string sweepMsg = Fails(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes));
+    const std::string sweepMsg = FailsFromBoxes(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes));
     EXPECT_NE(sweepMsg, "no error") << c.name;
     ExpectMarked(std::string(c.name) + " (sweep)");
   }
@@ -458,7 +468,7 @@ TEST_F(Run, RecordFailuresNameTheFileAndLeaveTheFilesAlone) {
     osc::RunOptions o = Options();
     o.record.userPath = c.contents ? "bad.txt" : "missing.txt";
     if (c.contents) WriteFile(dir_ / "bad.txt", c.contents);
-    const std::string msg = Fails(osc::DefaultBoxTexts(), o);
+    const std::string msg = Fails(osc::DefaultParams(), o);
     for (const char* n : c.needles) EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
     ExpectMarked(c.name);
   }
@@ -466,10 +476,10 @@ TEST_F(Run, RecordFailuresNameTheFileAndLeaveTheFilesAlone) {
   osc::RunOptions cat = Options();
   cat.record.userSupplied = false;
   cat.record.catalogueName = "KERN1-16";
-  EXPECT_NE(Fails(osc::DefaultBoxTexts(), cat).find("KERN1-16.DAT"), std::string::npos);
+  EXPECT_NE(Fails(osc::DefaultParams(), cat).find("KERN1-16.DAT"), std::string::npos);
   osc::RunOptions blank = Options();
   blank.record.userPath = "";
-  EXPECT_NE(Fails(osc::DefaultBoxTexts(), blank).find("no record file name"), std::string::npos);
+  EXPECT_NE(Fails(osc::DefaultParams(), blank).find("no record file name"), std::string::npos);
   ExpectMarked("catalogue");
 }
 
@@ -477,7 +487,7 @@ TEST_F(Run, ResultFilesThatCannotBeCreatedAreNamed) {
   osc::RunOptions o = Options();
   o.workDir = dir_ / "no-such-folder";
   o.record.userPath = (dir_ / "rec.txt").string();
-  const std::string msg = Fails(osc::DefaultBoxTexts(), o);
+  const std::string msg = Fails(osc::DefaultParams(), o);
   EXPECT_NE(msg.find("dyndisp.dat"), std::string::npos) << msg;
   EXPECT_NE(msg.find("no-such-folder"), std::string::npos) << msg;
 }
@@ -486,39 +496,39 @@ TEST_F(Run, CatalogueRecordsAreReadFromTheWorkingFolder) {
   osctest::WriteRecord(dir_.path(), "NRIDGE1-60.DAT", record_);
   osc::RunOptions o = Options();
   o.record = osc::RecordChoice();
-  const osc::RunResult r = osc::RunAnalysis(osc::DefaultBoxTexts(), o);
+  const osc::RunResult r = osc::RunAnalysis(osc::DefaultParams(), o);
   EXPECT_EQ(r.recordFile, dir_ / "NRIDGE1-60.DAT");
   EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
 }
 
 TEST_F(Run, LinearRunsNeedNoInCycleAlpha) {
-  EXPECT_EQ(Fails(Boxes({{"Text23", "0"}}), Options(osc::AnalysisType::Linear)), "no error");
-  EXPECT_EQ(Fails(Boxes({{"Text23", "0"}, {"Text14", "0.005"}}),
+  EXPECT_EQ(Fails(Params({{&osc::ParamSet::InCycleAlpha, 0}}), Options(osc::AnalysisType::Linear)), "no error");
+  EXPECT_EQ(Fails(Params({{&osc::ParamSet::InCycleAlpha, 0}, {&osc::ParamSet::TimeStep, 0.005}}),
                   Options(osc::AnalysisType::Linear, osc::SpectrumSweep::LoRes)),
             "no error");
 }
 
 TEST_F(Run, PeriodAndDuctilityFaultsComeAfterTheIntegration) {
   // A zero stiffness: the linear run integrates, then cannot give a period.
-  std::string msg = Fails(Boxes({{"Text1", "0"}}), Options(osc::AnalysisType::Linear));
+  std::string msg = Fails(Params({{&osc::ParamSet::Stiffness, 0}}), Options(osc::AnalysisType::Linear));
   EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Stiffness"), std::string::npos) << msg;
   EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
   // A nonlinear run cannot even start: the envelope divides by the stiffness.
-  EXPECT_NE(Fails(Boxes({{"Text1", "0"}})).find("division by zero"), std::string::npos);
+  EXPECT_NE(Fails(Params({{&osc::ParamSet::Stiffness, 0}})).find("division by zero"), std::string::npos);
   // Nor can a sweep, whose masses come from the stiffness.
   MarkFiles();
-  msg = Fails(Boxes({{"Text1", "0"}}), Options(osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes));
+  msg = Fails(Params({{&osc::ParamSet::Stiffness, 0}}), Options(osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes));
   EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Stiffness (MN/m)"), std::string::npos) << msg;
   ExpectMarked("sweep with zero stiffness");
 
   // A zero yield displacement: the ductility demand of mode 1 only.
-  msg = Fails(Boxes({{"Text6", "0"}}));
+  msg = Fails(Params({{&osc::ParamSet::YieldDisp, 0}}));
   EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Displacement @ Yield"), std::string::npos) << msg;
   EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
-  EXPECT_EQ(Fails(Boxes({{"Text6", "0"}}), Options(osc::AnalysisType::Linear)), "no error");
+  EXPECT_EQ(Fails(Params({{&osc::ParamSet::YieldDisp, 0}}), Options(osc::AnalysisType::Linear)), "no error");
 }
 
 TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
@@ -528,7 +538,7 @@ TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
   osctest::WriteRecord(dir_.path(), "spike.txt", spike);
   osc::RunOptions o = Options();
   o.record.userPath = "spike.txt";
-  std::string msg = Fails(osc::DefaultBoxTexts(), o);
+  std::string msg = Fails(osc::DefaultParams(), o);
   EXPECT_NE(msg.find("overflow"), std::string::npos) << msg;
   double t = TimeIn(msg);
   EXPECT_GE(t, 0.08) << msg;
@@ -538,7 +548,7 @@ TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
   EXPECT_EQ(ReadResultFile(dir_ / "dynloops.dat").size(), 4u);
 
   // A huge resistance scale factor: exp() of the saturation argument overflows.
-  msg = Fails(Boxes({{"Text7", "1e5"}}));
+  msg = Fails(Params({{&osc::ParamSet::ResistanceSF, 1e5}}));
   EXPECT_NE(msg.find("overflow"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Resistance SF"), std::string::npos) << msg;
   t = TimeIn(msg);
@@ -547,7 +557,7 @@ TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
   for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) ReadResultFile(dir_ / f);
 
   // A pinching width so small that the pinching term overflows.
-  msg = Fails(Boxes({{"Text17", "1e-160"}, {"Text18", "0"}, {"Text19", "0.1"}}));
+  msg = Fails(Params({{&osc::ParamSet::Pinch3, 1e-160}, {&osc::ParamSet::Pinch4, 0}, {&osc::ParamSet::Pinch5, 0.1}}));
   EXPECT_NE(msg.find("overflow"), std::string::npos) << msg;
   EXPECT_NE(msg.find("pinching"), std::string::npos) << msg;
   EXPECT_FALSE(std::isnan(TimeIn(msg))) << msg;
@@ -556,22 +566,22 @@ TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
 TEST_F(Run, OverflowsOfTheRunsConstantsAndResultsAreFaults) {
   const struct {
     const char* name;
-    osc::BoxTexts boxes;
+    osc::ParamSet params;
     osc::AnalysisType type;
     const char* names;
     bool filesWritten;  // the fault comes after the integration
   } cases[] = {
-      {"zero-force displacement", Boxes({{"Text23", "1e-320"}}), osc::AnalysisType::Nonlinear,
+      {"zero-force displacement", Params({{&osc::ParamSet::InCycleAlpha, 1e-320}}), osc::AnalysisType::Nonlinear,
        "In-Cycle (alpha)", false},
-      {"yield ratio", Boxes({{"Text6", "1e300"}, {"Text5", "1e-10"}}),
+      {"yield ratio", Params({{&osc::ParamSet::YieldDisp, 1e300}, {&osc::ParamSet::PeakDisp, 1e-10}}),
        osc::AnalysisType::Linear, "yield", false},
-      {"ductility", Boxes({{"Text6", "1e-310"}}), osc::AnalysisType::Nonlinear, "ductility",
+      {"ductility", Params({{&osc::ParamSet::YieldDisp, 1e-310}}), osc::AnalysisType::Nonlinear, "ductility",
        true},
-      {"period", Boxes({{"Text1", "1e-320"}}), osc::AnalysisType::Linear, "period", true},
+      {"period", Params({{&osc::ParamSet::Stiffness, 1e-320}}), osc::AnalysisType::Linear, "period", true},
   };
   for (const auto& c : cases) {
     MarkFiles();
-    const std::string msg = Fails(c.boxes, Options(c.type));
+    const std::string msg = Fails(c.params, Options(c.type));
     EXPECT_NE(msg.find("overflow"), std::string::npos) << c.name << ": " << msg;
     EXPECT_NE(msg.find(c.names), std::string::npos) << c.name << ": " << msg;
     if (c.filesWritten) {
@@ -590,7 +600,7 @@ TEST_F(Run, MoreThanTenThousandCyclesStopTheRun) {
   osctest::WriteRecord(dir_.path(), "flutter.txt", flutter);
   osc::RunOptions o = Options();
   o.record.userPath = "flutter.txt";
-  const std::string msg = Fails(Boxes({{"Text6", "1e-9"}, {"Text14", "0.001"}}), o);
+  const std::string msg = Fails(Params({{&osc::ParamSet::YieldDisp, 1e-9}, {&osc::ParamSet::TimeStep, 0.001}}), o);
   EXPECT_NE(msg.find("more than 10000"), std::string::npos) << msg;
   const double t = TimeIn(msg);
   EXPECT_GT(t, 10.0) << msg;

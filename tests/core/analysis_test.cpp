@@ -15,7 +15,7 @@
 
 namespace {
 
-using osctest::Boxes;
+using osctest::Params;
 using osctest::Pairs;
 using osctest::ReadResultFile;
 using osctest::TempDir;
@@ -84,30 +84,13 @@ double ReadBackPeak(const Pairs& lines) {
 struct EngineCase {
   const char* name;
   int mode;
-  osc::BoxTexts boxes;
+  osc::ParamSet params;
   Pairs record;
   // What the fixture must drive the model through, checked on the reference.
   std::function<void(const RefCoverage&)> exercises;
 };
 
 void NoCheck(const RefCoverage&) {}
-
-// Degradation properties all active: cyclic degradation, pinching, loss of
-// stiffness with energy, unequal shape properties, a low yield displacement.
-osc::BoxTexts Degrading(const char* cyclic, const char* step) {
-  return Boxes({{"Text2", "30000"},
-                {"Text12", cyclic},
-                {"Text13", "0.01"},
-                {"Text15", "0.5"},
-                {"Text16", "0.2"},
-                {"Text17", "0.3"},
-                {"Text18", "0.1"},
-                {"Text19", "0.2"},
-                {"Text8", "0.6"},
-                {"Text9", "0.4"},
-                {"Text6", "0.05"},
-                {"Text14", step}});
-}
 
 Pairs Negated(Pairs p) {
   for (auto& pt : p) pt.second = -pt.second;
@@ -123,10 +106,10 @@ std::vector<EngineCase> EngineCases() {
   const Pairs shortRec = osctest::SineRecord(120, 0.02, 5, 1.2, 2.9);
   const Pairs tinyRec = osctest::SineRecord(60, 0.02, 5, 1.2, 2.9);
   return {
-      {"DefaultsNonlinear", 1, Boxes(), moderate,
+      {"DefaultsNonlinear", 1, Params(), moderate,
        [](const RefCoverage& c) { EXPECT_GE(c.maxCycleNo, 3); }},
-      {"DefaultsLinear", 2, Boxes(), moderate, NoCheck},
-      {"ManyCyclesDegrading", 1, Degrading("0.05", "0.0005"), cycling,
+      {"DefaultsLinear", 2, Params(), moderate, NoCheck},
+      {"ManyCyclesDegrading", 1, osctest::DegradingParams(0.05, 0.0005), cycling,
        [](const RefCoverage& c) {
          EXPECT_GE(c.maxCycleNo, 12);
          EXPECT_GE(c.rule2Raised, 10);
@@ -134,45 +117,45 @@ std::vector<EngineCase> EngineCases() {
          EXPECT_GT(c.rule3Kept, 0);
          EXPECT_GT(c.maxDegFactor, 1.5);
        }},
-      {"ManyCyclesDegradingLinear", 2, Degrading("0.05", "0.0005"), cycling,
+      {"ManyCyclesDegradingLinear", 2, osctest::DegradingParams(0.05, 0.0005), cycling,
        [](const RefCoverage& c) { EXPECT_GE(c.maxCycleNo, 12); }},
-      {"NoCyclicDegradationGrowingCycles", 1, Degrading("0", "0.0005"), growing,
+      {"NoCyclicDegradationGrowingCycles", 1, osctest::DegradingParams(0, 0.0005), growing,
        [](const RefCoverage& c) {
          EXPECT_GT(c.rule3Raised, 5);
          EXPECT_GT(c.rule3Kept, 0);
          EXPECT_GT(c.rule1, 0);
        }},
-      {"PostPeakLineSmallAlpha", 1, Boxes({{"Text14", "0.0002"}}),
+      {"PostPeakLineSmallAlpha", 1, Params({{&osc::ParamSet::TimeStep, 0.0002}}),
        osctest::SineRecord(300, 0.02, 6, 0.8, 2.3),
        [](const RefCoverage& c) {
          EXPECT_GT(c.limitPosLine, 100);
          EXPECT_GT(c.limitNegLine, 50);
        }},
-      {"PostPeakZeroForcePositive", 1, Boxes({{"Text14", "0.0005"}, {"Text23", "0.3"}}), strong,
+      {"PostPeakZeroForcePositive", 1, Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}}), strong,
        [](const RefCoverage& c) {
          EXPECT_GT(c.limitPosLine, 0);
          EXPECT_GT(c.limitPosZero, 100);
        }},
       {"PostPeakZeroForceNegative", 1,
-       Boxes({{"Text14", "0.0005"}, {"Text23", "0.3"}, {"Text12", "0.02"}}), Negated(strong),
+       Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}, {&osc::ParamSet::CyclicDeg, 0.02}}), Negated(strong),
        [](const RefCoverage& c) {
          EXPECT_GT(c.limitNegLine, 0);
          EXPECT_GT(c.limitNegZero, 100);
        }},
-      {"PostPeakIgnoredWhenLinear", 2, Boxes({{"Text14", "0.0005"}, {"Text23", "0.3"}}), strong,
+      {"PostPeakIgnoredWhenLinear", 2, Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}}), strong,
        NoCheck},
-      {"IrregularIntervals", 1, Degrading("0.05", "0.001"), irregular,
+      {"IrregularIntervals", 1, osctest::DegradingParams(0.05, 0.001), irregular,
        [](const RefCoverage& c) { EXPECT_GE(c.maxCycleNo, 3); }},
-      {"IrregularIntervalsLinear", 2, Degrading("0.05", "0.001"), irregular, NoCheck},
-      {"SweepNonlinearLoRes", 3, Degrading("0.05", "0.002"), shortRec, NoCheck},
-      {"SweepNonlinearHiRes", 4, Boxes({{"Text14", "0.004"}, {"Text12", "0.05"}}), tinyRec,
+      {"IrregularIntervalsLinear", 2, osctest::DegradingParams(0.05, 0.001), irregular, NoCheck},
+      {"SweepNonlinearLoRes", 3, osctest::DegradingParams(0.05, 0.002), shortRec, NoCheck},
+      {"SweepNonlinearHiRes", 4, Params({{&osc::ParamSet::TimeStep, 0.004}, {&osc::ParamSet::CyclicDeg, 0.05}}), tinyRec,
        NoCheck},
-      {"SweepLinearLoRes", 5, Degrading("0.05", "0.002"), shortRec, NoCheck},
-      {"SweepLinearHiRes", 6, Boxes({{"Text14", "0.004"}}), tinyRec, NoCheck},
+      {"SweepLinearLoRes", 5, osctest::DegradingParams(0.05, 0.002), shortRec, NoCheck},
+      {"SweepLinearHiRes", 6, Params({{&osc::ParamSet::TimeStep, 0.004}}), tinyRec, NoCheck},
       // Short periods under a fast record: more than 50 cycles in each of
       // several periods, so every period must start from a clean tracker.
       {"SweepManyCyclesPerPeriod", 3,
-       Boxes({{"Text6", "0.0001"}, {"Text12", "0.01"}, {"Text14", "0.002"}}),
+       Params({{&osc::ParamSet::YieldDisp, 0.0001}, {&osc::ParamSet::CyclicDeg, 0.01}, {&osc::ParamSet::TimeStep, 0.002}}),
        osctest::SineRecord(500, 0.02, 5, 9, 13),
        [](const RefCoverage& c) { EXPECT_GT(c.maxCycleNo, 60); }},
   };
@@ -187,8 +170,8 @@ TEST_P(EngineVersusReference, EveryNumberOfEveryFileAgrees) {
   TempDir dir;
   const auto recPath = osctest::WriteRecord(dir.path(), "fixture.txt", c.record);
 
-  const osc::RunResult lib = osc::RunAnalysis(c.boxes, OptionsFor(c.mode, dir.path(), recPath));
-  const RefRun ref = RefAnalysis(reftest::RefParamsFromBoxes(c.boxes), c.mode, c.record);
+  const osc::RunResult lib = osc::RunAnalysis(c.params, OptionsFor(c.mode, dir.path(), recPath));
+  const RefRun ref = RefAnalysis(reftest::RefParamsFrom(c.params), c.mode, c.record);
   c.exercises(ref.coverage);
 
   EXPECT_EQ(lib.ModeCode, c.mode);

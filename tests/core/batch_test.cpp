@@ -9,7 +9,7 @@
 
 #include "app/batch_options.h"
 #include "engine/analysis.h"
-#include "model/input_file.h"
+#include "data/input_file.h"
 #include "model/params.h"
 #include "test_support.h"
 
@@ -31,7 +31,7 @@ std::string ParseError(const std::vector<std::string>& args) {
 
 TEST(BatchOptions, DefaultsAreThoseOfAFreshWindow) {
   const osc::BatchOptions o = osc::ParseBatchOptions({});
-  EXPECT_EQ(o.alpha, "5e-3");
+  EXPECT_EQ(o.alpha, 5e-3);
   EXPECT_EQ(o.type, osc::AnalysisType::Nonlinear);
   EXPECT_EQ(o.sweep, osc::SpectrumSweep::None);
   EXPECT_FALSE(o.record.userSupplied);
@@ -46,7 +46,7 @@ TEST(BatchOptions, EveryOptionReachesItsField) {
       {"--input", "my.dat", "--alpha", "0.01", "--linear", "--spectra", "hi", "--record",
        "KERN2-18", "--threads", "3", "--quiet"});
   EXPECT_EQ(a.inputFile, "my.dat");
-  EXPECT_EQ(a.alpha, "0.01");
+  EXPECT_EQ(a.alpha, 0.01);
   EXPECT_EQ(a.type, osc::AnalysisType::Linear);
   EXPECT_EQ(a.sweep, osc::SpectrumSweep::HiRes);
   EXPECT_EQ(a.record.catalogueName, "KERN2-18");
@@ -151,7 +151,7 @@ TEST(BatchProgram, TimeHistoryPrintsThePeaksAndPeriodAndWritesTheFiles) {
   osctest::WriteRecord(lib.path(), "NRIDGE1-60.DAT", record);
   osc::RunOptions opts;
   opts.workDir = lib.path();
-  const osc::RunResult r = osc::RunAnalysis(osc::DefaultBoxTexts(), opts);
+  const osc::RunResult r = osc::RunAnalysis(osc::DefaultParams(), opts);
   char line[128];
   std::snprintf(line, sizeof line, "Displacement (mm) = %.2f\nDuctility demand = %.2f\n",
                 r.RespDisp, *r.Ductility);
@@ -182,13 +182,14 @@ TEST(BatchProgram, InputFileAlphaLinearAndSpectra) {
   osctest::WriteRecord(lib.path(), "rec.txt", osctest::SineRecord(20, 0.02, 3, 1, 2.5));
   osc::BoxTexts boxes = osc::DefaultBoxTexts();
   for (const auto& [box, text] : osc::LoadInputFile(dir / "in.dat")) boxes[box] = text;
-  boxes["Text23"] = "0.02";
+  osc::ParamSet params = osc::ReadParamSet(boxes);
+  params.InCycleAlpha = 0.02;
   osc::RunOptions opts;
   opts.workDir = lib.path();
   opts.sweep = osc::SpectrumSweep::LoRes;
   opts.record.userSupplied = true;
   opts.record.userPath = "rec.txt";
-  osc::RunAnalysis(boxes, opts);
+  osc::RunAnalysis(params, opts);
   EXPECT_EQ(ReadFile(dir / "dispspec.dat"), ReadFile(lib / "dispspec.dat"));
   EXPECT_EQ(ReadFile(dir / "accspec.dat"), ReadFile(lib / "accspec.dat"));
 }

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "engine/equations.h"
 #include "engine/oscillator.h"
 #include "engine/rk4.h"
 #include "model/error.h"

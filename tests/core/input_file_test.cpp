@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/error.h"
-#include "model/input_file.h"
+#include "data/input_file.h"
 #include "model/number_text.h"
 #include "model/params.h"
 #include "test_support.h"

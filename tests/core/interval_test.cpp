@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/interval.h"
+#include "engine/oscillator.h"
 #include "model/error.h"
 #include "reference_model.h"
 #include "test_support.h"
@@ -46,8 +46,8 @@ TEST(SubstepCount, FewestEqualSubstepsNoLongerThanTheTimeStep) {
   }
 }
 
-osc::ParamSet Defaults(osc::BoxTexts boxes = osc::DefaultBoxTexts()) {
-  osc::ParamSet p = osc::ReadParamSet(boxes);
+osc::ParamSet Defaults(osc::ParamSet p = osc::DefaultParams()) {
+  osc::DeriveParams(p);
   p.YieldRatio = osc::ComputeYieldRatio(p);
   return p;
 }
@@ -80,23 +80,14 @@ TEST(RkInterval, EqualSubstepsAndLinesAtTheIntervalsEnd) {
 TEST(RkInterval, AgreesBitForBitWithTheReferenceIntervalByInterval) {
   // Degrading properties on an irregular record: substep counts that are not
   // whole numbers of steps, many turns of the force beyond yield.
-  const osc::BoxTexts boxes = osctest::Boxes({{"Text2", "30000"},
-                                              {"Text12", "0.05"},
-                                              {"Text13", "0.01"},
-                                              {"Text15", "0.5"},
-                                              {"Text16", "0.2"},
-                                              {"Text17", "0.3"},
-                                              {"Text18", "0.1"},
-                                              {"Text19", "0.2"},
-                                              {"Text6", "0.05"},
-                                              {"Text14", "0.0007"}});
+  const osc::ParamSet inputs = osctest::Params({{&osc::ParamSet::MassKg, 30000}, {&osc::ParamSet::CyclicDeg, 0.05}, {&osc::ParamSet::GlobalStiffDeg, 0.01}, {&osc::ParamSet::Pinch1, 0.5}, {&osc::ParamSet::Pinch2, 0.2}, {&osc::ParamSet::Pinch3, 0.3}, {&osc::ParamSet::Pinch4, 0.1}, {&osc::ParamSet::Pinch5, 0.2}, {&osc::ParamSet::YieldDisp, 0.05}, {&osc::ParamSet::TimeStep, 0.0007}});
   const auto record = osctest::IrregularRecord(400, 25);
-  const osc::ParamSet p = Defaults(boxes);
+  const osc::ParamSet p = Defaults(inputs);
   osc::Oscillator o(p, true);
   o.Start();
 
   reftest::RefEngine e;
-  e.P = reftest::RefParamsFromBoxes(boxes);
+  e.P = reftest::RefParamsFrom(inputs);
   reftest::RefComputeDerived(e.P);
   e.ResetTracker();
   e.LoadRecord(record);
@@ -300,9 +291,9 @@ TEST_F(Tracker, ResetClearsEverything) {
 }
 
 TEST(Oscillator, NonPositiveTimeStepIsRefused) {
-  for (const char* step : {"0", "-0.0001"}) {
+  for (const double step : {0.0, -0.0001}) {
     try {
-      osc::Oscillator o(Defaults(osctest::Boxes({{"Text14", step}})), true);
+      osc::Oscillator o(Defaults(osctest::Params({{&osc::ParamSet::TimeStep, step}})), true);
       ADD_FAILURE() << step;
     } catch (const osc::Error& e) {
       EXPECT_NE(std::string(e.what()).find("Time Step (sec)"), std::string::npos) << e.what();

@@ -63,7 +63,6 @@ TEST(ParamSet, EveryBoxFillsItsOwnField) {
   for (int k = 0; k < 18; ++k) boxes[names[k]] = std::to_string(k + 1) + ".25";
   const osc::ParamSet p = osc::ReadParamSet(boxes);
   EXPECT_EQ(p.Stiffness, 1.25);
-  EXPECT_EQ(p.StiffnessText, "1.25");
   EXPECT_EQ(p.MassKg, 2.25);
   EXPECT_EQ(p.DampingRatio, 3.25);
   EXPECT_EQ(p.PeakDisp, 4.25);
@@ -88,7 +87,6 @@ TEST(ParamSet, BlanksAroundNumbersAndAnyLocaleReadTheSame) {
   const osc::ParamSet blanks =
       osc::ReadParamSet(Boxes({{"Text1", " 3.92 "}, {"Text2", "\t303364"}, {"Text23", "5e-3  "}}));
   EXPECT_EQ(blanks.Stiffness, plain.Stiffness);
-  EXPECT_EQ(blanks.StiffnessText, " 3.92 ");
   EXPECT_EQ(blanks.MassKg, plain.MassKg);
   EXPECT_EQ(blanks.InCycleAlpha, plain.InCycleAlpha);
   EXPECT_EQ(blanks.DampCoeff, plain.DampCoeff);

@@ -66,6 +66,29 @@ RefParams RefParamsFromBoxes(const std::map<std::string, std::string>& boxes) {
   return p;
 }
 
+RefParams RefParamsFrom(const osc::ParamSet& in) {
+  RefParams p;
+  p.Stiffness = in.Stiffness;
+  p.MassKg = in.MassKg;
+  p.DampingRatio = in.DampingRatio;
+  p.PeakDisp = in.PeakDisp;
+  p.PeakResistance = in.PeakResistance;
+  p.TimeStep = in.TimeStep;
+  p.YieldDisp = in.YieldDisp;
+  p.ShapeProp1 = in.ShapeProp1;
+  p.ResistanceSF = in.ResistanceSF;
+  p.ShapeProp2 = in.ShapeProp2;
+  p.Pinch1 = in.Pinch1;
+  p.Pinch2 = in.Pinch2;
+  p.Pinch3 = in.Pinch3;
+  p.Pinch4 = in.Pinch4;
+  p.Pinch5 = in.Pinch5;
+  p.GlobalStiffDeg = in.GlobalStiffDeg;
+  p.CyclicDeg = in.CyclicDeg;
+  p.InCycleAlpha = in.InCycleAlpha;
+  return p;
+}
+
 void RefComputeDerived(RefParams& p) {
   p.Weight = Ok(p.MassKg * 9.81 / 1e6, "Weight", 0);
   const double prod = Ok(p.Stiffness * p.Weight, "DampCoeff", 0);

@@ -6,6 +6,8 @@
 // overflow or an invalid operation. It shares no code with the library.
 #pragma once
 
+#include "model/params.h"
+
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -26,6 +28,8 @@ struct RefParams {
 
 // Box texts by box name, converted with strtod in the C locale.
 RefParams RefParamsFromBoxes(const std::map<std::string, std::string>& boxes);
+// The eighteen inputs of a parameter set (its derived quantities are not used).
+RefParams RefParamsFrom(const osc::ParamSet& inputs);
 
 // Weight, DampCoeff, Kappa and BaseDegRate from the inputs.
 void RefComputeDerived(RefParams& p);

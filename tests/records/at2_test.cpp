@@ -131,7 +131,7 @@ TEST(At2Reader, AUserSuppliedAt2FileRunsThroughAnAnalysis) {
   options.record.userSupplied = true;
   options.record.userPath = "quake.AT2";
   options.workDir = dir.path();
-  const RunResult r = RunAnalysis(DefaultBoxTexts(), options);
+  const RunResult r = RunAnalysis(DefaultParams(), options);
   EXPECT_EQ(r.recordPoints, kNgaG.size());
   EXPECT_GT(r.RespDisp, 0.0);
 

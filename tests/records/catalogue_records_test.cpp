@@ -95,8 +95,8 @@ TEST_P(EachRecord, HasItsPeakSpacingAndEndsAtRest) {
 TEST_P(EachRecord, LinearSpectrumPeaksInItsBand) {
   const auto& p = GetParam();
   const test::TempDir work;
-  BoxTexts boxes = DefaultBoxTexts();
-  boxes["Text14"] = "0.005";  // every record interval still gets whole substeps
+  ParamSet params = DefaultParams();
+  params.TimeStep = 0.005;  // every record interval still gets whole substeps
   RunOptions options;
   options.type = AnalysisType::Linear;
   options.sweep = SpectrumSweep::HiRes;
@@ -104,7 +104,7 @@ TEST_P(EachRecord, LinearSpectrumPeaksInItsBand) {
   options.workDir = work.path();
   options.recordDirs = {kRecordsDir};
   options.threads = 2;
-  const RunResult r = RunAnalysis(boxes, options);
+  const RunResult r = RunAnalysis(params, options);
   ASSERT_EQ(r.spectrum.size(), 100u);
   const SpectrumLine* top = &r.spectrum.front();
   for (const auto& line : r.spectrum)
@@ -123,7 +123,7 @@ TEST_P(EachRecord, AnalysesFromAnEmptyWorkingFolder) {
     options.record.catalogueName = p.name;
     options.workDir = work.path();
     options.recordDirs = {work.path() / "no-such-folder", kRecordsDir};
-    const RunResult r = RunAnalysis(DefaultBoxTexts(), options);
+    const RunResult r = RunAnalysis(DefaultParams(), options);
     EXPECT_EQ(r.recordFile, RecordPath(p));
     EXPECT_EQ(r.recordPoints,
               static_cast<size_t>(std::lround(p.duration * 100 / p.stepHundredths)) + 1);
@@ -147,7 +147,7 @@ TEST(CatalogueRecords, AUsersOwnFileOfACatalogueNameWins) {
   options.type = AnalysisType::Linear;
   options.workDir = work.path();
   options.recordDirs = {kRecordsDir};
-  const RunResult r = RunAnalysis(DefaultBoxTexts(), options);
+  const RunResult r = RunAnalysis(DefaultParams(), options);
   EXPECT_EQ(r.recordFile, work.path() / "NRIDGE1-60.DAT");
   EXPECT_EQ(r.recordPoints, 4u);
 }

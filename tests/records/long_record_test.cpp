@@ -53,14 +53,14 @@ TEST(LongRecord, AMillionPointsAreReadAndAnalysed) {
   EXPECT_DOUBLE_EQ(raw.time.back(), static_cast<double>(kPoints - 1) * kDt);
 
   // One substep per record interval keeps the run short.
-  BoxTexts boxes = DefaultBoxTexts();
-  boxes["Text14"] = "0.005";
+  ParamSet params = DefaultParams();
+  params.TimeStep = 0.005;
   RunOptions options;
   options.type = AnalysisType::Linear;
   options.record.userSupplied = true;
   options.record.userPath = "long.txt";
   options.workDir = dir.path();
-  const RunResult r = RunAnalysis(boxes, options);
+  const RunResult r = RunAnalysis(params, options);
   EXPECT_EQ(r.recordPoints, kPoints);
   EXPECT_TRUE(std::isfinite(r.RespDisp));
   EXPECT_GT(r.RespDisp, 0.0);

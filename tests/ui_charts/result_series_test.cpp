@@ -5,7 +5,7 @@
 #include "model/error.h"
 #include "test_files.h"
 #include "ui/result_charts.h"
-#include "ui/result_series.h"
+#include "data/result_files.h"
 
 namespace osc::ui {
 namespace {

@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
     EXPECT_EQ(w->modeCode(), 1);
 
     // The same run straight through the engine gives the shown values.
-    const RunResult r = RunAnalysis(w->boxTexts(), RunOptionsOf(w->analysisControls(),
+    const RunResult r = RunAnalysis(ReadParamSet(w->boxTexts()), RunOptionsOf(w->analysisControls(),
                                                                 w->recordControls(), work()));
     EXPECT_EQ(Get<QLabel>("Label41")->text(), FormatFixed2(r.RespDisp, tc.locale));
     ASSERT_TRUE(r.Ductility.has_value());

@@ -9,6 +9,9 @@
 
 namespace osc {
 
+// The input data file, in the working folder.
+inline constexpr const char* kInputDataFile = "indat.dat";
+
 // The boxes of the 18 items in file order; item 8, the fixed degradation
 // increment, has no box (nullptr).
 extern const std::array<const char*, 18> kInputFileBoxes;

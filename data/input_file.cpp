@@ -1,4 +1,4 @@
-#include "model/input_file.h"
+#include "data/input_file.h"
 
 #include <string>
 

@@ -1,13 +1,11 @@
-#include "ui/result_series.h"
+#include "data/result_files.h"
 
 #include <string>
 #include <utility>
 
-#include "data/line_format.h"
-#include "engine/analysis.h"
 #include "model/error.h"
 
-namespace osc::ui {
+namespace osc {
 
 namespace {
 
@@ -54,6 +52,53 @@ Extremes ExtremesOf(const Pairs& pairs) {
 }
 
 }  // namespace
+
+TimeHistoryFiles::TimeHistoryFiles(const fs::path& dir, bool staged)
+    : final_{dir / kDynDispFile, dir / kDynAccFile, dir / kDynLoopsFile},
+      written_{final_},
+      staged_(staged) {
+  if (staged) {
+    for (auto& p : written_) p += ".part";
+  }
+  disp_ = PairFileWriter(written_[0]);
+  acc_ = PairFileWriter(written_[1]);
+  loops_ = PairFileWriter(written_[2]);
+}
+
+TimeHistoryFiles::~TimeHistoryFiles() {
+  if (!staged_ || published_) return;
+  disp_ = PairFileWriter();
+  acc_ = PairFileWriter();
+  loops_ = PairFileWriter();
+  std::error_code ec;
+  for (const auto& p : written_) fs::remove(p, ec);
+}
+
+void TimeHistoryFiles::Close() {
+  disp_.Close();
+  acc_.Close();
+  loops_.Close();
+}
+
+void TimeHistoryFiles::Publish() {
+  Close();
+  for (size_t k = 0; k < final_.size(); ++k) {
+    std::error_code ec;
+    fs::rename(written_[k], final_[k], ec);
+    if (ec) {
+      throw Error(Error::Kind::File, "cannot replace " + final_[k].string() + ": " + ec.message());
+    }
+  }
+  published_ = true;
+}
+
+SpectrumFiles::SpectrumFiles(const fs::path& dir)
+    : disp_(dir / kDispSpecFile), acc_(dir / kAccSpecFile) {}
+
+void SpectrumFiles::Close() {
+  disp_.Close();
+  acc_.Close();
+}
 
 TimeHistorySeries LoadTimeHistory(const fs::path& dir) {
   const fs::path dispPath = dir / kDynDispFile;
@@ -103,4 +148,12 @@ SpectrumSeries LoadSpectra(const fs::path& dir) {
   return s;
 }
 
-}  // namespace osc::ui
+std::vector<double> ReadDisplacementHistory(const fs::path& path) {
+  const Pairs pairs = ReadPairFile(path);
+  std::vector<double> displacements;
+  displacements.reserve(pairs.size());
+  for (const auto& p : pairs) displacements.push_back(p.second);  // the time is not shown
+  return displacements;
+}
+
+}  // namespace osc

@@ -1,0 +1,81 @@
+// One period integrated over a whole record: the loop shared by time
+// histories and sweeps, its peaks, and the ways a run is asked to stop.
+#pragma once
+
+#include <atomic>
+#include <cmath>
+
+#include "data/record.h"
+#include "data/result_files.h"
+#include "engine/oscillator.h"
+#include "model/error.h"
+#include "model/number_text.h"
+
+namespace osc {
+
+inline constexpr int kPollEvery = 256;  // substeps between two looks at a stop request
+
+[[noreturn]] inline void ThrowCancelled() {
+  throw Error(Error::Kind::Cancelled,
+              "Analysis cancelled; the result files hold what was written before the stop");
+}
+
+// Peak magnitude over a series, starting from the bounds 1000 and -1000; on a
+// tie the minimum's magnitude is taken, which is the same number.
+struct PeakTracker {
+  double min = 1000, max = -1000;
+  void Add(double d) {
+    if (d < min) min = d;
+    if (d > max) max = d;
+  }
+  double Peak() const { return std::fabs(min) >= std::fabs(max) ? std::fabs(min) : std::fabs(max); }
+};
+
+struct PeriodPeaks {
+  double disp = 0;  // mm
+  double acc = 0;   // g
+};
+
+// Integrates one period over the whole record. `poll` runs every substep;
+// `onInterval(i)` after every interval. Writes the time-history files when
+// `files` is given.
+template <class Poll, class OnInterval>
+PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
+                            TimeHistoryFiles* files, Poll& poll, OnInterval&& onInterval) {
+  Oscillator osc(p, nonlinear);
+  osc.Start();
+  PeakTracker disp, acc;
+  const size_t N = rec.Points();
+  for (size_t i = 2; i <= N; ++i) {
+    const IntervalLine line =
+        osc.RkInterval(rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
+    if (!std::isfinite(line.dispMm) || !std::isfinite(line.accG) || !std::isfinite(line.forceKn)) {
+      throw Error(Error::Kind::Arithmetic,
+                  "overflow in the result line at t = " + FormatNumber(line.time) +
+                      " s of the record: the response is beyond the range of a double");
+    }
+    if (files) files->Write(line.time, line.dispMm, line.accG, line.forceKn);
+    disp.Add(line.dispMm);
+    acc.Add(line.accG);
+    onInterval(i);
+  }
+  if (files) files->Close();
+  return {disp.Peak(), acc.Peak()};
+}
+
+// Stops the run when `stop()` says so, asked every kPollEvery substeps.
+template <class Stop>
+struct CountdownPoll {
+  Stop stop;
+  int countdown = kPollEvery;
+  void operator()() {
+    if (--countdown == 0) {
+      countdown = kPollEvery;
+      if (stop()) ThrowCancelled();
+    }
+  }
+};
+template <class Stop>
+CountdownPoll(Stop) -> CountdownPoll<Stop>;
+
+}  // namespace osc

@@ -1,0 +1,72 @@
+#include "engine/time_history.h"
+
+#include <cmath>
+
+#include "data/result_files.h"
+#include "engine/period_run.h"
+
+namespace osc {
+
+namespace {
+
+// The ductility demand: peak displacement over the yield displacement.
+double DuctilityDemand(double respDispMm, double yieldDisp) {
+  if (yieldDisp * 1000 == 0.0) {
+    throw Error(Error::Kind::Arithmetic,
+                "division by zero: the ductility demand divides by Displacement @ Yield, "
+                "which is 0");
+  }
+  const double mu = respDispMm / (yieldDisp * 1000);
+  if (!std::isfinite(mu)) {
+    throw Error(Error::Kind::Arithmetic,
+                "overflow: the ductility demand divides by Displacement @ Yield, which is "
+                "too small");
+  }
+  return mu;
+}
+
+// The natural period and frequencies of the entered stiffness and mass.
+void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
+  const double denom = kGravity * p.Stiffness;
+  if (denom == 0.0) {
+    throw Error(Error::Kind::Arithmetic,
+                "division by zero: the natural period divides by Stiffness, which is 0");
+  }
+  if (p.Weight / denom < 0.0) {
+    throw Error(Error::Kind::Arithmetic,
+                "invalid operation: the natural period takes the square root of Weight / "
+                "(9.81 x Stiffness), which is negative");
+  }
+  r.NatPeriod = kTwoPi * std::sqrt(p.Weight / denom);
+  if (r.NatPeriod == 0.0) {
+    throw Error(Error::Kind::Arithmetic,
+                "division by zero: the frequency divides by the natural period, which is 0 "
+                "(Mass (kg) is 0)");
+  }
+  r.Frequency = 1 / r.NatPeriod;
+  r.CircFrequency = kTwoPi / r.NatPeriod;
+  if (!std::isfinite(r.NatPeriod) || !std::isfinite(r.Frequency) ||
+      !std::isfinite(r.CircFrequency)) {
+    throw Error(Error::Kind::Arithmetic,
+                "overflow in the natural period or the frequency (check Stiffness and Mass)");
+  }
+}
+
+}  // namespace
+
+TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
+                                 const std::filesystem::path& dir, RunObserver* observer) {
+  TimeHistoryFiles files(dir, false);
+  CountdownPoll poll{[observer] { return observer && observer->ShouldStop(); }};
+  const double N = static_cast<double>(rec.Points());
+  const PeriodPeaks pk = IntegratePeriod(p, nonlinear, rec, &files, poll, [&](size_t i) {
+    if (observer) observer->OnProgress(static_cast<double>(i) / N);
+  });
+  TimeHistoryResult r;
+  r.RespDisp = pk.disp;
+  if (nonlinear) r.Ductility = DuctilityDemand(r.RespDisp, p.YieldDisp);
+  SetPeriodFields(p, r);
+  return r;
+}
+
+}  // namespace osc

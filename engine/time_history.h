@@ -1,0 +1,28 @@
+// A time history: one oscillator under the whole record, its result lines
+// written to the three time-history files, and its peak and period fields.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "data/record.h"
+#include "engine/run_observer.h"
+#include "model/params.h"
+
+namespace osc {
+
+struct TimeHistoryResult {
+  double RespDisp = 0;              // peak absolute displacement, mm
+  std::optional<double> Ductility;  // nonlinear runs only
+  double NatPeriod = 0;             // s
+  double Frequency = 0;             // Hz
+  double CircFrequency = 0;         // rad/s
+};
+
+// Integrates `p` (derived quantities included) over the record and writes
+// dyndisp.dat, dynacc.dat and dynloops.dat into `dir` line by line. Throws
+// osc::Error; the files then hold the lines written before the fault.
+TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
+                                 const std::filesystem::path& dir, RunObserver* observer);
+
+}  // namespace osc
