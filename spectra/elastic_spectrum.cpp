@@ -105,10 +105,12 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
   double maxU = 0.0, maxV = 0.0, maxA = 0.0;
   const double twoZetaW = 2.0 * dampingRatio * omega;
   const double w2 = omega * omega;
+  // std::max rather than std::fmax: fmax is a library call when NaNs must be
+  // honoured, and the state is always finite here.
   auto note = [&] {
-    maxU = std::fmax(maxU, std::fabs(u));
-    maxV = std::fmax(maxV, std::fabs(v));
-    maxA = std::fmax(maxA, std::fabs(-twoZetaW * v - w2 * u));
+    maxU = std::max(maxU, std::fabs(u));
+    maxV = std::max(maxV, std::fabs(v));
+    maxA = std::max(maxA, std::fabs(-twoZetaW * v - w2 * u));
   };
 
   for (std::size_t i = 0; i + 1 < points; ++i) {
@@ -131,8 +133,10 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
       // Ground acceleration at the step's end on the line from a0 to a1; the
       // last step ends exactly on the record's point.
       const double aEnd = k == n ? a1 : a0 + (a1 - a0) * (static_cast<double>(k) / n);
-      const double un = c.a11 * u + c.a12 * v + c.b11 * aStart + c.b12 * aEnd;
-      const double vn = c.a21 * u + c.a22 * v + c.b21 * aStart + c.b22 * aEnd;
+      // The ground terms do not depend on the state, so they are summed
+      // first and the chain from one step to the next stays short.
+      const double un = c.a11 * u + (c.a12 * v + (c.b11 * aStart + c.b12 * aEnd));
+      const double vn = c.a22 * v + (c.a21 * u + (c.b21 * aStart + c.b22 * aEnd));
       u = un;
       v = vn;
       aStart = aEnd;

@@ -39,8 +39,8 @@ class ElasticStepper {
   // Advances by one step while the ground acceleration goes linearly from a0
   // to a1 (m/s^2).
   ElasticState Step(ElasticState s, double a0, double a1) const {
-    return {c_.a11 * s.u + c_.a12 * s.v + c_.b11 * a0 + c_.b12 * a1,
-            c_.a21 * s.u + c_.a22 * s.v + c_.b21 * a0 + c_.b22 * a1};
+    return {c_.a11 * s.u + (c_.a12 * s.v + (c_.b11 * a0 + c_.b12 * a1)),
+            c_.a22 * s.v + (c_.a21 * s.u + (c_.b21 * a0 + c_.b22 * a1))};
   }
   const ElasticStepCoefficients& coefficients() const { return c_; }
 
