@@ -13,6 +13,10 @@ namespace osc {
 
 namespace {
 
+// Guards the step count against a period far shorter than the record's
+// spacing (and against overflow when converting it to an integer).
+constexpr double kMaxStepsPerInterval = 1e7;
+
 double Omega(double periodS) { return 2.0 * std::numbers::pi / periodS; }
 
 void CheckOscillator(double periodS, double dampingRatio) {
@@ -118,7 +122,12 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
     if (length != lastLength) {
       auto it = byLength.find(length);
       if (it == byLength.end()) {
-        const long n = std::max(1L, static_cast<long>(std::ceil(length / maxStep)));
+        const double steps = std::ceil(length / maxStep);
+        if (!(steps <= kMaxStepsPerInterval))
+          throw Error(Error::Kind::Limit,
+                      "period " + FormatNumber(periodS) + " s: an interval of " + FormatNumber(length) +
+                          " s would take more than " + FormatNumber(kMaxStepsPerInterval) + " steps");
+        const long n = std::max(1L, static_cast<long>(steps));
         it = byLength.emplace(length, IntervalSteps{ComputeElasticStep(omega, dampingRatio, length / n), n}).first;
       }
       current = it->second;

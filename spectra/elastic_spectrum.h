@@ -62,7 +62,8 @@ struct ElasticPeaks {
 // equal steps. `scale` multiplies the record's accelerations. Throws
 // osc::Error (Kind::Input) for a period that is not finite and > 0, a damping
 // ratio outside [0, 1), a scale that is not finite, or a record of fewer than
-// two points.
+// two points; osc::Error (Kind::Limit) when an interval would take more than
+// 10^7 steps (a period far shorter than the record's spacing).
 ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
                              double dampingRatio, PeakMode mode = PeakMode::Steps);
 

@@ -242,5 +242,15 @@ TEST(ElasticResponse, RefusesUnusableOscillatorsAndRecords) {
   }
 }
 
+TEST(ElasticResponse, RefusesAPeriodNeedingTooManySteps) {
+  try {
+    ElasticResponse(Wiggly(), 1.0, 1e-9, 0.05, PeakMode::Steps);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), Error::Kind::Limit);
+    EXPECT_NE(std::string(e.what()).find("period 1E-9 s"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace osc
