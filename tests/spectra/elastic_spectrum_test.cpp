@@ -78,6 +78,20 @@ TEST(ElasticStepper, RampStepMatchesParticularSolution) {
   }
 }
 
+// With a spring and damper too soft to act within the step, one step from
+// rest is the double integral of the ramp: u = -(a0 / 3 + a1 / 6) h^2,
+// v = -(a0 + a1) h / 2. Closed-form coefficients cancel to noise here
+// (w h ~ 6e-8); the step must not.
+TEST(ElasticStepper, VeryLongPeriodStepIsTheDoubleIntegral) {
+  const double h = 0.01;
+  const ElasticStepper stepper(1e6, 0.05, h);
+  for (auto [a0, a1] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{2.0, -3.0}}) {
+    const ElasticState s = stepper.Step({}, a0, a1);
+    EXPECT_NEAR(s.u, -(a0 / 3 + a1 / 6) * h * h, 1e-9 * h * h) << a0 << " " << a1;
+    EXPECT_NEAR(s.v, -(a0 + a1) * h / 2, 1e-9 * h) << a0 << " " << a1;
+  }
+}
+
 // A harmonic ground acceleration A sin(W t), raised smoothly over 30 s so the
 // start excites almost no free vibration, then held for 40 s. The steady
 // amplitude is A / sqrt((w^2 - W^2)^2 + (2 zeta w W)^2); the total
