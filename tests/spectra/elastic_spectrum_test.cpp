@@ -78,17 +78,18 @@ TEST(ElasticStepper, RampStepMatchesParticularSolution) {
   }
 }
 
-// With a spring and damper too soft to act within the step, one step from
-// rest is the double integral of the ramp: u = -(a0 / 3 + a1 / 6) h^2,
-// v = -(a0 + a1) h / 2. Closed-form coefficients cancel to noise here
-// (w h ~ 6e-8); the step must not.
+// Undamped, with a spring too soft to act within the step, one step from rest
+// is the double integral of the ramp: u = -(a0 / 3 + a1 / 6) h^2,
+// v = -(a0 + a1) h / 2, to a fraction (w h)^2 ~ 4e-15. (A damper would change
+// v by a fraction zeta w h at first order.) Closed-form coefficients cancel
+// to noise here (w h ~ 6e-8); the step must not.
 TEST(ElasticStepper, VeryLongPeriodStepIsTheDoubleIntegral) {
   const double h = 0.01;
-  const ElasticStepper stepper(1e6, 0.05, h);
+  const ElasticStepper stepper(1e6, 0.0, h);
   for (auto [a0, a1] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{2.0, -3.0}}) {
     const ElasticState s = stepper.Step({}, a0, a1);
-    EXPECT_NEAR(s.u, -(a0 / 3 + a1 / 6) * h * h, 1e-9 * h * h) << a0 << " " << a1;
-    EXPECT_NEAR(s.v, -(a0 + a1) * h / 2, 1e-9 * h) << a0 << " " << a1;
+    EXPECT_NEAR(s.u, -(a0 / 3 + a1 / 6) * h * h, 1e-13 * h * h) << a0 << " " << a1;
+    EXPECT_NEAR(s.v, -(a0 + a1) * h / 2, 1e-13 * h) << a0 << " " << a1;
   }
 }
 
