@@ -1,0 +1,69 @@
+#include "spectra/suite_file.h"
+
+#include <cmath>
+#include <string>
+
+#include "data/line_format.h"
+#include "model/error.h"
+#include "model/number_text.h"
+
+namespace osc {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::vector<SuiteEntry> ParseSuiteText(std::string_view contents, std::string_view name,
+                                       const std::filesystem::path& folder) {
+  auto fail = [&](int line, const std::string& why) -> void {
+    throw Error(Error::Kind::File,
+                std::string(name) + " line " + std::to_string(line) + ": " + why);
+  };
+  if (contents.starts_with("\xEF\xBB\xBF")) contents.remove_prefix(3);
+
+  std::vector<SuiteEntry> entries;
+  bool headerSeen = false;
+  int lineNo = 0;
+  while (!contents.empty()) {
+    ++lineNo;
+    const auto end = contents.find('\n');
+    std::string_view line = contents.substr(0, end);
+    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (Trim(line).empty()) continue;
+
+    const auto comma = line.rfind(',');
+    if (!headerSeen) {
+      if (comma == std::string_view::npos || Trim(line.substr(0, comma)) != "path" ||
+          Trim(line.substr(comma + 1)) != "scale")
+        fail(lineNo, "expected the header \"path,scale\", found \"" + std::string(line) + "\"");
+      headerSeen = true;
+      continue;
+    }
+    if (comma == std::string_view::npos)
+      fail(lineNo, "expected \"path,scale\", found \"" + std::string(line) + "\"");
+    const std::string_view pathText = Trim(line.substr(0, comma));
+    const std::string_view scaleText = Trim(line.substr(comma + 1));
+    if (pathText.empty()) fail(lineNo, "the path is empty");
+    const auto scale = ParseNumber(scaleText);
+    if (!scale) fail(lineNo, "scale \"" + std::string(scaleText) + "\" is not a number");
+    if (!(*scale > 0)) fail(lineNo, "scale " + std::string(scaleText) + " must be greater than 0");
+    const std::filesystem::path p(pathText);
+    entries.push_back({p.is_absolute() ? p : folder / p, *scale, lineNo});
+  }
+  if (!headerSeen) fail(lineNo == 0 ? 1 : lineNo, "the file is empty: expected the header \"path,scale\"");
+  if (entries.empty()) fail(lineNo, "the suite holds no records");
+  return entries;
+}
+
+std::vector<SuiteEntry> ReadSuiteFile(const std::filesystem::path& path) {
+  return ParseSuiteText(ReadWholeFile(path), path.string(), path.parent_path());
+}
+
+}  // namespace osc

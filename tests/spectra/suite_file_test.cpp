@@ -1,0 +1,79 @@
+#include "spectra/suite_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/error.h"
+#include "temp_dir.h"
+
+namespace osc {
+namespace {
+
+TEST(SuiteFile, RelativePathsBomCrlfAndBlankLines) {
+  const test::TempDir dir;
+  const auto file = dir.Write("suite.csv",
+                              "\xEF\xBB\xBF path , scale \r\n"
+                              "\r\n"
+                              "records/a.AT2,1\r\n"
+                              "  b.DAT , 0.5\r\n"
+                              "/abs/c.DAT,2e0\r\n"
+                              "odd,name.DAT,1.25\r\n"
+                              "\n");
+  const auto suite = ReadSuiteFile(file);
+  ASSERT_EQ(suite.size(), 4u);
+  EXPECT_EQ(suite[0].path, dir.path() / "records/a.AT2");
+  EXPECT_EQ(suite[0].scale, 1.0);
+  EXPECT_EQ(suite[0].line, 3);
+  EXPECT_EQ(suite[1].path, dir.path() / "b.DAT");
+  EXPECT_EQ(suite[1].scale, 0.5);
+  EXPECT_EQ(suite[1].line, 4);
+  EXPECT_EQ(suite[2].path, std::filesystem::path("/abs/c.DAT"));
+  EXPECT_EQ(suite[2].scale, 2.0);
+  EXPECT_EQ(suite[3].path, dir.path() / "odd,name.DAT");
+  EXPECT_EQ(suite[3].scale, 1.25);
+}
+
+TEST(SuiteFile, BadLinesNameTheFileAndLine) {
+  struct Case {
+    const char* contents;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"path,scale\na.DAT,1\nb.DAT,x\n", "suite.csv line 3: scale \"x\" is not a number"},
+      {"path,scale\na.DAT,0\n", "suite.csv line 2: scale 0 must be greater than 0"},
+      {"path,scale\na.DAT,-1\n", "suite.csv line 2: scale -1 must be greater than 0"},
+      {"path,scale\na.DAT,1e999\n", "line 2: scale \"1e999\" is not a number"},
+      {"path,scale\na.DAT,\n", "line 2: scale \"\" is not a number"},
+      {"path,scale\n , 1\n", "line 2: the path is empty"},
+      {"path,scale\r\n\r\na.DAT 1\r\n", "line 3: expected \"path,scale\", found \"a.DAT 1\""},
+      {"file,factor\na.DAT,1\n", "line 1: expected the header \"path,scale\""},
+      {"a.DAT,1\n", "line 1: expected the header \"path,scale\""},
+      {"\n\npath,scale\n\n", "line 4: the suite holds no records"},
+      {"", "line 1: the file is empty"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseSuiteText(c.contents, "suite.csv", "/data");
+      ADD_FAILURE() << "accepted: " << c.contents;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), Error::Kind::File);
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.contents << " -> " << e.what();
+      EXPECT_TRUE(std::string(e.what()).starts_with("suite.csv line ")) << e.what();
+    }
+  }
+}
+
+TEST(SuiteFile, MissingFileIsNamed) {
+  const test::TempDir dir;
+  try {
+    ReadSuiteFile(dir.path() / "none.csv");
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("none.csv"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace osc
