@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/batch_options.h"
+#include "app/param_listing.h"
 #include "engine/analysis.h"
 #include "data/input_file.h"
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     osc::ParamSet params = osc::ReadParamSet(boxes);
     params.InCycleAlpha = opts.alpha;
     for (const std::string& s : opts.sets) osc::SetParamByName(params, s);
+    if (!opts.quiet) std::fputs(osc::ParamListing(params).c_str(), stdout);
 
     osc::RunOptions run;
     run.type = opts.type;

@@ -68,7 +68,9 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       if (!alpha) Bad("--alpha: \"" + text + "\" is not a number");
       o.alpha = *alpha;
     } else if (a == "--set") {
-      o.sets.push_back(value());
+      ParamSet scratch;
+      SetParamByName(scratch, value());  // a wrong name or value is a usage fault
+      o.sets.push_back(args[i]);
     } else if (a == "--linear") {
       o.type = AnalysisType::Linear;
     } else if (a == "--nonlinear") {

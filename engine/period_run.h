@@ -32,16 +32,19 @@ struct PeakTracker {
 };
 
 struct PeriodPeaks {
-  double disp = 0;  // mm
-  double acc = 0;   // g
+  double disp = 0;       // mm
+  double acc = 0;        // g
+  bool complete = true;  // false: stopped once |disp| exceeded stopAboveMm
 };
 
 // Integrates one period over the whole record. `poll` runs every substep;
 // `onInterval(i)` after every interval. Writes the time-history files when
-// `files` is given.
+// `files` is given. Stops early, with the peaks so far, at the end of the first
+// interval whose |displacement| exceeds stopAboveMm (mm).
 template <class Poll, class OnInterval>
 PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                            TimeHistoryFiles* files, Poll& poll, OnInterval&& onInterval) {
+                            TimeHistoryFiles* files, Poll& poll, OnInterval&& onInterval,
+                            double stopAboveMm = HUGE_VAL) {
   Oscillator osc(p, nonlinear);
   osc.Start();
   PeakTracker disp, acc;
@@ -58,9 +61,10 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
     disp.Add(line.dispMm);
     acc.Add(line.accG);
     onInterval(i);
+    if (std::fabs(line.dispMm) > stopAboveMm) return {disp.Peak(), acc.Peak(), false};
   }
   if (files) files->Close();
-  return {disp.Peak(), acc.Peak()};
+  return {disp.Peak(), acc.Peak(), true};
 }
 
 // Stops the run when `stop()` says so, asked every kPollEvery substeps.

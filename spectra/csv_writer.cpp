@@ -27,7 +27,18 @@ void AppendCsvNumber(std::string& line, double value) {
 
 void AppendCsvText(std::string& line, std::string_view text) {
   if (!line.empty()) line += ',';
-  line += text;
+  // A field holding a comma, a quote or a line break is quoted, its quotes
+  // doubled (RFC 4180).
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    line += text;
+    return;
+  }
+  line += '"';
+  for (char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
 }
 
 StagedCsvWriter::StagedCsvWriter(std::filesystem::path target) : target_(std::move(target)) {

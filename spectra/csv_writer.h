@@ -17,7 +17,8 @@ std::string FormatShortest(double value);
 // Appends a number to a CSV line, with a comma before it when the line
 // already holds an item.
 void AppendCsvNumber(std::string& line, double value);
-// Appends a text item as it is, with a comma before it when needed.
+// Appends a text item, with a comma before it when needed; quoted (quotes
+// doubled) when it holds a comma, a quote or a line break.
 void AppendCsvText(std::string& line, std::string_view text);
 
 // Writes lines to "<folder>/.<name>.staging-<pid>" beside the target and

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "data/record.h"
+#include "model/params.h"  // kGravity
 
 namespace osc {
 
-inline constexpr double kGravity = 9.81;  // m/s^2, for accelerations in g
 
 // Where peaks are looked for: after every step of the recursion, or only at
 // the record's own points.

@@ -1,0 +1,149 @@
+#include "app/spectra_options.h"
+
+#include "model/error.h"
+#include "model/number_text.h"
+#include "spectra/period_grid.h"
+#include "spectra/suite_file.h"
+
+namespace osc {
+
+const char* const kSpectraUsage =
+    "Usage: oscilab-spectra [options]\n"
+    "\n"
+    "Computes response spectra of one or more ground records and writes them as CSV.\n"
+    "\n"
+    "Records (any number, in order):\n"
+    "  --record NAME        a catalogue record, looked for as NAME.DAT in the current\n"
+    "                       directory first, then with the program's records\n"
+    "  --record-file PATH   a record file: \"time,acceleration\" pairs (s, m/s^2) or a\n"
+    "                       PEER NGA AT2 file\n"
+    "  --scale F            scale factor of the record option just before (default 1)\n"
+    "  --suite FILE.csv     records from a CSV file with the columns path,scale (a header\n"
+    "                       line, then one record per line; paths relative to the file)\n"
+    "\n"
+    "Oscillator and spectra:\n"
+    "  --oscillator KIND    elastic (exact linear elastic, the default), linear (the\n"
+    "                       program's LINEAR oscillator) or nonlinear (the degrading one)\n"
+    "  --damping LIST       damping ratios in % of critical, e.g. 2,5,10 (default 5)\n"
+    "  --periods GRID       lo (0.1 to 2 s by 0.1), hi (0.05 to 5 s by 0.05),\n"
+    "                       TMIN:TMAX:N evenly spaced, TMIN:TMAX:N:log geometric, or a\n"
+    "                       list T1,T2,... (s; default lo)\n"
+    "  --ductility LIST     nonlinear only: constant-ductility spectra for these targets\n"
+    "                       (each > 1), e.g. 2,4,6\n"
+    "  --peaks steps|samples  elastic only: peaks at every step of the recursion (default)\n"
+    "                       or at the record's samples only\n"
+    "  --input FILE         linear/nonlinear: parameters from an input data file (indat.dat)\n"
+    "  --set NAME=VALUE     linear/nonlinear: set one parameter (after --input); NAME:\n"
+    "                       stiffness (MN/m), mass (kg), damping (%), peak-resistance (MN),\n"
+    "                       disp-peak (m), disp-yield (m), resistance-sf, shape1, shape2,\n"
+    "                       alpha, cyclic, global-stiffness, pinch1 ... pinch5, time-step (s)\n"
+    "\n"
+    "Output and run:\n"
+    "  --out FILE.csv       the results (default spectra.csv)\n"
+    "  --stats FILE.csv     mean, standard deviation and lognormal statistics over the\n"
+    "                       records (written when more than one record is given)\n"
+    "  --threads N          threads (default: one per hardware thread)\n"
+    "  --quiet              no parameter listing and no progress on standard error\n"
+    "  --help               this text\n"
+    "\n"
+    "Exit status: 0 on success, 1 for a data fault (a record, suite or input file),\n"
+    "2 for a wrong command line, 3 when some constant-ductility rows did not converge\n"
+    "(the file is still written).\n";
+
+namespace {
+
+[[noreturn]] void Bad(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
+
+double PositiveNumber(const std::string& opt, const std::string& text) {
+  const auto v = ParseNumber(text);
+  if (!v) Bad(opt + ": \"" + text + "\" is not a number");
+  if (!(*v > 0)) Bad(opt + ": " + text + " must be greater than zero");
+  return *v;
+}
+
+}  // namespace
+
+SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
+  SpectraOptions o;
+  Study& s = o.study;
+  s.periods = ParsePeriodGrid("lo");
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    }
+  }
+  bool scaleAllowed = false;  // a record option stands just before
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) Bad(a + " needs a value");
+      return args[++i];
+    };
+    const bool wasRecord = scaleAllowed;
+    scaleAllowed = false;
+    if (a == "--record") {
+      s.records.push_back({value(), true, 1.0});
+      scaleAllowed = true;
+    } else if (a == "--record-file") {
+      s.records.push_back({value(), false, 1.0});
+      scaleAllowed = true;
+    } else if (a == "--scale") {
+      const std::string& text = value();
+      if (!wasRecord) Bad("--scale " + text + ": give it right after --record or --record-file");
+      s.records.back().scale = PositiveNumber("--scale", text);
+    } else if (a == "--suite") {
+      for (const SuiteEntry& e : ReadSuiteFile(value())) {
+        s.records.push_back({e.path.string(), false, e.scale});
+      }
+    } else if (a == "--oscillator") {
+      const std::string& k = value();
+      if (k == "elastic") {
+        s.kind = OscillatorKind::Elastic;
+      } else if (k == "linear") {
+        s.kind = OscillatorKind::Linear;
+      } else if (k == "nonlinear") {
+        s.kind = OscillatorKind::Nonlinear;
+      } else {
+        Bad("--oscillator: \"" + k + "\" is not elastic, linear or nonlinear");
+      }
+    } else if (a == "--damping") {
+      s.dampingsPct = ParseNumberList(value(), "--damping");
+    } else if (a == "--periods") {
+      s.gridText = value();
+      s.periods = ParsePeriodGrid(s.gridText);
+    } else if (a == "--ductility") {
+      s.ductilityTargets = ParseNumberList(value(), "--ductility");
+    } else if (a == "--peaks") {
+      const std::string& p = value();
+      if (p == "steps") {
+        s.peaks = PeakMode::Steps;
+      } else if (p == "samples") {
+        s.peaks = PeakMode::Samples;
+      } else {
+        Bad("--peaks: \"" + p + "\" is not steps or samples");
+      }
+    } else if (a == "--input") {
+      o.inputFile = value();
+    } else if (a == "--set") {
+      o.sets.push_back(value());
+    } else if (a == "--threads") {
+      const std::string& text = value();
+      const auto n = ParseNumber(text);
+      if (!n || *n < 1 || *n > 1024 || *n != static_cast<unsigned>(*n))
+        Bad("--threads: \"" + text + "\" is not a whole number from 1 to 1024");
+      s.threads = static_cast<unsigned>(*n);
+    } else if (a == "--out") {
+      o.outFile = value();
+    } else if (a == "--stats") {
+      o.statsFile = value();
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else {
+      Bad("unknown option \"" + a + "\" (see --help)");
+    }
+  }
+  return o;
+}
+
+}  // namespace osc

@@ -1,0 +1,81 @@
+// Spectral ordinates of the program's own oscillator: at fixed strength
+// (LINEAR or NONLINEAR, the mass of each period set on the entered
+// stiffness), and at constant ductility (the strongest system whose ductility
+// demand reaches a target).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/record.h"
+#include "model/params.h"
+
+namespace osc {
+
+// Asked every few hundred substeps; true stops the run ("cancelled").
+using StopRequested = std::function<bool()>;
+
+// The oscillator of one record, one damping ratio and one kind: the entered
+// parameter set (derived quantities computed, Kappa 0.001 when linear, the
+// damping ratio replaced) and the scaled record in m/s^2.
+struct InelasticCase {
+  ParamSet base;
+  bool nonlinear = true;
+  const RawRecord* record = nullptr;  // accelerations already scaled
+};
+
+// Builds the case. Throws osc::Error when the parameter set cannot drive the
+// oscillator.
+InelasticCase MakeInelasticCase(const ParamSet& entered, bool nonlinear, double dampingPct,
+                                const RawRecord& scaledRecord);
+
+struct FixedStrengthPeaks {
+  double sdMm = 0;       // peak |relative displacement|
+  double saG = 0;        // peak |total acceleration|
+  double ductility = 0;  // sdMm / Displacement @ Yield (nonlinear)
+};
+
+// One period at the entered strength: the numbers a response-spectrum sweep of
+// the analysis writes for that period. `normalised` is the case's record
+// divided by PeakDisp (NormaliseRecord).
+FixedStrengthPeaks FixedStrengthResponse(const InelasticCase& c, const GroundRecord& normalised,
+                                         double periodS, const StopRequested& stop);
+
+// The search's rules.
+struct DuctilitySearch {
+  double muTolerance = 0.01;    // achieved mu within 1 % of the target
+  double etaTolerance = 0.001;  // bracket narrower than 0.1 % of eta
+  double scanStep = 0.95;       // strength steps of 5 %
+  double etaMin = 1e-4, etaMax = 1e4;
+};
+
+struct DuctilityResult {
+  double eta = 0;
+  double umMm = 0;
+  double mu = 0;
+  double saG = 0;
+  int trials = 0;
+  bool converged = false;
+  std::string status;
+};
+
+// Constant-ductility spectral ordinates of one period for every target (each
+// > 1): starting from the elastic strength (eta0 = Stiffness x SD / Peak
+// Resistance, SD the elastic oscillator's peak displacement in m), the
+// strength is stepped by `scanStep` (down while the demand is below a target,
+// up while it is above) until each target is bracketed, then each bracket is
+// bisected. The answer is the strongest system of the bracket whose demand is
+// within muTolerance of the target.
+std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double periodS,
+                                               double elasticSdM,
+                                               const std::vector<double>& targets,
+                                               const DuctilitySearch& rules,
+                                               const StopRequested& stop);
+
+// The parameter set of strength factor eta: Peak Resistance, Displacement @
+// Peak and Displacement @ Yield multiplied by eta, the mass set from the
+// period, derived quantities recomputed.
+ParamSet StrengthScaledParams(const InelasticCase& c, double periodS, double eta);
+
+}  // namespace osc

@@ -1,0 +1,375 @@
+#include "spectra/study.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "data/line_format.h"
+#include "engine/modes.h"
+#include "engine/oscillator.h"
+#include "engine/period_run.h"
+#include "model/error.h"
+#include "model/number_text.h"
+#include "spectra/inelastic_spectrum.h"
+#include "spectra/sha256.h"
+
+namespace osc {
+
+namespace fs = std::filesystem;
+
+const char* OscillatorKindName(OscillatorKind kind) {
+  switch (kind) {
+    case OscillatorKind::Elastic: return "elastic";
+    case OscillatorKind::Linear: return "linear";
+    case OscillatorKind::Nonlinear: return "nonlinear";
+  }
+  return "?";
+}
+
+fs::path StudyRecordPath(const StudyRecord& r, const Study& study) {
+  if (r.catalogue) return FindCatalogueRecord(r.given, study.workDir, study.recordDirs);
+  const fs::path p(r.given);
+  return p.is_absolute() ? p : study.workDir / p;
+}
+
+namespace {
+
+[[noreturn]] void BadOption(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
+
+// The record read and scaled; its accelerations must stay finite.
+RawRecord ReadScaled(const StudyRecord& r, const fs::path& path, std::string* sha256) {
+  const std::string contents = ReadWholeFile(path);
+  if (sha256) *sha256 = Sha256Hex(contents);
+  RawRecord raw = ParseRecordText(contents, path.string());
+  for (size_t i = 0; i < raw.acc.size(); ++i) {
+    raw.acc[i] *= r.scale;
+    if (!std::isfinite(raw.acc[i])) {
+      throw Error(Error::Kind::File, path.string() + ": point " + std::to_string(i + 1) +
+                                         ": the acceleration times the scale " +
+                                         FormatNumber(r.scale) + " is beyond the range of a double");
+    }
+  }
+  return raw;
+}
+
+RecordInfo Describe(const StudyRecord& r, const fs::path& path, const RawRecord& raw,
+                    std::string sha256) {
+  RecordInfo info;
+  info.given = r.given;
+  info.path = path;
+  info.sha256 = std::move(sha256);
+  info.scale = r.scale;
+  info.points = raw.time.size();
+  info.dtS = raw.time[1] - raw.time[0];
+  for (size_t i = 2; i < raw.time.size() && info.uniform; ++i) {
+    // Times written with a few decimals differ from multiples of dt by
+    // rounding; a relative 1e-6 tells a uniform record from an irregular one.
+    info.uniform = std::fabs((raw.time[i] - raw.time[i - 1]) - info.dtS) <= 1e-6 * info.dtS;
+  }
+  info.durationS = raw.time.back() - raw.time.front();
+  double peak = 0;
+  for (double a : raw.acc) peak = std::max(peak, std::fabs(a));
+  info.pgaG = peak / kGravity;
+  return info;
+}
+
+}  // namespace
+
+RecordInfo InspectRecord(const StudyRecord& r, const Study& study) {
+  const fs::path path = StudyRecordPath(r, study);
+  std::string sha;
+  const RawRecord raw = ReadScaled(r, path, &sha);
+  return Describe(r, path, raw, std::move(sha));
+}
+
+void CheckStudy(const Study& study) {
+  if (study.records.empty()) BadOption("no record given (--record, --record-file or --suite)");
+  for (const auto& r : study.records) {
+    if (!(r.scale > 0) || !std::isfinite(r.scale)) {
+      BadOption("--scale " + FormatNumber(r.scale) + " for " + r.given +
+                ": a scale must be a positive number");
+    }
+  }
+  if (study.periods.empty()) BadOption("--periods: no period given");
+  for (double T : study.periods) {
+    if (!(T > 0) || !std::isfinite(T)) {
+      BadOption("--periods: " + FormatNumber(T) + " s is not a period (periods must be > 0)");
+    }
+  }
+  if (study.dampingsPct.empty()) BadOption("--damping: no damping ratio given");
+  for (double d : study.dampingsPct) {
+    if (!(d >= 0 && d < 100)) {
+      BadOption("--damping: " + FormatNumber(d) +
+                " % is outside 0 to 100 % (the oscillator must be underdamped)");
+    }
+  }
+  if (!study.ductilityTargets.empty() && study.kind != OscillatorKind::Nonlinear) {
+    BadOption("--ductility: constant-ductility spectra need --oscillator nonlinear");
+  }
+  for (double mu : study.ductilityTargets) {
+    if (!(mu > 1) || !std::isfinite(mu)) {
+      BadOption("--ductility: " + FormatNumber(mu) + " is not a ductility target (targets must be > 1)");
+    }
+  }
+  if (study.kind != OscillatorKind::Elastic) {
+    // The first period's oscillator tells whether the parameter set can run.
+    ParamSet p = study.params;
+    DeriveParams(p);
+    if (study.kind == OscillatorKind::Linear) p.Kappa = 0.001;
+    p.YieldRatio = ComputeYieldRatio(p);
+    const ParamSet first = PeriodParams(p, study.periods.front());
+    if (first.MassKg / 1e6 == 0.0) {
+      BadOption("stiffness is " + FormatNumber(p.Stiffness) +
+                " MN/m: the masses of the periods are set from the stiffness, which must not be 0");
+    }
+    CheckOscillatorParams(first, study.kind == OscillatorKind::Nonlinear);
+  }
+}
+
+namespace {
+
+// The tasks of one record: damping x period, each filling its own rows.
+class RecordTasks {
+ public:
+  RecordTasks(const Study& study, size_t recordIndex, const RawRecord& raw, StudyResult& result,
+              const std::atomic<bool>& cancel)
+      : study_(study), record_(recordIndex), raw_(raw), result_(result), cancel_(cancel) {
+    if (study.kind != OscillatorKind::Elastic) {
+      const bool nl = study.kind == OscillatorKind::Nonlinear;
+      for (double d : study.dampingsPct) {
+        cases_.push_back(MakeInelasticCase(study.params, nl, d, raw));
+        normalised_.push_back(NormaliseRecord(raw, cases_.back().base.PeakDisp));
+      }
+    }
+    stop_ = [this] { return cancel_.load(std::memory_order_relaxed); };
+  }
+
+  size_t Count() const { return study_.dampingsPct.size() * study_.periods.size(); }
+
+  // Task k: damping k / P, period k % P.
+  void Run(size_t k) {
+    const size_t P = study_.periods.size();
+    const size_t d = k / P, p = k % P;
+    const double T = study_.periods[p];
+    const double zeta = study_.dampingsPct[d] / 100;
+    if (study_.kind == OscillatorKind::Elastic) {
+      const ElasticPeaks e = ElasticResponse(raw_, 1.0, T, zeta, study_.peaks);
+      SpectrumRow& row = SpectrumAt(d, p);
+      row.sdMm = e.sdMm;
+      row.svMmS = e.svMmS;
+      row.saG = e.saG;
+      row.psvMmS = e.psvMmS;
+      row.psaG = e.psaG;
+      return;
+    }
+    const InelasticCase& c = cases_[d];
+    if (study_.ductilityTargets.empty()) {
+      const FixedStrengthPeaks f = FixedStrengthResponse(c, normalised_[d], T, stop_);
+      SpectrumRow& row = SpectrumAt(d, p);
+      row.sdMm = f.sdMm;
+      row.saG = f.saG;
+      row.ductility = f.ductility;
+      return;
+    }
+    const ElasticPeaks e = ElasticResponse(raw_, 1.0, T, zeta, PeakMode::Steps);
+    const double sdM = e.sdMm / 1000;
+    const std::vector<DuctilityResult> res =
+        ConstantDuctility(c, T, sdM, study_.ductilityTargets, DuctilitySearch{}, stop_);
+    const double mass = SweepMass(c.base.Stiffness, T);
+    const double fe = c.base.Stiffness * sdM;
+    for (size_t t = 0; t < res.size(); ++t) {
+      DuctilityRow& row = DuctilityAt(d, t, p);
+      const DuctilityResult& r = res[t];
+      row.eta = r.eta;
+      row.trials = r.trials;
+      row.converged = r.converged;
+      row.status = r.status;
+      if (r.eta > 0) {
+        const ParamSet ps = StrengthScaledParams(c, T, r.eta);
+        row.fyMn = ps.PeakResistance;
+        row.cy = ps.PeakResistance * 1e6 / (mass * kGravity);
+        row.r = fe / ps.PeakResistance;
+        row.uyMm = ps.YieldDisp * 1000;
+        row.umMm = r.umMm;
+        row.mu = r.mu;
+        row.saG = r.saG;
+      }
+    }
+  }
+
+  // Where task k's rows are, for the observer.
+  size_t DampingOf(size_t k) const { return k / study_.periods.size(); }
+  size_t PeriodOf(size_t k) const { return k % study_.periods.size(); }
+
+ private:
+  SpectrumRow& SpectrumAt(size_t d, size_t p) {
+    const size_t D = study_.dampingsPct.size(), P = study_.periods.size();
+    return result_.spectrum[(record_ * D + d) * P + p];
+  }
+  DuctilityRow& DuctilityAt(size_t d, size_t t, size_t p) {
+    const size_t D = study_.dampingsPct.size(), M = study_.ductilityTargets.size(),
+                 P = study_.periods.size();
+    return result_.ductility[((record_ * D + d) * M + t) * P + p];
+  }
+
+  const Study& study_;
+  size_t record_;
+  const RawRecord& raw_;
+  StudyResult& result_;
+  const std::atomic<bool>& cancel_;
+  std::vector<InelasticCase> cases_;
+  std::vector<GroundRecord> normalised_;
+  StopRequested stop_;
+};
+
+// Rows with their indices filled in, in output order.
+void LayOutRows(const Study& study, StudyResult& result) {
+  const size_t R = study.records.size(), D = study.dampingsPct.size(),
+               P = study.periods.size(), M = study.ductilityTargets.size();
+  if (M == 0) {
+    result.spectrum.resize(R * D * P);
+    for (size_t r = 0; r < R; ++r)
+      for (size_t d = 0; d < D; ++d)
+        for (size_t p = 0; p < P; ++p) {
+          SpectrumRow& row = result.spectrum[(r * D + d) * P + p];
+          row.record = r;
+          row.damping = d;
+          row.period = p;
+        }
+  } else {
+    result.ductility.resize(R * D * M * P);
+    for (size_t r = 0; r < R; ++r)
+      for (size_t d = 0; d < D; ++d)
+        for (size_t t = 0; t < M; ++t)
+          for (size_t p = 0; p < P; ++p) {
+            DuctilityRow& row = result.ductility[((r * D + d) * M + t) * P + p];
+            row.record = r;
+            row.damping = d;
+            row.target = t;
+            row.period = p;
+          }
+  }
+}
+
+std::string TaskContext(const Study& study, const RecordInfo& info, size_t d, size_t p) {
+  return info.given + ", damping " + FormatNumber(study.dampingsPct[d]) + " %, period " +
+         FormatNumber(study.periods[p]) + " s: ";
+}
+
+}  // namespace
+
+StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone& onPeriod) {
+  CheckStudy(study);
+  StudyResult result;
+  // Every record is read, checked and described before any work starts.
+  for (const auto& r : study.records) result.records.push_back(InspectRecord(r, study));
+  LayOutRows(study, result);
+
+  const size_t perRecord = study.dampingsPct.size() * study.periods.size();
+  const double total = static_cast<double>(perRecord * study.records.size());
+  size_t finishedBefore = 0;
+
+  for (size_t ri = 0; ri < study.records.size(); ++ri) {
+    const StudyRecord& rec = study.records[ri];
+    const RawRecord raw = ReadScaled(rec, result.records[ri].path, nullptr);
+    std::atomic<bool> cancel{false};
+    RecordTasks tasks(study, ri, raw, result, cancel);
+    const size_t count = tasks.Count();
+
+    std::vector<char> done(count, 0);
+    std::vector<std::exception_ptr> errors(count);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> failAt{count};  // the earliest failed task so far
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<size_t> finishedOrder;
+
+    const auto worker = [&] {
+      for (;;) {
+        const size_t k = next.fetch_add(1);
+        if (k >= count || k > failAt.load() || cancel.load()) return;
+        std::exception_ptr error;
+        try {
+          tasks.Run(k);
+        } catch (...) {
+          error = std::current_exception();
+          size_t seen = failAt.load();
+          while (k < seen && !failAt.compare_exchange_weak(seen, k)) {
+          }
+        }
+        {
+          std::lock_guard lock(mu);
+          errors[k] = error;
+          done[k] = 1;
+          finishedOrder.push_back(k);
+        }
+        cv.notify_one();
+      }
+    };
+
+    unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
+    threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(count));
+    std::vector<std::thread> pool;
+    const auto joinAll = [&] {
+      cancel.store(true);
+      for (auto& t : pool)
+        if (t.joinable()) t.join();
+    };
+    try {
+      for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+      size_t reported = 0;
+      std::unique_lock lock(mu);
+      while (reported < count) {
+        cv.wait_for(lock, std::chrono::milliseconds(20));
+        while (reported < finishedOrder.size()) {
+          const size_t k = finishedOrder[reported++];
+          if (errors[k]) continue;
+          lock.unlock();
+          if (onPeriod) onPeriod(result, ri, tasks.DampingOf(k), tasks.PeriodOf(k));
+          if (observer) observer->OnProgress((finishedBefore + reported) / total);
+          lock.lock();
+        }
+        if (failAt.load() < count) {
+          // Every task before the failed one must finish so that the error
+          // reported is the earliest, whatever the thread count.
+          const size_t f = failAt.load();
+          bool earlierDone = true;
+          for (size_t k = 0; k < f && earlierDone; ++k) earlierDone = done[k];
+          if (earlierDone) break;
+        }
+        lock.unlock();
+        const bool stopNow = observer && observer->ShouldStop();
+        lock.lock();
+        if (stopNow) {
+          lock.unlock();
+          joinAll();
+          ThrowCancelled();
+        }
+      }
+    } catch (...) {
+      joinAll();
+      throw;
+    }
+    joinAll();
+    const size_t f = failAt.load();
+    if (f < count) {
+      try {
+        std::rethrow_exception(errors[f]);
+      } catch (const Error& e) {
+        if (e.kind() == Error::Kind::Cancelled) throw;
+        throw Error(e.kind(), TaskContext(study, result.records[ri], tasks.DampingOf(f),
+                                          tasks.PeriodOf(f)) + e.what());
+      }
+    }
+    finishedBefore += count;
+  }
+  for (const auto& row : result.ductility) result.unconverged += row.converged ? 0 : 1;
+  return result;
+}
+
+}  // namespace osc

@@ -1,0 +1,110 @@
+// A spectra study: response spectra of one or more records (each with a
+// scale factor) for a list of damping ratios and periods, of an exact linear
+// elastic oscillator, of the program's LINEAR oscillator or of the degrading
+// oscillator at fixed strength or at constant ductility.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/run_observer.h"
+#include "model/params.h"
+#include "spectra/elastic_spectrum.h"
+
+namespace osc {
+
+enum class OscillatorKind { Elastic, Linear, Nonlinear };
+
+// "elastic", "linear", "nonlinear".
+const char* OscillatorKindName(OscillatorKind kind);
+
+struct StudyRecord {
+  std::string given;       // the catalogue name or the path as given
+  bool catalogue = false;  // a catalogue name, looked for as NAME.DAT
+  double scale = 1;        // multiplies the accelerations
+};
+
+struct Study {
+  std::vector<StudyRecord> records;
+  OscillatorKind kind = OscillatorKind::Elastic;
+  std::vector<double> dampingsPct{5.0};  // % of critical
+  std::vector<double> periods;           // s
+  std::string gridText = "lo";           // the grid as given, for the file header
+  std::vector<double> ductilityTargets;  // nonlinear only: constant-ductility spectra
+  PeakMode peaks = PeakMode::Steps;      // elastic only
+  ParamSet params = DefaultParams();     // linear and nonlinear: the oscillator's inputs
+  unsigned threads = 0;                  // 0: one per hardware thread
+  // Where relative paths and catalogue names are looked for first.
+  std::filesystem::path workDir = ".";
+  std::vector<std::filesystem::path> recordDirs;  // catalogue folders after workDir
+};
+
+// What a record is, for the file header and the window's table.
+struct RecordInfo {
+  std::string given;
+  std::filesystem::path path;
+  std::string sha256;  // of the file's bytes
+  double scale = 1;
+  std::size_t points = 0;
+  double dtS = 0;        // the first interval
+  bool uniform = true;   // every interval equal to dtS
+  double durationS = 0;  // last time - first time
+  double pgaG = 0;       // peak |acceleration| after scaling, g
+};
+
+// The record's file (catalogue names resolved as the analysis resolves them).
+std::filesystem::path StudyRecordPath(const StudyRecord& r, const Study& study);
+// Reads the record and describes it. Throws osc::Error naming the file.
+RecordInfo InspectRecord(const StudyRecord& r, const Study& study);
+
+// Elastic: every quantity. Linear/nonlinear: sd, sa, ductility (nonlinear).
+struct SpectrumRow {
+  std::size_t record = 0, damping = 0, period = 0;  // indices into the study
+  double sdMm = 0, svMmS = 0, saG = 0, psvMmS = 0, psaG = 0;
+  double ductility = 0;  // nonlinear only
+};
+
+// One constant-ductility result (record x damping x target x period).
+struct DuctilityRow {
+  std::size_t record = 0, damping = 0, target = 0, period = 0;
+  double eta = 0;     // strength factor
+  double fyMn = 0;    // eta x Peak Resistance
+  double cy = 0;      // Fy / (m g)
+  double r = 0;       // Fe / Fy
+  double uyMm = 0;    // eta x Displacement @ Yield
+  double umMm = 0;    // peak |u|
+  double mu = 0;      // achieved ductility
+  double saG = 0;     // peak total acceleration
+  int trials = 0;     // runs of the oscillator spent on this row
+  bool converged = false;
+  std::string status;  // "converged" or why not
+};
+
+struct StudyResult {
+  std::vector<RecordInfo> records;
+  std::vector<SpectrumRow> spectrum;       // record, damping, period order
+  std::vector<DuctilityRow> ductility;     // record, damping, target, period order
+  std::size_t unconverged = 0;
+};
+
+// Told of each finished period (all of its rows are in place); on the
+// calling thread, in no particular order.
+using PeriodDone = std::function<void(const StudyResult& partial, std::size_t record,
+                                      std::size_t damping, std::size_t period)>;
+
+// Checks the study's options (periods > 0, dampings 0..100 %, targets > 1,
+// ductility targets only with the nonlinear oscillator, a parameter set that
+// can drive the oscillator). Throws osc::Error naming the option.
+void CheckStudy(const Study& study);
+
+// Runs the study: every record is read and described first (so a bad record
+// stops the study before any work), then its tasks (damping x period) run on
+// the study's threads, one record after another. The result is the same for
+// every thread count. Throws osc::Error; "cancelled" when the observer says so.
+StudyResult RunStudy(const Study& study, RunObserver* observer = nullptr,
+                     const PeriodDone& onPeriod = {});
+
+}  // namespace osc

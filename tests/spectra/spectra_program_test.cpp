@@ -1,0 +1,120 @@
+// oscilab-spectra end to end: its files, its exit codes and its refusals.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace osc {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Outcome RunSpectra(const test::TempDir& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.path().string() + "' && '" OSCILAB_SPECTRA_EXE "' " + args +
+                          " >prog.out 2>prog.err";
+  const int raw = std::system(cmd.c_str());
+  Outcome o;
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  o.out = Slurp(dir.path() / "prog.out");
+  o.err = Slurp(dir.path() / "prog.err");
+  return o;
+}
+
+constexpr const char* kRecord =
+    "0,0\n0.02,0.5\n0.04,1.2\n0.06,-0.4\n0.08,-1.5\n0.1,0.3\n0.12,1.1\n0.14,-0.2\n0.16,0\n";
+
+TEST(SpectraProgram, WritesTheCommentBlockAndRows) {
+  test::TempDir dir;
+  dir.Write("r.txt", kRecord);
+  const Outcome o = RunSpectra(dir, "--record-file r.txt --scale 2 --damping 2,5 --periods 0.1:0.5:3");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string csv = Slurp(dir.path() / "spectra.csv");
+  EXPECT_NE(csv.find("# command: oscilab-spectra --record-file r.txt --scale 2 --oscillator "
+                     "elastic --damping 2,5 --periods 0.1:0.5:3\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("#   sha256: "), std::string::npos);
+  EXPECT_NE(csv.find("record,scale,damping_pct,period_s,sd_mm,sv_mm_s,sa_g,psv_mm_s,psa_g\n"),
+            std::string::npos);
+  EXPECT_NE(csv.find("\nr.txt,2,5,0.5,"), std::string::npos) << csv;
+  // 6 result rows after the header.
+  const auto rows = csv.substr(csv.find("record,scale"));
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 7);
+}
+
+TEST(SpectraProgram, BadInputIsRefusedWithoutAnOutputFile) {
+  const struct {
+    const char* args;
+    int status;
+    const char* needle;
+  } cases[] = {
+      {"--record-file r.txt --frobnicate", 2, "--frobnicate"},
+      {"--record-file r.txt --oscillator plastic", 2, "plastic"},
+      {"--record-file r.txt --oscillator nonlinear --set stiff=3", 2, "stiff=3"},
+      {"--record-file r.txt --oscillator nonlinear --set mass=heavy", 2, "heavy"},
+      {"--record-file r.txt --periods 2:1:5", 2, "TMIN"},
+      {"--record-file r.txt --periods 0.1:1:1", 2, "N"},
+      {"--record-file r.txt --periods 0,0.5", 2, "0"},
+      {"--record-file r.txt --damping 120", 2, "120"},
+      {"--record-file r.txt --damping -1", 2, "-1"},
+      {"--record-file r.txt --oscillator nonlinear --ductility 1", 2, "ductility"},
+      {"--record-file r.txt --ductility 2", 2, "nonlinear"},
+      {"--scale 2 --record-file r.txt", 2, "--scale"},
+      {"--record-file missing.txt", 1, "missing.txt"},
+      {"--record-file bad.txt", 1, "bad.txt"},
+      {"--suite nosuite.csv", 1, "nosuite.csv"},
+      {"--suite badsuite.csv", 1, "line 2"},
+      {"", 2, "no record"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    test::TempDir dir;
+    dir.Write("r.txt", kRecord);
+    dir.Write("bad.txt", "0,0\n0.02,x\n");
+    dir.Write("badsuite.csv", "path,scale\nr.txt,abc\n");
+    const Outcome o = RunSpectra(dir, c.args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE(o.err.find(c.needle), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "spectra.csv"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(e.path().filename().string().find("staging"), std::string::npos) << e.path();
+    }
+  }
+}
+
+TEST(SpectraProgram, SuiteStatisticsFileAndSetOption) {
+  test::TempDir dir;
+  dir.Write("r.txt", kRecord);
+  std::filesystem::create_directories(dir.path() / "suite");
+  dir.Write("suite/s.csv", "path,scale\n../r.txt,1\n../r.txt,3\n");
+  const Outcome o = RunSpectra(dir, "--suite suite/s.csv --oscillator linear --set time-step=0.005 "
+                                    "--periods lo --stats stats.csv --out out.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("time-step"), std::string::npos) << o.out;  // the parameters used
+  const std::string stats = Slurp(dir.path() / "stats.csv");
+  EXPECT_NE(stats.find("damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n"),
+            std::string::npos)
+      << stats;
+  EXPECT_NE(stats.find("--set time-step=0.005"), std::string::npos) << stats;
+  EXPECT_NE(stats.find(",sd_mm,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace osc

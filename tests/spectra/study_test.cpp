@@ -1,0 +1,225 @@
+// Spectra studies: fixed-strength rows against the analysis's own sweep
+// files, constant-ductility rows against single time histories, suite
+// statistics against hand-worked values, and the same bytes on any number of
+// threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/line_format.h"
+#include "engine/analysis.h"
+#include "model/number_text.h"
+#include "spectra/period_grid.h"
+#include "spectra/study.h"
+#include "spectra/study_csv.h"
+#include "temp_dir.h"
+
+namespace osc {
+namespace {
+
+// A short record with two frequencies under a rising and decaying envelope,
+// "time,acc" lines at 0.02 s.
+std::string ShortRecord(int n, double amplitude, double f1, double f2) {
+  std::string s;
+  char line[96];
+  for (int i = 0; i <= n; ++i) {
+    const double t = i * 0.02;
+    const double env = std::sin(M_PI * i / n);
+    const double a = amplitude * env * (std::sin(2 * M_PI * f1 * t) + 0.6 * std::sin(2 * M_PI * f2 * t));
+    std::snprintf(line, sizeof line, "%.2f,%.17g\n", t, a);
+    s += line;
+  }
+  return s;
+}
+
+Study StudyOf(const test::TempDir& dir, OscillatorKind kind, const std::string& grid) {
+  Study s;
+  s.workDir = dir.path();
+  s.kind = kind;
+  s.gridText = grid;
+  s.periods = ParsePeriodGrid(grid);
+  s.records = {{"rec.txt", false, 1.0}};
+  s.params.TimeStep = 0.002;
+  s.threads = 1;
+  return s;
+}
+
+std::vector<std::pair<double, double>> Pairs(const std::filesystem::path& p) {
+  return ReadPairFile(p);
+}
+
+TEST(SpectraStudy, FixedStrengthRowsAreTheSweepsNumbers) {
+  test::TempDir dir;
+  dir.Write("rec.txt", ShortRecord(150, 4.0, 1.3, 3.1));
+  for (const auto kind : {OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
+    for (const char* grid : {"lo", "hi"}) {
+      SCOPED_TRACE(std::string(OscillatorKindName(kind)) + " " + grid);
+      Study s = StudyOf(dir, kind, grid);
+      s.params.CyclicDeg = 0.05;  // degradation on, so the nonlinear sweep differs from linear
+      s.params.YieldDisp = 0.02;
+      const StudyResult r = RunStudy(s);
+
+      RunOptions o;
+      o.type = kind == OscillatorKind::Nonlinear ? AnalysisType::Nonlinear : AnalysisType::Linear;
+      o.sweep = std::string(grid) == "lo" ? SpectrumSweep::LoRes : SpectrumSweep::HiRes;
+      o.record.userSupplied = true;
+      o.record.userPath = "rec.txt";
+      o.workDir = dir.path();
+      RunAnalysis(s.params, o);
+      const auto disp = Pairs(dir.path() / kDispSpecFile);
+      const auto acc = Pairs(dir.path() / kAccSpecFile);
+      ASSERT_EQ(r.spectrum.size(), disp.size());
+      for (size_t k = 0; k < disp.size(); ++k) {
+        EXPECT_EQ(s.periods[r.spectrum[k].period], disp[k].first) << k;
+        EXPECT_EQ(r.spectrum[k].sdMm, disp[k].second) << k;
+        EXPECT_EQ(r.spectrum[k].saG, acc[k].second) << k;
+      }
+    }
+  }
+}
+
+TEST(SpectraStudy, ConstantDuctilityRowsReproduceAsTimeHistories) {
+  test::TempDir dir;
+  dir.Write("rec.txt", ShortRecord(250, 6.0, 1.1, 2.7));
+  Study s = StudyOf(dir, OscillatorKind::Nonlinear, "0.4,0.8,1.5");
+  s.ductilityTargets = {2, 4};
+  const StudyResult r = RunStudy(s);
+  ASSERT_EQ(r.ductility.size(), 6u);
+  int converged = 0;
+  for (const DuctilityRow& row : r.ductility) {
+    const double target = s.ductilityTargets[row.target];
+    const double T = s.periods[row.period];
+    SCOPED_TRACE("mu " + FormatNumber(target) + ", T " + FormatNumber(T));
+    if (!row.converged) {
+      EXPECT_NE(row.status, "converged");
+      continue;
+    }
+    ++converged;
+    EXPECT_LE(std::fabs(row.mu / target - 1), 0.01);
+    // The same oscillator as a single NONLINEAR time history.
+    ParamSet p = s.params;
+    p.PeakResistance *= row.eta;
+    p.PeakDisp *= row.eta;
+    p.YieldDisp *= row.eta;
+    p.MassKg = SweepMass(p.Stiffness, T);
+    RunOptions o;
+    o.record.userSupplied = true;
+    o.record.userPath = "rec.txt";
+    o.workDir = dir.path();
+    const RunResult th = RunAnalysis(p, o);
+    ASSERT_TRUE(th.Ductility.has_value());
+    EXPECT_EQ(*th.Ductility, row.mu);
+    EXPECT_EQ(th.RespDisp, row.umMm);
+    // Strength and the elastic force it is compared with.
+    EXPECT_DOUBLE_EQ(row.fyMn, row.eta * s.params.PeakResistance);
+    EXPECT_NEAR(row.cy, row.fyMn * 1e6 / (p.MassKg * 9.81), 1e-12 * row.cy);
+    EXPECT_GT(row.r, 1.0);  // a yielding system is weaker than the elastic one
+  }
+  EXPECT_GE(converged, 5);
+}
+
+TEST(SpectraStudy, UnreachableTargetIsReportedNotInvented) {
+  test::TempDir dir;
+  // A record of zeros: nothing moves, no strength gives any ductility.
+  std::string zeros;
+  for (int i = 0; i <= 50; ++i) zeros += FormatNumber(i * 0.02) + ",0\n";
+  dir.Write("rec.txt", zeros);
+  Study s = StudyOf(dir, OscillatorKind::Nonlinear, "0.5");
+  s.ductilityTargets = {2};
+  const StudyResult r = RunStudy(s);
+  ASSERT_EQ(r.ductility.size(), 1u);
+  EXPECT_FALSE(r.ductility[0].converged);
+  EXPECT_EQ(r.unconverged, 1u);
+  EXPECT_NE(r.ductility[0].status.find("does not move"), std::string::npos)
+      << r.ductility[0].status;
+  const std::string rows = StudyRowsCsv(s, r);
+  EXPECT_NE(rows.find("rec.txt,1,5,2,0.5,,,,,,,,,0,0,"), std::string::npos) << rows;
+}
+
+TEST(SpectraStudy, SuiteStatisticsOfScaledCopies) {
+  // Scales 1, 2 and 4 of one record: an elastic SD of x, 2x and 4x exactly.
+  // Mean 7x/3, sample std x*sqrt(7/3); lognormal median exp(mean ln) = 2x,
+  // sigma_ln = ln 2, p16 = x, p84 = 4x.
+  test::TempDir dir;
+  dir.Write("rec.txt", ShortRecord(150, 3.0, 1.3, 3.1));
+  Study s = StudyOf(dir, OscillatorKind::Elastic, "1");
+  s.records = {{"rec.txt", false, 1.0}, {"rec.txt", false, 2.0}, {"rec.txt", false, 4.0}};
+  const StudyResult r = RunStudy(s);
+  const double x = r.spectrum[0].sdMm;
+  ASSERT_EQ(r.spectrum[1].sdMm, 2 * x);
+  ASSERT_EQ(r.spectrum[2].sdMm, 4 * x);
+  const std::string stats = StudyStatsCsv(s, r);
+  std::istringstream in(stats);
+  std::string header, line;
+  std::getline(in, header);
+  EXPECT_EQ(header, "damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n");
+  std::getline(in, line);  // sd_mm comes first
+  std::vector<std::string> f;
+  std::stringstream ls(line);
+  for (std::string item; std::getline(ls, item, ',');) f.push_back(item);
+  ASSERT_EQ(f.size(), 10u) << line;
+  EXPECT_EQ(f[2], "sd_mm");
+  const auto num = [&](int k) { return *ParseNumber(f[k]); };
+  EXPECT_NEAR(num(3), 7 * x / 3, 1e-12 * x);
+  EXPECT_NEAR(num(4), x * std::sqrt(7.0 / 3.0), 1e-12 * x);
+  EXPECT_NEAR(num(5), 2 * x, 1e-12 * x);
+  EXPECT_NEAR(num(6), std::log(2.0), 1e-12);
+  EXPECT_NEAR(num(7), x, 1e-12 * x);
+  EXPECT_NEAR(num(8), 4 * x, 1e-12 * x);
+  EXPECT_EQ(f[9], "3");
+}
+
+TEST(SpectraStudy, SameBytesOnAnyNumberOfThreads) {
+  test::TempDir dir;
+  dir.Write("rec.txt", ShortRecord(150, 5.0, 1.3, 3.1));
+  dir.Write("rec2.txt", ShortRecord(120, 3.0, 0.7, 2.2));
+  for (const auto kind : {OscillatorKind::Elastic, OscillatorKind::Nonlinear}) {
+    Study s = StudyOf(dir, kind, kind == OscillatorKind::Elastic ? "hi" : "0.3:1.2:4");
+    s.records.push_back({"rec2.txt", false, 1.5});
+    s.dampingsPct = {2, 5};
+    if (kind == OscillatorKind::Nonlinear) s.ductilityTargets = {3};
+    std::string first;
+    for (unsigned threads : {1u, 2u, 3u}) {
+      s.threads = threads;
+      const StudyResult r = RunStudy(s);
+      const std::string all = StudyCommentBlock(s, r) + StudyRowsCsv(s, r) + StudyStatsCsv(s, r);
+      if (threads == 1) {
+        first = all;
+      } else {
+        EXPECT_EQ(all, first) << OscillatorKindName(kind) << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
+TEST(SpectraStudy, ProgressReachesOneAndAStopCancels) {
+  test::TempDir dir;
+  dir.Write("rec.txt", ShortRecord(150, 5.0, 1.3, 3.1));
+  Study s = StudyOf(dir, OscillatorKind::Nonlinear, "hi");
+  s.threads = 2;
+  struct Watch : RunObserver {
+    double last = 0;
+    int periods = 0;
+    bool stop = false;
+    void OnProgress(double f) override { last = f; }
+    bool ShouldStop() override { return stop; }
+  } watch;
+  RunStudy(s, &watch, [&](const StudyResult&, size_t, size_t, size_t) { ++watch.periods; });
+  EXPECT_DOUBLE_EQ(watch.last, 1.0);
+  EXPECT_EQ(watch.periods, 100);
+
+  watch.stop = true;
+  try {
+    RunStudy(s, &watch);
+    ADD_FAILURE() << "no stop";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), Error::Kind::Cancelled) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace osc
