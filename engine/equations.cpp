@@ -48,7 +48,7 @@ std::string DescribeDerivsFault(const OscillatorModel& m, const State& Y) {
     }
   }
   const double eps = Y[3];
-  const double zeta1 = (1.0 - std::exp(-m.Pinch2 * eps)) * m.Pinch1;
+  const double zeta1 = (1.0 - OwnExp(-m.Pinch2 * eps)) * m.Pinch1;
   const double zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
   if (zeta2 * zeta2 + zeta2 * zeta2 == 0.0) {
     return "division by zero: the pinching width is zero (Pinching # 3 or Pinching # 5 is 0, "

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/own_exp.h"
 #include "model/params.h"
 
 namespace osc {
@@ -60,19 +61,19 @@ struct GroundSegment {
   if (Y[2] == 0.0) Y[2] = 1e-100;
   const double z = Y[2];
 
-  const double zeta1 = (1.0 - std::exp(-m.Pinch2 * eps)) * m.Pinch1;
+  const double zeta1 = (1.0 - OwnExp(-m.Pinch2 * eps)) * m.Pinch1;
   const double zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
   const double width = zeta2 * zeta2 + zeta2 * zeta2;
   if (width == 0.0) return false;
-  // Below -746 the exponential underflows to exactly 0 in any libm: skip the
-  // call, which is the common case away from z = 0 (the result is the same).
+  // Below -746 the exponential underflows to exactly 0: skip the call, which
+  // is the common case away from z = 0 (the result is the same).
   const double pinchArg = -(z * z) / width;
-  const double h = 1.0 - (pinchArg < -746.0 ? 0.0 : std::exp(pinchArg)) * zeta1;
+  const double h = 1.0 - (pinchArg < -746.0 ? 0.0 : OwnExp(pinchArg)) * zeta1;
 
   const double sv = v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
   const double a = m.SatScale * z;
   // One exponential pair serves both terms of Phi.
-  const double q = std::fabs((std::exp(a) - std::exp(-a)) * 0.5);
+  const double q = std::fabs((OwnExp(a) - OwnExp(-a)) * 0.5);
   const double sz = z > 0.0 ? 1.0 : -1.0;  // z / |z|, z is never zero here
   const double phi = q * m.PhiSym + sz * (m.PhiDir * sv) * q;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/error.h"
+#include "model/own_exp.h"
 #include "model/number_text.h"
 
 namespace osc {
@@ -87,7 +88,7 @@ void ComputeWeightAndDamping(ParamSet& p) {
 }
 
 double ComputeKappa(double peakResistance) {
-  const double e = std::exp(peakResistance + peakResistance);
+  const double e = OwnExp(peakResistance + peakResistance);
   const double arg = e * 3.0 - 2.0;
   if (!std::isfinite(e)) {
     throw Error(Error::Kind::Arithmetic,

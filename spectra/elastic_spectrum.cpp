@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "model/error.h"
+#include "model/own_exp.h"
 #include "model/number_text.h"
 
 namespace osc {
@@ -34,7 +35,7 @@ ElasticStepCoefficients ComputeElasticStep(double omega, double zeta, double h) 
   ElasticStepCoefficients c{};
   // Free vibration: u(h) = e^{-zeta w h} (u0 cos wd h + (v0 + zeta w u0)/wd sin wd h).
   const double wd = omega * std::sqrt(1.0 - zeta * zeta);
-  const double e = std::exp(-zeta * omega * h);
+  const double e = OwnExp(-zeta * omega * h);
   const double sn = std::sin(wd * h);
   const double cs = std::cos(wd * h);
   c.a11 = e * (cs + zeta * omega / wd * sn);

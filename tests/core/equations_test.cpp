@@ -197,6 +197,7 @@ TEST(Derivs, AgreesBitForBitWithTheReferenceOnRandomStates) {
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> U(0, 1);
   reftest::RefEngine e;
+  e.Exp = &osc::OwnExp<double>;  // the engine's exponential, for equal bits
   for (int k = 0; k < 3000; ++k) {
     osc::ParamSet p = WorkedParams();
     p.Stiffness = 0.5 + 5 * U(rng);
@@ -304,6 +305,7 @@ TEST(Rk4, AgreesBitForBitWithTheReferenceIncludingTheEnvelopeLimit) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> U(0, 1);
   reftest::RefEngine e;
+  e.Exp = &osc::OwnExp<double>;  // the engine's exponential, for equal bits
   for (int k = 0; k < 3000; ++k) {
     osc::ParamSet p = WorkedParams();
     p.Kappa = osc::ComputeKappa(p.PeakResistance);

@@ -6,6 +6,7 @@
 
 #include "engine/oscillator.h"
 #include "model/error.h"
+#include "model/own_exp.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -87,6 +88,7 @@ TEST(RkInterval, AgreesBitForBitWithTheReferenceIntervalByInterval) {
   o.Start();
 
   reftest::RefEngine e;
+  e.Exp = &osc::OwnExp<double>;  // the engine's exponential, for equal bits
   e.P = reftest::RefParamsFrom(inputs);
   reftest::RefComputeDerived(e.P);
   e.ResetTracker();

@@ -100,6 +100,8 @@ void RefComputeDerived(RefParams& p) {
   p.BaseDegRate = 1e-12;
 }
 
+double RefEngine::LibExp(double x) { return std::exp(x); }
+
 RefEngine::RefEngine() : CycleMax(10001, 0.0), CycleMin(10001, 0.0) {}
 
 void RefEngine::LoadRecord(const std::vector<std::pair<double, double>>& record) {
@@ -137,22 +139,22 @@ void RefEngine::Derivs(double X, double* Y, double* Dydx) {
   if (Y[3] == 0.0) Y[3] = 1e-100;
   const double z = Y[3];
   // 3. pinching severity
-  const double zeta1 = Ok((1 - Ok(std::exp(-P.Pinch2 * eps), "exp", t)) * P.Pinch1, "zeta1", t);
+  const double zeta1 = Ok((1 - Ok(Exp(-P.Pinch2 * eps), "exp", t)) * P.Pinch1, "zeta1", t);
   // 4. pinching width
   const double zeta2 = Ok((eps * P.Pinch4 + P.Pinch3) * (zeta1 + P.Pinch5), "zeta2", t);
   // 5. pinching factor
   const double zsq = Ok(std::pow(z, 2), "z^2", t);
   const double wsq = Ok(std::pow(zeta2, 2) + std::pow(zeta2, 2), "zeta2^2", t);
   const double ratio = Div(zsq, wsq, "pinching", t);
-  const double h = Ok(1 - std::exp(-ratio) * zeta1, "h", t);
+  const double h = Ok(1 - Exp(-ratio) * zeta1, "h", t);
   // 6. velocity sign
   double sv = 0;
   if (v < 0) sv = -1;
   if (v > 0) sv = 1;
   // 7. saturation
   const double a = Ok(P.ResistanceSF * P.PeakResistance * z, "a", t);
-  const double ea = Ok(std::exp(a), "exp(a)", t);
-  const double ema = Ok(std::exp(-a), "exp(-a)", t);
+  const double ea = Ok(Exp(a), "exp(a)", t);
+  const double ema = Ok(Exp(-a), "exp(-a)", t);
   const double q = Ok(std::fabs((ea - ema) * 0.5), "sinh", t);
   // 8. loop-shape term
   const double c0 = Div(P.Kappa, P.ShapeProp1 + P.ShapeProp2, "c0", t);

@@ -79,6 +79,11 @@ class RefEngine {
 
   RefParams P;
   bool Option1 = true;  // NONLINEAR selected
+  // The exponential of the equations of motion: the C library's for whole
+  // runs (agreement to 1e-12 then bounds what the program's own exponential
+  // changes), the program's own for bit-for-bit tests of single evaluations.
+  double (*Exp)(double) = &LibExp;
+  static double LibExp(double x);
 
   std::vector<double> RecTime, RecAcc, RecSlope;  // index 0 unused
   double SegIndex = 0, SlopeReady = 0, SegTime0 = 0, SegAcc0 = 0, GroundAcc = 0;
