@@ -1,18 +1,117 @@
 #include "engine/sweep.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/modes.h"
 #include "engine/period_run.h"
+#include "engine/sweep_kernel.h"
+#include "model/error.h"
 
 namespace osc {
 
 namespace {
+
+// The peaks of one period, or the error that stopped it.
+struct Outcome {
+  PeriodPeaks peaks;
+  std::exception_ptr error;
+};
+
+// Periods [first, first + n) of the job: in the lanes of the sweep kernel
+// when width > 1, else one after another. The last period of the job writes
+// the time-history files, so it runs alone; so does a period whose lane
+// failed, which reports its error with the scalar oscillator's message.
+// Only a cancellation from `stop` is thrown; other errors go to `out`.
+void RunGroup(const SweepJob& job, int width, int first, int n, const std::function<bool()>& stop,
+              const std::function<void(size_t)>& onInterval, TimeHistoryFiles& lastPeriodFiles,
+              Outcome* out) {
+  const int count = static_cast<int>(job.periods.size());
+  const auto scalar = [&](int j) {
+    try {
+      const ParamSet p = PeriodParams(job.base, job.periods[j]);
+      CountdownPoll poll{[&stop] { return stop && stop(); }};
+      TimeHistoryFiles* files = j == count - 1 ? &lastPeriodFiles : nullptr;
+      out[j - first].peaks = IntegratePeriod(p, job.nonlinear, *job.record, files, poll,
+                                             [](size_t) {});
+    } catch (const Error& e) {
+      if (e.kind() == Error::Kind::Cancelled) throw;
+      out[j - first].error = std::current_exception();
+    } catch (...) {
+      out[j - first].error = std::current_exception();
+    }
+  };
+  const int inLanes = first + n == count ? n - 1 : n;
+  if (width > 1 && inLanes > 1) {
+    std::vector<ParamSet> ps;
+    ps.reserve(inLanes);
+    for (int l = 0; l < inLanes; ++l) ps.push_back(PeriodParams(job.base, job.periods[first + l]));
+    std::vector<LaneOutcome> lanes(inLanes);
+    IntegrateLanes(width, ps.data(), inLanes, job.nonlinear, *job.record, stop, onInterval,
+                   lanes.data());
+    for (int l = 0; l < inLanes; ++l) {
+      if (lanes[l].ok) {
+        out[l].peaks = lanes[l].peaks;
+      } else {
+        scalar(first + l);
+      }
+    }
+  } else {
+    for (int l = 0; l < inLanes; ++l) scalar(first + l);
+  }
+  if (inLanes < n) scalar(first + n - 1);
+}
+
+// Periods per group: the kernel's lanes, but at least three groups per
+// thread, so threads finish close together and a stop late in the sweep
+// keeps most lines.
+int GroupSize(int lanes, int count, unsigned threads) {
+  return std::max(1, std::min(lanes, count / (3 * static_cast<int>(threads))));
+}
+
+// The first period of group t and its period count: groups of `width` over
+// all periods but the last, which writes the time-history files and is a
+// group of its own, run last as it always was.
+// A group of no periods: there are no more.
+std::pair<int, int> Group(int t, int width, int count) {
+  const int groups = (count - 1 + width - 1) / width;
+  if (t < groups) return {t * width, std::min(width, count - 1 - t * width)};
+  return {count - 1, t == groups ? 1 : 0};
+}
+
+// The sweep on the calling thread, a group of periods at a time.
+void RunSerialGroups(const SweepJob& job, int lanes, SpectrumFiles& spectra,
+                     TimeHistoryFiles& lastPeriodFiles, std::vector<SpectrumLine>& lines) {
+  RunObserver* observer = job.observer;
+  const int count = static_cast<int>(job.periods.size());
+  const int width = GroupSize(lanes, count, 1);
+  const double N = static_cast<double>(job.record->Points());
+  const std::function<bool()> stop = [observer] { return observer && observer->ShouldStop(); };
+  std::vector<Outcome> out(width);
+  for (int t = 0;; ++t) {
+    const auto [first, n] = Group(t, width, count);
+    if (n == 0) break;
+    std::fill(out.begin(), out.end(), Outcome{});
+    const auto onInterval = [&](size_t i) {
+      if (observer) observer->OnProgress((first + n * static_cast<double>(i) / N) / count);
+    };
+    RunGroup(job, lanes, first, n, stop, onInterval, lastPeriodFiles, out.data());
+    for (int l = 0; l < n; ++l) {
+      if (out[l].error) std::rethrow_exception(out[l].error);
+      const double T = job.periods[first + l];
+      spectra.Write(T, out[l].peaks.disp, out[l].peaks.acc);
+      lines.push_back({T, out[l].peaks.disp, out[l].peaks.acc});
+    }
+    if (observer) observer->OnProgress(static_cast<double>(first + n) / count);
+  }
+}
 
 // The sweep on the calling thread, period after period.
 void RunSerial(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& lastPeriodFiles,
@@ -35,14 +134,15 @@ void RunSerial(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& la
   }
 }
 
-// The periods on job.threads workers while the calling thread writes finished
-// lines in sweep order and answers the observer. A worker stops when the user
+// The periods, in groups of `width`, on job.threads workers while the
+// calling thread writes finished lines in sweep order and answers the observer. A worker stops when the user
 // cancels or when an earlier period has failed (its error is the one the run
 // reports).
-void RunParallel(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& lastPeriodFiles,
-                 std::vector<SpectrumLine>& lines) {
+void RunParallel(const SweepJob& job, int lanes, SpectrumFiles& spectra,
+                 TimeHistoryFiles& lastPeriodFiles, std::vector<SpectrumLine>& lines) {
   RunObserver* observer = job.observer;
   const int count = static_cast<int>(job.periods.size());
+  const int width = GroupSize(lanes, count, job.threads);
   std::vector<PeriodPeaks> peaks(count);
   std::vector<char> done(count, 0);
   std::vector<std::exception_ptr> errors(count);
@@ -53,30 +153,36 @@ void RunParallel(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& 
   std::condition_variable cv;
 
   const auto worker = [&] {
+    std::vector<Outcome> out(width);
     for (;;) {
-      const int j = next.fetch_add(1);
-      if (j >= count || j > failAt.load() || cancel.load()) return;
-      std::exception_ptr error;
-      PeriodPeaks pk;
+      const std::pair<int, int> group = Group(next.fetch_add(1), width, count);
+      const int first = group.first, n = group.second;
+      if (n == 0 || first > failAt.load() || cancel.load()) return;
+      std::fill(out.begin(), out.end(), Outcome{});
+      const std::function<bool()> stop = [&cancel, &failAt, first] {
+        return cancel.load(std::memory_order_relaxed) ||
+               failAt.load(std::memory_order_relaxed) < first;
+      };
       try {
-        const ParamSet p = PeriodParams(job.base, job.periods[j]);
-        CountdownPoll poll{[&cancel, &failAt, j] {
-          return cancel.load(std::memory_order_relaxed) ||
-                 failAt.load(std::memory_order_relaxed) < j;
-        }};
-        TimeHistoryFiles* files = j == count - 1 ? &lastPeriodFiles : nullptr;
-        pk = IntegratePeriod(p, job.nonlinear, *job.record, files, poll, [](size_t) {});
+        RunGroup(job, lanes, first, n, stop, {}, lastPeriodFiles, out.data());
       } catch (...) {
-        error = std::current_exception();
+        for (int l = 0; l < n; ++l) out[l].error = std::current_exception();
+      }
+      for (int l = 0; l < n; ++l) {
+        if (!out[l].error) continue;
+        const int j = first + l;
         int seen = failAt.load();
         while (j < seen && !failAt.compare_exchange_weak(seen, j)) {
         }
+        break;
       }
       {
         std::lock_guard lock(mu);
-        peaks[j] = pk;
-        errors[j] = error;
-        done[j] = 1;
+        for (int l = 0; l < n; ++l) {
+          peaks[first + l] = out[l].peaks;
+          errors[first + l] = out[l].error;
+          done[first + l] = 1;
+        }
       }
       cv.notify_one();
     }
@@ -140,10 +246,13 @@ std::vector<SpectrumLine> RunSweep(const SweepJob& job, SpectrumFiles& spectra,
                                    TimeHistoryFiles& lastPeriodFiles) {
   std::vector<SpectrumLine> lines;
   lines.reserve(job.periods.size());
-  if (job.threads <= 1) {
-    RunSerial(job, spectra, lastPeriodFiles, lines);
+  const int width = SweepKernelWidth();
+  if (job.threads > 1) {
+    RunParallel(job, width, spectra, lastPeriodFiles, lines);
+  } else if (width > 1) {
+    RunSerialGroups(job, width, spectra, lastPeriodFiles, lines);
   } else {
-    RunParallel(job, spectra, lastPeriodFiles, lines);
+    RunSerial(job, spectra, lastPeriodFiles, lines);
   }
   return lines;
 }

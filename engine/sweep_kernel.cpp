@@ -1,0 +1,92 @@
+// The vector widths are compiled for their instruction sets through target
+// attributes, so the rest of the program stays baseline x86-64; the vectors
+// never cross a call that is not inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "engine/sweep_kernel.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/sweep_lanes.h"
+#include "model/error.h"
+
+namespace osc {
+
+namespace {
+
+typedef double V2 [[gnu::vector_size(16)]];
+#if defined(__x86_64__)
+typedef double V4 [[gnu::vector_size(32)]];
+typedef double V8 [[gnu::vector_size(64)]];
+
+[[gnu::target("avx512f")]] void Lanes8(const ParamSet* ps, int n, bool nonlinear,
+                                       const GroundRecord& rec, const std::function<bool()>& stop,
+                                       const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+  LaneOutcome all[8];
+  lanes::Run<V8, 8>(ps, n, nonlinear, rec, stop, onInterval, all, stopAboveMm);
+  for (int l = 0; l < n; ++l) out[l] = all[l];
+}
+
+[[gnu::target("avx2")]] void Lanes4(const ParamSet* ps, int n, bool nonlinear,
+                                    const GroundRecord& rec, const std::function<bool()>& stop,
+                                    const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+  LaneOutcome all[4];
+  lanes::Run<V4, 4>(ps, n, nonlinear, rec, stop, onInterval, all, stopAboveMm);
+  for (int l = 0; l < n; ++l) out[l] = all[l];
+}
+#endif
+
+void Lanes2(const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
+            const std::function<bool()>& stop,
+                    const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+  LaneOutcome all[2];
+  lanes::Run<V2, 2>(ps, n, nonlinear, rec, stop, onInterval, all, stopAboveMm);
+  for (int l = 0; l < n; ++l) out[l] = all[l];
+}
+
+}  // namespace
+
+int SupportedKernelWidth() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f")) return 8;
+  if (__builtin_cpu_supports("avx2")) return 4;
+  return 2;
+#else
+  return 1;
+#endif
+}
+
+int SweepKernelWidth() {
+  const int supported = SupportedKernelWidth();
+  const char* forced = std::getenv("OSCILAB_SIMD_WIDTH");
+  if (!forced || !*forced) return supported;
+  const std::string s = forced;
+  if (s != "1" && s != "2" && s != "4" && s != "8") {
+    throw Error(Error::Kind::Input, "OSCILAB_SIMD_WIDTH: \"" + s +
+                                        "\" is not a lane count (use 1, 2, 4 or 8)");
+  }
+  const int w = std::stoi(s);
+  return w < supported ? w : supported;
+}
+
+void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
+                    const std::function<bool()>& stop,
+                    const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+  if (n < 1 || n > width) {
+    throw Error(Error::Kind::Limit, "internal: " + std::to_string(n) + " periods for " +
+                                        std::to_string(width) + " lanes");
+  }
+  switch (width) {
+#if defined(__x86_64__)
+    case 8: return Lanes8(ps, n, nonlinear, rec, stop, onInterval, out, stopAboveMm);
+    case 4: return Lanes4(ps, n, nonlinear, rec, stop, onInterval, out, stopAboveMm);
+#endif
+    case 2: return Lanes2(ps, n, nonlinear, rec, stop, onInterval, out, stopAboveMm);
+    default:
+      throw Error(Error::Kind::Limit,
+                  "internal: no sweep kernel of " + std::to_string(width) + " lanes");
+  }
+}
+
+}  // namespace osc

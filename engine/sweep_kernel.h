@@ -1,0 +1,44 @@
+// Several periods of one record integrated in lockstep, one per lane of a
+// vector of doubles: 8 lanes with AVX-512, 4 with AVX2, 2 with SSE2. Every
+// lane goes through the same IEEE operations in the same order as the scalar
+// oscillator (no fused multiply-add, branches as selects), so its numbers are
+// the scalar run's, bit for bit, whatever the width.
+#pragma once
+
+#include <cmath>
+#include <functional>
+
+#include "data/record.h"
+#include "engine/period_run.h"
+#include "model/params.h"
+
+namespace osc {
+
+// The lane count used: OSCILAB_SIMD_WIDTH (1, 2, 4 or 8) when set, capped at
+// what the processor supports; otherwise the widest the processor supports.
+// Throws osc::Error for any other value of the variable.
+int SweepKernelWidth();
+
+// The widest lane count this processor runs (8, 4 or 2; 1 off x86-64).
+int SupportedKernelWidth();
+
+struct LaneOutcome {
+  PeriodPeaks peaks;
+  // false: the lane met an arithmetic fault, too many cycles or an overflow
+  // of its result line; the scalar oscillator reruns that period to report
+  // the error with its message.
+  bool ok = false;
+};
+
+// Integrates the parameter sets ps[0 .. n) over the record in lockstep,
+// n <= width, width 2, 4 or 8 and supported. All sets share TimeStep. A lane
+// stops, with its peaks so far, at the end of the first interval whose
+// |displacement| exceeds stopAboveMm (mm), as IntegratePeriod does. `stop` is
+// asked every kPollEvery substeps; when it says true the run throws
+// "cancelled". `onInterval(i)`, when given, runs after every interval.
+void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
+                    const std::function<bool()>& stop,
+                    const std::function<void(size_t)>& onInterval, LaneOutcome* out,
+                    double stopAboveMm = HUGE_VAL);
+
+}  // namespace osc

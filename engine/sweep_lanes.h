@@ -1,0 +1,244 @@
+// The lockstep integration of W periods over a vector type V of W doubles:
+// the equations of motion, the Runge-Kutta step and the post-peak limit as
+// lane-wise operations, written in the order of engine/equations.h,
+// engine/rk4.h and engine/post_peak_limit.h so every lane has the scalar
+// bits. Included only by engine/sweep_kernel.cpp, where each width is
+// instantiated inside a function compiled for its instruction set; hence
+// everything here is forced inline.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/cycle_tracker.h"
+#include "engine/oscillator.h"
+#include "engine/period_run.h"
+#include "engine/post_peak_limit.h"
+#include "model/own_exp.h"
+
+namespace osc::lanes {
+
+#define OSC_LANE_INLINE [[gnu::always_inline]] inline
+
+template <class V>
+using Mask = own_exp_detail::IntOf<V>;
+
+template <class V>
+OSC_LANE_INLINE V Sel(Mask<V> m, V a, V b) {
+  return m ? a : b;
+}
+
+// |x| by clearing the sign bit, as fabs does.
+template <class V>
+OSC_LANE_INLINE V Abs(V x) {
+  return std::bit_cast<V>(std::bit_cast<Mask<V>>(x) & 0x7fffffffffffffffLL);
+}
+
+template <class V>
+struct Model {
+  V Stiffness, PeakDisp, PeakResistance, DampCoeff, GlobalStiffDeg;
+  V Pinch1, Pinch2, Pinch3, Pinch4, Pinch5, SatScale, PhiSym, PhiDir, NegInvMass;
+  V LimitS, LimitZeroDisp;
+};
+
+template <class V>
+using VState = V[4];
+
+// engine/equations.h Derivs, lane-wise. Returns the lanes that fault.
+template <class V>
+OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const GroundSegment& g, V DegFactor, double X,
+                               V* Y, V* Dydx) {
+  const V zero = V{};
+  const V v = Y[1];
+  const V eps = Y[3];
+  const V s = 1.0 - eps * m.GlobalStiffDeg;
+  Y[2] = Sel<V>(Y[2] == 0.0, zero + 1e-100, Y[2]);
+  const V z = Y[2];
+
+  const V zeta1 = (1.0 - OwnExp(-m.Pinch2 * eps)) * m.Pinch1;
+  const V zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
+  const V width = zeta2 * zeta2 + zeta2 * zeta2;
+  const Mask<V> widthZero = width == 0.0;
+  // OwnExp is exactly 0 below -746, which is what the scalar code's skip gives.
+  const V pinchArg = -(z * z) / width;
+  const V h = 1.0 - OwnExp(pinchArg) * zeta1;
+
+  const V sv = Sel<V>(v > 0.0, zero + 1.0, Sel<V>(v < 0.0, zero - 1.0, zero));
+  const V a = m.SatScale * z;
+  const V q = Abs<V>((OwnExp(a) - OwnExp(-a)) * 0.5);
+  const V sz = Sel<V>(z > 0.0, zero + 1.0, zero - 1.0);
+  const V phi = q * m.PhiSym + sz * (m.PhiDir * sv) * q;
+
+  const double groundAcc = (X - g.SegTime0) * g.Slope + g.SegAcc0;
+
+  Dydx[0] = v;
+  Dydx[1] = (v * m.DampCoeff + (z * m.PeakResistance) / m.PeakDisp) * m.NegInvMass - groundAcc;
+  Dydx[2] = (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) *
+                       (1.0 - DegFactor * phi));
+  Dydx[3] = z * v;
+  const V check = (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) +
+                  (width - width) + (pinchArg - pinchArg);
+  return widthZero | (check != 0.0);
+}
+
+// engine/rk4.h Rk4, lane-wise. Returns the lanes that fault.
+template <class V>
+OSC_LANE_INLINE Mask<V> Rk4(const Model<V>& m, const GroundSegment& g, V DegFactor, const V* Yst,
+                            const V* Dy, double X, double H, V* You) {
+  V Ytrial[4], Dytrial[4], Dymid[4];
+  const double hh = H * 0.5;
+  const double h6 = H / 6.0;
+  const double xh = hh + X;
+
+  for (int i = 0; i < 4; ++i) Ytrial[i] = hh * Dy[i] + Yst[i];
+  Mask<V> fault = Derivs(m, g, DegFactor, xh, Ytrial, Dytrial);
+
+  for (int i = 0; i < 4; ++i) Ytrial[i] = hh * Dytrial[i] + Yst[i];
+  fault |= Derivs(m, g, DegFactor, xh, Ytrial, Dymid);
+
+  for (int i = 0; i < 4; ++i) {
+    Ytrial[i] = Dymid[i] * H + Yst[i];
+    Dymid[i] = Dytrial[i] + Dymid[i];
+  }
+  const double xf = X + H;
+  fault |= Derivs(m, g, DegFactor, xf, Ytrial, Dytrial);
+
+  for (int i = 0; i < 4; ++i) You[i] = ((Dytrial[i] + Dy[i]) + 2.0 * Dymid[i]) * h6 + Yst[i];
+  const V check = (You[0] - You[0]) + (You[1] - You[1]) + (You[2] - You[2]) + (You[3] - You[3]);
+  return fault | (check != 0.0);
+}
+
+// engine/post_peak_limit.h PostPeakLimit::Apply, lane-wise.
+template <class V>
+OSC_LANE_INLINE V Limit(const Model<V>& m, V CurDisp, V z) {
+  const V zero = V{};
+  const V ZeroDisp = m.LimitZeroDisp;
+  const V zmax = 1.0 - m.LimitS * (CurDisp - 1.0);
+  z = Sel<V>((1.0 <= CurDisp) & (CurDisp <= ZeroDisp) & (z > zmax), zmax, z);
+  z = Sel<V>((CurDisp >= 1.0) & (CurDisp >= ZeroDisp) & (z >= 0.0), zero, z);
+  const V zmin = -1.0 - m.LimitS * (CurDisp + 1.0);
+  z = Sel<V>((-ZeroDisp <= CurDisp) & (CurDisp <= -1.0) & (z < zmin), zmin, z);
+  z = Sel<V>((CurDisp <= -1.0) & (CurDisp <= -ZeroDisp) & (z <= 0.0), zero, z);
+  return z;
+}
+
+// Integrates ps[0 .. n) in the W lanes; unused lanes repeat lane 0 and are
+// never reported.
+template <class V, int W>
+OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
+                         const std::function<bool()>& stop,
+                         const std::function<void(size_t)>& onInterval, LaneOutcome* out,
+                         double stopAboveMm) {
+  Model<V> m;
+  bool live[W];
+  double timeStep = ps[0].TimeStep;
+  std::vector<CycleTracker> trackers(W);
+  for (int l = 0; l < W; ++l) {
+    const ParamSet& p = ps[l < n ? l : 0];
+    live[l] = l < n;
+    if (l < n) out[l].ok = false;
+    OscillatorModel om;
+    PostPeakLimit lim;
+    try {
+      CheckOscillatorParams(p, nonlinear);
+      om = OscillatorModel::From(p);
+      lim = PostPeakLimit::From(p, nonlinear);
+    } catch (const Error&) {
+      live[l] = false;  // the scalar rerun reports it
+      om = OscillatorModel{};
+      om.PeakDisp = om.PeakResistance = 1.0;
+    }
+    if (p.TimeStep != timeStep) live[l] = false;
+    m.Stiffness[l] = om.Stiffness;
+    m.PeakDisp[l] = om.PeakDisp;
+    m.PeakResistance[l] = om.PeakResistance;
+    m.DampCoeff[l] = om.DampCoeff;
+    m.GlobalStiffDeg[l] = om.GlobalStiffDeg;
+    m.Pinch1[l] = om.Pinch1;
+    m.Pinch2[l] = om.Pinch2;
+    m.Pinch3[l] = om.Pinch3;
+    m.Pinch4[l] = om.Pinch4;
+    m.Pinch5[l] = om.Pinch5;
+    m.SatScale[l] = om.SatScale;
+    m.PhiSym[l] = om.PhiSym;
+    m.PhiDir[l] = om.PhiDir;
+    m.NegInvMass[l] = om.NegInvMass;
+    m.LimitS[l] = lim.S;
+    m.LimitZeroDisp[l] = lim.ZeroDisp;
+    trackers[l].Reset(p.YieldRatio, p.BaseDegRate, p.CyclicDeg);
+  }
+
+  V Yst[4] = {}, You[4] = {}, Dy[4];
+  PeakTracker disp[W], acc[W];
+  bool finished[W] = {};
+  int countdown = kPollEvery;
+  const size_t N = rec.Points();
+  for (size_t i = 2; i <= N; ++i) {
+    const double t0 = rec.RecTime[i - 1], t1 = rec.RecTime[i];
+    const double L = t1 - t0;
+    const std::int64_t steps = SubstepCount(L, timeStep);
+    const double h = L / static_cast<double>(steps);
+    GroundSegment g;
+    g.SegTime0 = t0;
+    g.SegAcc0 = rec.RecAcc[i - 1];
+    g.Slope = (rec.RecAcc[i] - g.SegAcc0) / (t1 - g.SegTime0);
+    for (std::int64_t k = 0; k < steps; ++k) {
+      const double x = t0 + static_cast<double>(k) * h;
+      if (--countdown == 0) {
+        countdown = kPollEvery;
+        if (stop && stop()) ThrowCancelled();
+      }
+      V deg;
+      for (int l = 0; l < W; ++l) {
+        CycleTracker& tr = trackers[l];
+        if (live[l] && !tr.Update()) live[l] = false;
+        deg[l] = tr.DegFactor;
+      }
+      Mask<V> fault = Derivs(m, g, deg, x, Yst, Dy);
+      fault |= Rk4(m, g, deg, Yst, Dy, x, h, You);
+      if (nonlinear) You[2] = Limit(m, Yst[0], You[2]);
+      for (int l = 0; l < W; ++l) {
+        if (fault[l]) live[l] = false;
+        CycleTracker& tr = trackers[l];
+        tr.ZNew = You[2][l];
+        tr.ZOld = Yst[2][l];
+        tr.CurDisp = You[0][l];
+      }
+      for (int c = 0; c < 4; ++c) Yst[c] = You[c];
+    }
+    bool any = false;
+    for (int l = 0; l < n; ++l) {
+      if (!live[l] || finished[l]) continue;
+      const double dispMm = 1000.0 * m.PeakDisp[l] * You[0][l];
+      const double accG = (((You[1][l] * m.DampCoeff[l] +
+                             (You[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
+                            m.NegInvMass[l]) *
+                           m.PeakDisp[l]) /
+                          kGravity;
+      const double forceKn = 1000.0 * m.PeakResistance[l] * You[2][l];
+      if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn)) {
+        live[l] = false;
+        continue;
+      }
+      disp[l].Add(dispMm);
+      acc[l].Add(accG);
+      if (std::fabs(dispMm) > stopAboveMm) {
+        finished[l] = true;
+        out[l] = {{disp[l].Peak(), acc[l].Peak(), false}, true};
+        continue;
+      }
+      any = true;
+    }
+    if (!any) break;
+    if (onInterval) onInterval(i);
+  }
+  for (int l = 0; l < n; ++l) {
+    if (live[l] && !finished[l]) out[l] = {{disp[l].Peak(), acc[l].Peak(), true}, true};
+  }
+}
+
+#undef OSC_LANE_INLINE
+
+}  // namespace osc::lanes

@@ -1,0 +1,172 @@
+// The lockstep sweep kernel: every lane width and thread count writes the
+// same bytes as the scalar oscillator, on records that drive the model
+// through degradation, pinching, the post-peak limit and the zero-force
+// limit on both sides; lanes that fail or stop early; the width setting.
+#include "engine/sweep_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/analysis.h"
+#include "engine/period_run.h"
+#include "model/error.h"
+#include "test_support.h"
+
+namespace {
+
+using osctest::Pairs;
+using osctest::Params;
+using osctest::TempDir;
+
+// Sets OSCILAB_SIMD_WIDTH for the scope of a test.
+class ScopedWidth {
+ public:
+  explicit ScopedWidth(const char* w) { setenv("OSCILAB_SIMD_WIDTH", w, 1); }
+  ~ScopedWidth() { unsetenv("OSCILAB_SIMD_WIDTH"); }
+};
+
+struct SweepFixture {
+  const char* name;
+  int mode;  // 3/4 nonlinear LO/HI RES, 5/6 linear LO/HI RES
+  osc::ParamSet params;
+  Pairs record;
+};
+
+Pairs Negated(Pairs p) {
+  for (auto& pt : p) pt.second = -pt.second;
+  return p;
+}
+
+std::vector<SweepFixture> Fixtures() {
+  const Pairs strong = osctest::SineRecord(300, 0.02, 10, 0.8, 2.3);
+  const Pairs cycling = osctest::SineRecord(200, 0.02, 8, 1.5, 3.45);
+  const osc::ParamSet zeroForce =
+      Params({{&osc::ParamSet::TimeStep, 0.002}, {&osc::ParamSet::InCycleAlpha, 0.3}});
+  return {
+      {"DegradingPinchingLoRes", 3, osctest::DegradingParams(0.05, 0.002), cycling},
+      {"DegradingLinearHiRes", 6, osctest::DegradingParams(0.05, 0.004), cycling},
+      {"PostPeakLineHiRes", 4, Params({{&osc::ParamSet::TimeStep, 0.004}}),
+       osctest::SineRecord(150, 0.02, 6, 0.8, 2.3)},
+      {"ZeroForcePositiveLoRes", 3, zeroForce, strong},
+      {"ZeroForceNegativeLoRes", 3, zeroForce, Negated(strong)},
+      {"ZeroForceLinearLoRes", 5, zeroForce, strong},
+      {"IrregularIntervalsHiRes", 4, osctest::DegradingParams(0.05, 0.004),
+       osctest::IrregularRecord(100, 25)},
+  };
+}
+
+osc::RunOptions SweepOptions(int mode, const osctest::fs::path& dir, const osctest::fs::path& rec,
+                             unsigned threads) {
+  osc::RunOptions o;
+  o.type = mode <= 4 ? osc::AnalysisType::Nonlinear : osc::AnalysisType::Linear;
+  o.sweep = (mode == 3 || mode == 5) ? osc::SpectrumSweep::LoRes : osc::SpectrumSweep::HiRes;
+  o.workDir = dir;
+  o.record.userSupplied = true;
+  o.record.userPath = rec.string();
+  o.threads = threads;
+  return o;
+}
+
+std::string AllFiles(const osctest::fs::path& dir) {
+  std::string all;
+  for (const char* f : {"dispspec.dat", "accspec.dat", "dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
+    all += std::string("== ") + f + "\n" + osctest::ReadFile(dir / f);
+  }
+  return all;
+}
+
+TEST(SweepKernel, EveryWidthAndThreadCountWritesTheScalarBytes) {
+  if (osc::SupportedKernelWidth() < 2) GTEST_SKIP() << "no vector kernel on this processor";
+  for (const SweepFixture& f : Fixtures()) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const auto rec = osctest::WriteRecord(dir.path(), "fixture.txt", f.record);
+    std::string scalar;
+    {
+      ScopedWidth w("1");
+      osc::RunAnalysis(f.params, SweepOptions(f.mode, dir.path(), rec, 1));
+      scalar = AllFiles(dir.path());
+    }
+    for (const char* width : {"2", "4", "8"}) {
+      for (unsigned threads : {1u, 2u}) {
+        ScopedWidth w(width);
+        osc::RunAnalysis(f.params, SweepOptions(f.mode, dir.path(), rec, threads));
+        EXPECT_TRUE(AllFiles(dir.path()) == scalar)
+            << width << " lanes, " << threads << " threads: files differ";
+      }
+    }
+  }
+}
+
+// Lanes carrying different strengths of one period, one of which overflows:
+// the others keep the scalar numbers, the failing one is handed back; a
+// stop threshold ends each lane where the scalar run ends.
+TEST(SweepKernel, LanesAreIndependentAndStopWhereTheScalarRunStops) {
+  const Pairs points = osctest::SineRecord(200, 0.02, 8, 1.5, 3.45);
+  osc::RawRecord raw;
+  for (const auto& [t, a] : points) raw.time.push_back(t), raw.acc.push_back(a);
+  for (int width : {2, 4, 8}) {
+    if (width > osc::SupportedKernelWidth()) continue;
+    SCOPED_TRACE(width);
+    std::vector<osc::ParamSet> ps;
+    for (int l = 0; l < width; ++l) {
+      osc::ParamSet p = osctest::DegradingParams(0.05, 0.002);
+      p.PeakResistance *= 0.6 + 0.15 * l;
+      p.Kappa = osc::ComputeKappa(p.PeakResistance);
+      if (l == 1) p.ResistanceSF = 1e6;  // exp(RSF Fp z) overflows at once
+      ps.push_back(p);
+    }
+    const osc::GroundRecord rec = osc::NormaliseRecord(raw, ps[0].PeakDisp);
+    int stoppedEarly = 0;
+    for (double stopAbove : {HUGE_VAL, 40.0}) {
+      std::vector<osc::LaneOutcome> out(width);
+      osc::IntegrateLanes(width, ps.data(), width, true, rec, {}, {}, out.data(), stopAbove);
+      for (int l = 0; l < width; ++l) {
+        SCOPED_TRACE(l);
+        const auto noPoll = [] {};
+        if (l == 1) {
+          EXPECT_FALSE(out[l].ok);
+          EXPECT_THROW(osc::IntegratePeriod(ps[l], true, rec, nullptr, noPoll, [](size_t) {}),
+                       osc::Error);
+          continue;
+        }
+        auto poll = noPoll;
+        const osc::PeriodPeaks want =
+            osc::IntegratePeriod(ps[l], true, rec, nullptr, poll, [](size_t) {}, stopAbove);
+        ASSERT_TRUE(out[l].ok);
+        EXPECT_EQ(out[l].peaks.disp, want.disp);
+        EXPECT_EQ(out[l].peaks.acc, want.acc);
+        EXPECT_EQ(out[l].peaks.complete, want.complete);
+        stoppedEarly += !want.complete;
+      }
+    }
+    EXPECT_GT(stoppedEarly, 0) << "the threshold must stop some lanes";
+  }
+}
+
+TEST(SweepKernel, WidthSetting) {
+  const int supported = osc::SupportedKernelWidth();
+  EXPECT_EQ(osc::SweepKernelWidth(), supported);
+  {
+    ScopedWidth w("1");
+    EXPECT_EQ(osc::SweepKernelWidth(), 1);
+  }
+  {
+    ScopedWidth w("8");
+    EXPECT_EQ(osc::SweepKernelWidth(), supported);
+  }
+  for (const char* bad : {"3", "16", "four", " 4"}) {
+    ScopedWidth w(bad);
+    try {
+      osc::SweepKernelWidth();
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const osc::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("OSCILAB_SIMD_WIDTH"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
