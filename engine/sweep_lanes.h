@@ -61,9 +61,15 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const GroundSegment& g, V DegF
   const V zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
   const V width = zeta2 * zeta2 + zeta2 * zeta2;
   const Mask<V> widthZero = width == 0.0;
-  // OwnExp is exactly 0 below -746, which is what the scalar code's skip gives.
+  // Below -746 the exponential is exactly 0, as the scalar code's skip
+  // gives: the call is skipped when it is so in every lane (the common case
+  // away from z = 0). A NaN argument keeps its NaN.
   const V pinchArg = -(z * z) / width;
-  const V h = 1.0 - OwnExp(pinchArg) * zeta1;
+  const Mask<V> skip = pinchArg < -746.0;
+  bool anyNeeded = false;
+  for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l) anyNeeded |= !skip[l];
+  const V pinchExp = anyNeeded ? Sel<V>(skip, zero, OwnExp(pinchArg)) : zero;
+  const V h = 1.0 - pinchExp * zeta1;
 
   const V sv = Sel<V>(v > 0.0, zero + 1.0, Sel<V>(v < 0.0, zero - 1.0, zero));
   const V a = m.SatScale * z;
