@@ -49,10 +49,17 @@ void RunGroup(const SweepJob& job, int width, int first, int n, const std::funct
     }
   };
   const int inLanes = first + n == count ? n - 1 : n;
+  std::vector<ParamSet> ps;
   if (width > 1 && inLanes > 1) {
-    std::vector<ParamSet> ps;
-    ps.reserve(inLanes);
-    for (int l = 0; l < inLanes; ++l) ps.push_back(PeriodParams(job.base, job.periods[first + l]));
+    // A period whose parameters cannot be derived sends the whole group to
+    // the scalar path, which reports that period's error in its place.
+    try {
+      for (int l = 0; l < inLanes; ++l) ps.push_back(PeriodParams(job.base, job.periods[first + l]));
+    } catch (const Error&) {
+      ps.clear();
+    }
+  }
+  if (!ps.empty()) {
     std::vector<LaneOutcome> lanes(inLanes);
     IntegrateLanes(width, ps.data(), inLanes, job.nonlinear, *job.record, stop, onInterval,
                    lanes.data());
