@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "ui/animation_elements.h"
-#include "ui/chart_font.h"
+#include "ui/fonts.h"
 #include "ui/messenger.h"
 #include "ui/twips.h"
 
@@ -43,7 +43,7 @@ AnimationWindow::AnimationWindow(const std::filesystem::path& dyndispFile, Messe
     : QWidget(nullptr), model_(AnimationModel::FromFile(dyndispFile)) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Earthquake Animation"));
-  setFont(ClassicSansFont(8.25, true));
+  setFont(ChartFont(8.25, true));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kCyan);
   setPalette(pal);

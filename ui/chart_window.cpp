@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ui/chart_font.h"
+#include "ui/fonts.h"
 #include "ui/painter_surface.h"
 #include "ui/plot_primitives.h"
 #include "ui/twips.h"
@@ -24,7 +24,7 @@ ChartWindow::ChartWindow(const Layout& layout) : QWidget(nullptr) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   }
-  setFont(ClassicSansFont(8.25, layout.boldFont));
+  setFont(ChartFont(8.25, layout.boldFont));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Background());
   pal.setColor(QPalette::WindowText, Qt::black);

@@ -15,7 +15,7 @@
 
 #include "model/input_file.h"
 #include "ui/animation_window.h"
-#include "ui/form_font.h"
+#include "ui/fonts.h"
 #include "ui/help_window.h"
 #include "ui/icons.h"
 #include "ui/manual_window.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "data/record.h"
-#include "ui/form_font.h"
+#include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "ui/form_font.h"
+#include "ui/fonts.h"
 #include "ui/twips.h"
 
 namespace osc::ui {

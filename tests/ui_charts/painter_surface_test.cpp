@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cmath>
 
-#include "ui/chart_font.h"
+#include "ui/fonts.h"
 #include "ui/painter_surface.h"
 #include "ui/plot_primitives.h"
 
@@ -29,7 +29,7 @@ int BlackInColumn(const QImage& image, int x, int y0, int y1) {
 TEST(PainterSurfaceTest, MapsUserCoordinatesOntoTheImage) {
   QImage image = Canvas(200, 100);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
     s.SetScale(0, 10, 20, 0);  // y grows upward
     s.Clear();
     s.Line(2, 5, 18, 5);  // pixels 20..180 on row 50
@@ -45,7 +45,7 @@ TEST(PainterSurfaceTest, MapsUserCoordinatesOntoTheImage) {
 
 TEST(PainterSurfaceTest, TextHeightTakesTheSignOfTheVerticalScale) {
   QImage image = Canvas(200, 100);
-  PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+  PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
   s.SetScale(0, 10, 20, 0);
   const double up = s.TextHeight("Xg");
   EXPECT_LT(up, 0);
@@ -58,7 +58,7 @@ TEST(PainterSurfaceTest, TextHeightTakesTheSignOfTheVerticalScale) {
 TEST(PainterSurfaceTest, LinesFarOutsideTheWindowAreCutToIt) {
   QImage image = Canvas(200, 100);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
     s.SetScale(0, 10, 20, 0);
     s.Clear();
     s.Line(-1e30f, 5, 1e30f, 5);       // across the whole window
@@ -72,7 +72,7 @@ TEST(PainterSurfaceTest, LinesFarOutsideTheWindowAreCutToIt) {
 TEST(PainterSurfaceTest, FrameFillsTheMiddleTwoThirds) {
   QImage image = Canvas(600, 300);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
     PlotAxes(s, 0, 10, -100, 80, " ", " ", " ");
   }
   // Frame sides at x = 100 and 500, top and bottom at y = 50 and 250.
@@ -95,7 +95,7 @@ TEST(PainterSurfaceTest, MillionPointCurveLeavesNoGaps) {
   }
   QImage image = Canvas(400, 100);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
     s.SetScale(0, 1, 1, 0);
     s.Clear();
     PlotCurve(s, xs, ys, n, 0);
@@ -112,7 +112,7 @@ TEST(PainterSurfaceTest, LongPolylineIsContinuous) {
   for (int i = 0; i < n; ++i) xs[i] = 2.0 * i + 0.5;
   QImage image = Canvas(2 * n, 10);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
     s.SetScale(0, 0, 2 * n, 10);
     s.Clear();
     PlotCurve(s, xs, ys, n, 0);
