@@ -40,7 +40,8 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowIcon(MakeWindowIcon());
   setFont(FormFont(8.25, true));
 
-  BuildMenus();
+  BuildActions();
+  BuildMenuBar();
   BuildSurface();
   FillCatalogue();
 

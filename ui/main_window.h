@@ -75,8 +75,17 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The window's surface and its panels, top to bottom in each column.
   void BuildSurface();
-  void BuildMenus();
+  void BuildAnalysisTypePanel(QWidget* surface);
+  void BuildSpectrumPanel(QWidget* surface);
+  void BuildStructurePanel(QWidget* surface);
+  void BuildRecordPanel(QWidget* surface);
+  void BuildIntegrationPanel(QWidget* surface);
+  void BuildPeakResponsePanel(QWidget* surface);
+  void BuildToolbar(QWidget* surface);
+  void BuildActions();
+  void BuildMenuBar();
   void FillCatalogue();
   void ApplyRecordControls(const RecordControls& c);
   void ApplyCommandStates(const CommandStates& s);

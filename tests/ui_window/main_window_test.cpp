@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -184,6 +185,46 @@ TEST_F(MainWindowTest, StartUpState) {
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, QStringList({"File", "Analysis", "Results", "Help"}));
+}
+
+// Each parameter box is captioned by the label of its entry in the parameter
+// table; the boxes of a column line up whatever panel holds them, and the Tab
+// key visits them column by column, top to bottom.
+TEST_F(MainWindowTest, ParameterBoxesAreCaptionedAlignedAndVisitedInOrder) {
+  const QList<QLabel*> labels = w->findChildren<QLabel*>();
+  for (const auto& b : kParamBoxes) {
+    QLineEdit* box = Box(b.box);
+    QStringList captions;
+    for (const QLabel* l : labels) {
+      if (l->buddy() == box) captions << l->text();
+    }
+    EXPECT_EQ(captions, QStringList{QString::fromLatin1(b.label)}) << b.box;
+  }
+
+  const auto leftEdge = [this](const char* box) { return Box(box)->mapTo(w.get(), QPoint()).x(); };
+  const std::vector<const char*> left = {"Text1", "Text2", "Text3", "Text4", "Text5",
+                                         "Text6", "Text7", "Text8", "Text9"};
+  const std::vector<const char*> right = {"Text23", "Text12", "Text13", "Text15",
+                                          "Text16", "Text17", "Text18", "Text19"};
+  // 2760 and 6330 twips from the window's left edge.
+  for (const char* box : left) EXPECT_EQ(leftEdge(box), TwipsToPixels(2760, w.get())) << box;
+  for (const char* box : right) EXPECT_EQ(leftEdge(box), TwipsToPixels(6330, w.get())) << box;
+
+  std::vector<std::string> visited;
+  QWidget* next = w.get();
+  for (int k = 0; k < 200; ++k) {
+    next = next->nextInFocusChain();
+    if (next == w.get()) break;
+    const std::string name = next->objectName().toStdString();
+    if (std::any_of(kParamBoxes.begin(), kParamBoxes.end(),
+                    [&](const BoxInfo& b) { return name == b.box; })) {
+      visited.push_back(name);
+    }
+  }
+  std::vector<std::string> expected(left.begin(), left.end());
+  expected.insert(expected.end(), right.begin(), right.end());
+  expected.push_back("Text14");
+  EXPECT_EQ(visited, expected);
 }
 
 TEST_F(MainWindowTest, OptionHandlersOnTheWidgets) {
