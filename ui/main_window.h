@@ -57,7 +57,7 @@ class MainWindow : public QMainWindow {
 
   // Analysis mode of the result files on disk: 0 before the first run.
   int modeCode() const { return modeCode_; }
-  bool running() const { return running_; }
+  bool isRunning() const { return running_; }
 
   // The window's state as the logic sees it.
   BoxTexts boxTexts() const;
@@ -92,7 +92,7 @@ class MainWindow : public QMainWindow {
   void ShowRunResult(const RunResult& r);
   void Quit();
 
-  QLineEdit* Box(const char* name) const;
+  QLineEdit* box(const char* name) const;
 
   Messenger* messenger_;
   std::unique_ptr<Messenger> ownMessenger_;

@@ -30,7 +30,7 @@ TEST(PainterSurfaceTest, MapsUserCoordinatesOntoTheImage) {
   QImage image = Canvas(200, 100);
   {
     PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 10, 20, 0);  // y grows upward
+    s.setScale(0, 10, 20, 0);  // y grows upward
     s.Clear();
     s.Line(2, 5, 18, 5);  // pixels 20..180 on row 50
     s.Point(10, 2);       // pixel (100, 80)
@@ -46,12 +46,12 @@ TEST(PainterSurfaceTest, MapsUserCoordinatesOntoTheImage) {
 TEST(PainterSurfaceTest, TextHeightTakesTheSignOfTheVerticalScale) {
   QImage image = Canvas(200, 100);
   PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
-  s.SetScale(0, 10, 20, 0);
+  s.setScale(0, 10, 20, 0);
   const double up = s.TextHeight("Xg");
   EXPECT_LT(up, 0);
   EXPECT_GT(s.TextWidth("Xg"), 0);
   EXPECT_LT(s.TextWidth("X"), s.TextWidth("XXXX"));
-  s.SetScale(0, 0, 20, 10);
+  s.setScale(0, 0, 20, 10);
   EXPECT_DOUBLE_EQ(s.TextHeight("Xg"), -up);
 }
 
@@ -59,7 +59,7 @@ TEST(PainterSurfaceTest, LinesFarOutsideTheWindowAreCutToIt) {
   QImage image = Canvas(200, 100);
   {
     PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 10, 20, 0);
+    s.setScale(0, 10, 20, 0);
     s.Clear();
     s.Line(-1e30f, 5, 1e30f, 5);       // across the whole window
     s.Line(-1e30f, -1e30f, -1e29f, 3); // nowhere near it
@@ -96,7 +96,7 @@ TEST(PainterSurfaceTest, MillionPointCurveLeavesNoGaps) {
   QImage image = Canvas(400, 100);
   {
     PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 1, 1, 0);
+    s.setScale(0, 1, 1, 0);
     s.Clear();
     PlotCurve(s, xs, ys, n, 0);
   }
@@ -113,7 +113,7 @@ TEST(PainterSurfaceTest, LongPolylineIsContinuous) {
   QImage image = Canvas(2 * n, 10);
   {
     PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 0, 2 * n, 10);
+    s.setScale(0, 0, 2 * n, 10);
     s.Clear();
     PlotCurve(s, xs, ys, n, 0);
   }

@@ -102,7 +102,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void ExpectIdle() const {
-    EXPECT_FALSE(w->running());
+    EXPECT_FALSE(w->isRunning());
     EXPECT_FALSE(w->progressWindow()->isVisible());
     for (const char* a : {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "exit"}) {
       EXPECT_TRUE(Act(a)->isEnabled()) << a;
@@ -406,7 +406,7 @@ TEST_F(MainWindowTest, EscCancelsTheRunAndKeepsItsFiles) {
   bool checked = false;
   QTimer::singleShot(0, w.get(), [&] {
     checked = true;
-    EXPECT_TRUE(w->running());
+    EXPECT_TRUE(w->isRunning());
     EXPECT_TRUE(w->progressWindow()->isVisible());
     for (const char* a : {"DoAna", "OldFile", "DisRes", "Animation"}) {
       EXPECT_FALSE(Act(a)->isEnabled()) << a;
@@ -434,17 +434,17 @@ TEST_F(MainWindowTest, ExitDuringARunEndsTheProgramAtOnce) {
   w->DoAna_Click();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(messenger.messages.empty());
-  EXPECT_FALSE(w->running());
+  EXPECT_FALSE(w->isRunning());
 }
 
 TEST_F(MainWindowTest, ProgressBarFollowsTheRun) {
   ProgressWindow* p = w->progressWindow();
   p->Start();
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(105, p));
-  p->SetFraction(0.5);
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(2175 * 0.5, p));
-  p->SetFraction(1.0);
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(2175, p));
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(105, p));
+  p->setFraction(0.5);
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(2175 * 0.5, p));
+  p->setFraction(1.0);
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(2175, p));
   p->hide();
 }
 
@@ -529,10 +529,10 @@ TEST_F(MainWindowTest, DisplayResultsBeforeAnyRunShowsEarlierSpectra) {
   }
   Act("DisRes")->trigger();
   EXPECT_TRUE(messenger.messages.empty());
-  ASSERT_NE(w->resultPlots().Window(QStringLiteral("Form7")), nullptr);
-  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form7"))->isVisible());
-  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form8"))->isVisible());
-  EXPECT_EQ(w->resultPlots().Window(QStringLiteral("Form2")), nullptr);
+  ASSERT_NE(w->resultPlots().window(QStringLiteral("Form7")), nullptr);
+  EXPECT_TRUE(w->resultPlots().window(QStringLiteral("Form7"))->isVisible());
+  EXPECT_TRUE(w->resultPlots().window(QStringLiteral("Form8"))->isVisible());
+  EXPECT_EQ(w->resultPlots().window(QStringLiteral("Form2")), nullptr);
 }
 
 }  // namespace
