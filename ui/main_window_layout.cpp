@@ -151,6 +151,8 @@ const ParamPanel kIntegrationPanel = {{"Frame3D6", 3930, 7905, 3525, 1155},
                                       {"Text14"},
                                       390, 0, 3930 + 2280, 1095};
 
+// The entry of a box in the parameter table; a box missing from it is a fault
+// of the layout tables.
 const BoxInfo& ParamBox(const char* name) {
   const auto it = std::find_if(kParamBoxes.begin(), kParamBoxes.end(),
                                [name](const BoxInfo& b) { return std::string_view(b.box) == name; });
@@ -158,8 +160,9 @@ const BoxInfo& ParamBox(const char* name) {
   return *it;
 }
 
-// Builds the panel and its rows; returns a builder for what follows the rows.
-PanelBuilder BuildParamRows(QWidget* surface, const ParamPanel& panel,
+// Builds a parameter panel with its heading and rows; returns its builder for
+// anything placed below the rows.
+PanelBuilder BuildParamPanel(QWidget* surface, const ParamPanel& panel,
                             std::map<std::string, QLineEdit*>& boxes) {
   PanelBuilder b(Panel(surface, panel.place), panel.place.left, panel.place.top);
   b.Heading(QString::fromLatin1(panel.heading), 60);
@@ -173,7 +176,7 @@ PanelBuilder BuildParamRows(QWidget* surface, const ParamPanel& panel,
   return b;
 }
 
-// A picture in a framed white box.
+// A picture drawn by `paint` in a framed box.
 PictureBox* Picture(QWidget* parent, const char* name, PictureBox::Painter paint, const QRect& r,
                     const QColor& background) {
   auto* picture = new PictureBox(std::move(paint), parent);
@@ -200,9 +203,9 @@ void MainWindow::BuildSurface() {
   BuildAnalysisTypePanel(surface);
   BuildSpectrumPanel(surface);
   BuildStructurePanel(surface);
-  BuildParamRows(surface, kEnvelopePanel, boxes_);
-  BuildParamRows(surface, kLoopPanel, boxes_);
-  BuildParamRows(surface, kDegradationPanel, boxes_);
+  BuildParamPanel(surface, kEnvelopePanel, boxes_);
+  BuildParamPanel(surface, kLoopPanel, boxes_);
+  BuildParamPanel(surface, kDegradationPanel, boxes_);
   BuildRecordPanel(surface);
   BuildIntegrationPanel(surface);
   BuildPeakResponsePanel(surface);
@@ -270,7 +273,7 @@ void MainWindow::BuildSpectrumPanel(QWidget* surface) {
 // Stiffness, mass and damping, then the read-only period and frequency fields
 // of the last single run.
 void MainWindow::BuildStructurePanel(QWidget* surface) {
-  PanelBuilder b = BuildParamRows(surface, kStructurePanel, boxes_);
+  PanelBuilder b = BuildParamPanel(surface, kStructurePanel, boxes_);
   struct Field {
     const char* caption;
     const char* box;
@@ -327,7 +330,7 @@ void MainWindow::BuildRecordPanel(QWidget* surface) {
 
 // The time step, and the heading of the peak responses below it.
 void MainWindow::BuildIntegrationPanel(QWidget* surface) {
-  PanelBuilder b = BuildParamRows(surface, kIntegrationPanel, boxes_);
+  PanelBuilder b = BuildParamPanel(surface, kIntegrationPanel, boxes_);
   b.Heading(QStringLiteral("PEAK RESPONSES:-"), 840);
 }
 
