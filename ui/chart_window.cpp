@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ui/chart_font.h"
+#include "ui/fonts.h"
 #include "ui/painter_surface.h"
 #include "ui/plot_primitives.h"
 #include "ui/twips.h"
@@ -24,9 +24,9 @@ ChartWindow::ChartWindow(const Layout& layout) : QWidget(nullptr) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   }
-  setFont(ClassicSansFont(8.25, layout.boldFont));
+  setFont(ChartFont(8.25, layout.boldFont));
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, Background());
+  pal.setColor(QPalette::Window, background());
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
   // The image covers the whole client area; nothing needs erasing first.
@@ -49,9 +49,9 @@ void ChartWindow::Render() {
   // Text on the image has the size it has on the screen.
   image_.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
   image_.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
-  image_.fill(Background());
+  image_.fill(background());
   if (!chart_) return;
-  PainterSurface surface(image_, font(), Background(), Qt::black);
+  PainterSurface surface(image_, font(), background(), Qt::black);
   DrawChart(surface, *chart_);
 }
 

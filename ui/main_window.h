@@ -57,7 +57,7 @@ class MainWindow : public QMainWindow {
 
   // Analysis mode of the result files on disk: 0 before the first run.
   int modeCode() const { return modeCode_; }
-  bool running() const { return running_; }
+  bool isRunning() const { return running_; }
 
   // The window's state as the logic sees it.
   BoxTexts boxTexts() const;
@@ -75,15 +75,24 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The window's surface and its panels, top to bottom in each column.
   void BuildSurface();
-  void BuildMenus();
+  void BuildAnalysisTypePanel(QWidget* surface);
+  void BuildSpectrumPanel(QWidget* surface);
+  void BuildStructurePanel(QWidget* surface);
+  void BuildRecordPanel(QWidget* surface);
+  void BuildIntegrationPanel(QWidget* surface);
+  void BuildPeakResponsePanel(QWidget* surface);
+  void BuildToolbar(QWidget* surface);
+  void BuildActions();
+  void BuildMenuBar();
   void FillCatalogue();
   void ApplyRecordControls(const RecordControls& c);
   void ApplyCommandStates(const CommandStates& s);
   void ShowRunResult(const RunResult& r);
   void Quit();
 
-  QLineEdit* Box(const char* name) const;
+  QLineEdit* box(const char* name) const;
 
   Messenger* messenger_;
   std::unique_ptr<Messenger> ownMessenger_;

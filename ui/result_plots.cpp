@@ -56,7 +56,7 @@ void ResultPlots::Display(int modeCode, const std::filesystem::path& dir) {
   }
 }
 
-QWidget* ResultPlots::Window(const QString& name) const {
+QWidget* ResultPlots::window(const QString& name) const {
   const auto it = windows_->byName.find(name);
   return it == windows_->byName.end() ? nullptr : it->second.get();
 }

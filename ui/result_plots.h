@@ -25,7 +25,7 @@ class ResultPlots {
 
   // A chart window by name ("Form2", "Form4", "Form5", "Form7", "Form8"), or
   // nullptr while it has not been opened.
-  QWidget* Window(const QString& name) const;
+  QWidget* window(const QString& name) const;
 
  private:
   struct Windows;

@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -101,7 +102,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void ExpectIdle() const {
-    EXPECT_FALSE(w->running());
+    EXPECT_FALSE(w->isRunning());
     EXPECT_FALSE(w->progressWindow()->isVisible());
     for (const char* a : {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "exit"}) {
       EXPECT_TRUE(Act(a)->isEnabled()) << a;
@@ -184,6 +185,46 @@ TEST_F(MainWindowTest, StartUpState) {
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, QStringList({"File", "Analysis", "Results", "Help"}));
+}
+
+// Each parameter box is captioned by the label of its entry in the parameter
+// table; the boxes of a column line up whatever panel holds them, and the Tab
+// key visits them column by column, top to bottom.
+TEST_F(MainWindowTest, ParameterBoxesAreCaptionedAlignedAndVisitedInOrder) {
+  const QList<QLabel*> labels = w->findChildren<QLabel*>();
+  for (const auto& b : kParamBoxes) {
+    QLineEdit* box = Box(b.box);
+    QStringList captions;
+    for (const QLabel* l : labels) {
+      if (l->buddy() == box) captions << l->text();
+    }
+    EXPECT_EQ(captions, QStringList{QString::fromLatin1(b.label)}) << b.box;
+  }
+
+  const auto leftEdge = [this](const char* box) { return Box(box)->mapTo(w.get(), QPoint()).x(); };
+  const std::vector<const char*> left = {"Text1", "Text2", "Text3", "Text4", "Text5",
+                                         "Text6", "Text7", "Text8", "Text9"};
+  const std::vector<const char*> right = {"Text23", "Text12", "Text13", "Text15",
+                                          "Text16", "Text17", "Text18", "Text19"};
+  // 2760 and 6330 twips from the window's left edge.
+  for (const char* box : left) EXPECT_EQ(leftEdge(box), TwipsToPixels(2760, w.get())) << box;
+  for (const char* box : right) EXPECT_EQ(leftEdge(box), TwipsToPixels(6330, w.get())) << box;
+
+  std::vector<std::string> visited;
+  QWidget* next = w.get();
+  for (int k = 0; k < 200; ++k) {
+    next = next->nextInFocusChain();
+    if (next == w.get()) break;
+    const std::string name = next->objectName().toStdString();
+    if (std::any_of(kParamBoxes.begin(), kParamBoxes.end(),
+                    [&](const BoxInfo& b) { return name == b.box; })) {
+      visited.push_back(name);
+    }
+  }
+  std::vector<std::string> expected(left.begin(), left.end());
+  expected.insert(expected.end(), right.begin(), right.end());
+  expected.push_back("Text14");
+  EXPECT_EQ(visited, expected);
 }
 
 TEST_F(MainWindowTest, OptionHandlersOnTheWidgets) {
@@ -365,7 +406,7 @@ TEST_F(MainWindowTest, EscCancelsTheRunAndKeepsItsFiles) {
   bool checked = false;
   QTimer::singleShot(0, w.get(), [&] {
     checked = true;
-    EXPECT_TRUE(w->running());
+    EXPECT_TRUE(w->isRunning());
     EXPECT_TRUE(w->progressWindow()->isVisible());
     for (const char* a : {"DoAna", "OldFile", "DisRes", "Animation"}) {
       EXPECT_FALSE(Act(a)->isEnabled()) << a;
@@ -393,17 +434,17 @@ TEST_F(MainWindowTest, ExitDuringARunEndsTheProgramAtOnce) {
   w->DoAna_Click();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(messenger.messages.empty());
-  EXPECT_FALSE(w->running());
+  EXPECT_FALSE(w->isRunning());
 }
 
 TEST_F(MainWindowTest, ProgressBarFollowsTheRun) {
   ProgressWindow* p = w->progressWindow();
   p->Start();
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(105, p));
-  p->SetFraction(0.5);
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(2175 * 0.5, p));
-  p->SetFraction(1.0);
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(2175, p));
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(105, p));
+  p->setFraction(0.5);
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(2175 * 0.5, p));
+  p->setFraction(1.0);
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(2175, p));
   p->hide();
 }
 
@@ -488,10 +529,10 @@ TEST_F(MainWindowTest, DisplayResultsBeforeAnyRunShowsEarlierSpectra) {
   }
   Act("DisRes")->trigger();
   EXPECT_TRUE(messenger.messages.empty());
-  ASSERT_NE(w->resultPlots().Window(QStringLiteral("Form7")), nullptr);
-  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form7"))->isVisible());
-  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form8"))->isVisible());
-  EXPECT_EQ(w->resultPlots().Window(QStringLiteral("Form2")), nullptr);
+  ASSERT_NE(w->resultPlots().window(QStringLiteral("Form7")), nullptr);
+  EXPECT_TRUE(w->resultPlots().window(QStringLiteral("Form7"))->isVisible());
+  EXPECT_TRUE(w->resultPlots().window(QStringLiteral("Form8"))->isVisible());
+  EXPECT_EQ(w->resultPlots().window(QStringLiteral("Form2")), nullptr);
 }
 
 }  // namespace
