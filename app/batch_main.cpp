@@ -1,11 +1,14 @@
 // oscilab-batch: one analysis from the command line, for scripting.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/batch_options.h"
+#include "data/install_paths.h"
 #include "engine/analysis.h"
 #include "model/input_file.h"
 
@@ -35,6 +38,13 @@ class StderrProgress : public osc::RunObserver {
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_{};
 };
+
+// The folder of this program, whose installed records lie beside it.
+std::filesystem::path ExecutableDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
 
 const char* ModeName(int mode) {
   switch (mode) {
@@ -76,7 +86,7 @@ int main(int argc, char** argv) {
     run.sweep = opts.sweep;
     run.record = opts.record;
     run.threads = opts.threads;
-    run.recordDirs = {OSCILAB_RECORDS_INSTALL_DIR, OSCILAB_RECORDS_SOURCE_DIR};
+    run.recordDirs = osc::CatalogueRecordDirs(ExecutableDir());
 
     const osc::RunResult r = osc::RunAnalysis(boxes, run, &progress);
     progress.Finish();
