@@ -1,17 +1,18 @@
 // oscilab: the desktop program.
-#include <QApplication>
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netdb.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "ui/main_window.h"
 
@@ -32,8 +33,8 @@ bool ConnectsWithin(int fd, const sockaddr* addr, socklen_t len, int timeoutMs) 
       pollfd p{fd, POLLOUT, 0};
       int err = 0;
       socklen_t errLen = sizeof err;
-      ok = poll(&p, 1, timeoutMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 &&
-           err == 0;
+      ok = poll(&p, 1, timeoutMs) == 1 &&
+           getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0;
     }
     close(fd);
   }

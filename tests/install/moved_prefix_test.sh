@@ -15,7 +15,7 @@ done
 
 mkdir "$tmp/work"
 cd "$tmp/work"
-out=$("$tmp/moved/bin/oscilab-batch" --record NRIDGE1-60 -q)
+out=$("$tmp/moved/bin/oscilab-batch" --record NRIDGE1-60 --quiet)
 expected="Record: $tmp/moved/share/oscilab/records/NRIDGE1-60.DAT (2501 points)"
 if ! grep -qxF "$expected" <<<"$out"; then
   echo "FAIL: expected the line: $expected" >&2
