@@ -1,12 +1,15 @@
 // oscilab-batch: one analysis from the command line, for scripting.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/batch_options.h"
 #include "app/param_listing.h"
+#include "data/install_paths.h"
 #include "engine/analysis.h"
 #include "data/input_file.h"
 
@@ -37,6 +40,7 @@ class StderrProgress : public osc::RunObserver {
   Clock::time_point last_{};
 };
 
+// The folder of this program, whose installed records lie beside it.
 const char* ModeName(int mode) {
   switch (mode) {
     case 1: return "NONLINEAR time history";
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
     run.sweep = opts.sweep;
     run.record = opts.record;
     run.threads = opts.threads;
-    run.recordDirs = {OSCILAB_RECORDS_INSTALL_DIR, OSCILAB_RECORDS_SOURCE_DIR};
+    run.recordDirs = osc::CatalogueRecordDirs(osc::ExecutableDir());
 
     const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
     progress.Finish();

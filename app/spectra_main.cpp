@@ -7,6 +7,7 @@
 #include "app/param_listing.h"
 #include "app/spectra_options.h"
 #include "data/input_file.h"
+#include "data/install_paths.h"
 #include "model/error.h"
 #include "spectra/study.h"
 #include "spectra/study_csv.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     osc::Study& study = opts.study;
-    study.recordDirs = {OSCILAB_RECORDS_INSTALL_DIR, OSCILAB_RECORDS_SOURCE_DIR};
+    study.recordDirs = osc::CatalogueRecordDirs(osc::ExecutableDir());
     if (opts.inputFile) {
       osc::BoxTexts boxes = osc::DefaultBoxTexts();
       for (const auto& [box, text] : osc::LoadInputFile(*opts.inputFile)) boxes[box] = text;

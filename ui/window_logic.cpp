@@ -1,6 +1,9 @@
 #include "ui/window_logic.h"
 
-#include <system_error>
+#include <QCoreApplication>
+#include <QFile>
+
+#include "data/install_paths.h"
 
 namespace osc::ui {
 
@@ -35,7 +38,7 @@ RecordChoice RecordChoiceOf(const RecordControls& c) {
 }
 
 std::vector<fs::path> RecordFolders() {
-  return {fs::path(OSCILAB_RECORDS_INSTALL_DIR), fs::path(OSCILAB_RECORDS_SOURCE_DIR)};
+  return CatalogueRecordDirs(fs::path(QCoreApplication::applicationDirPath().toStdString()));
 }
 
 RunOptions RunOptionsOf(const AnalysisControls& a, const RecordControls& r,
@@ -78,15 +81,11 @@ QString AboutText() {
       "Written by the OSCILAB developers.");
 }
 
-std::vector<fs::path> ManualCandidates() {
-  return {fs::path(OSCILAB_DOCS_INSTALL_DIR) / "manual.html",
-          fs::path(OSCILAB_DOCS_SOURCE_DIR) / "manual.html"};
-}
+std::vector<fs::path> ManualCandidates() { return {fs::path(":/oscilab/manual.html")}; }
 
 fs::path FindManual() {
-  std::error_code ec;
   for (const auto& p : ManualCandidates()) {
-    if (fs::is_regular_file(p, ec)) return p;
+    if (QFile::exists(QString::fromStdString(p.string()))) return p;
   }
   return {};
 }

@@ -78,8 +78,8 @@ QString FormatFixed2(double value, const QLocale& locale = QLocale());
 // The text of the About box.
 QString AboutText();
 
-// The program's manual: the installed copy, else the source tree's. Returns
-// an empty path when neither exists.
+// The program's manual, a Qt resource compiled into the program
+// (":/oscilab/manual.html"). Returns an empty path when it is missing.
 std::filesystem::path FindManual();
 // Where FindManual looks, in order, for messages.
 std::vector<std::filesystem::path> ManualCandidates();

@@ -510,7 +510,7 @@ TEST_F(MainWindowTest, AboutAndManual) {
   Act("Manual")->trigger();
   ASSERT_TRUE(messenger.messages.empty()) << messenger.messages[0].text.toStdString();
   EXPECT_TRUE(w->manualWindow()->isVisible());
-  EXPECT_TRUE(w->manualWindow()->Browser()->toPlainText().contains(QStringLiteral("OSCILAB")));
+  EXPECT_TRUE(w->manualWindow()->browser()->toPlainText().contains(QStringLiteral("OSCILAB")));
   w->manualWindow()->hide();
 }
 
