@@ -2,7 +2,8 @@
 // MPI job. Rank 0 checks the study, hands out tasks (record x damping x
 // period) costliest first to whichever rank asks, computes tasks on its own
 // threads between messages, gathers the rows and writes the files. Every
-// other rank asks for as many tasks as it has idle threads, reads the records
+// other rank asks for tasks whenever it has fewer than two per thread (one
+// running, one waiting), reads the records
 // of its tasks itself and sends the rows back. Only the main thread of a rank
 // calls MPI, and no collective call happens while tasks run.
 #include <mpi.h>
@@ -124,7 +125,9 @@ class Master {
     const std::size_t total = order_.size();
     while (true) {
       bool busy = false;
-      while (pool_.InFlight() < pool_.threads()) {
+      // A task queued behind each running one, so that no thread waits for
+      // this loop.
+      while (pool_.InFlight() < 2 * pool_.threads()) {
         const std::size_t k = NextTask();
         if (k == kNone) break;
         pool_.Submit(k);
@@ -225,28 +228,39 @@ class Master {
   osc::StderrProgress& progress_;
 };
 
-// Any other rank: asks for tasks while it has idle threads, sends back rows.
+// Any other rank: keeps a task queued behind each running one (so that its
+// threads never wait for a message), sends back rows as they come.
 void Work(const osc::Study& study) {
   osc::TaskPool pool(study, ThreadsOf(study));
-  bool more = true;
+  bool more = true;    // rank 0 may still have tasks
+  bool asked = false;  // a request waits for its answer
   while (true) {
-    const std::size_t idle = pool.threads() - pool.InFlight();
-    if (more && idle > 0) {
+    const std::size_t room = 2 * pool.threads() - pool.InFlight();
+    if (more && !asked && room > 0) {
       osc::ByteWriter w;
-      w.Int(static_cast<std::int64_t>(idle));
+      w.Int(static_cast<std::int64_t>(room));
       MPI_Send(w.bytes().data(), static_cast<int>(w.bytes().size()), MPI_BYTE, 0, kTagRequest,
                MPI_COMM_WORLD);
-      MPI_Status st;
-      MPI_Probe(0, kTagTasks, MPI_COMM_WORLD, &st);
-      int count = 0;
-      MPI_Get_count(&st, MPI_BYTE, &count);
-      std::vector<std::int64_t> tasks(static_cast<std::size_t>(count) / sizeof(std::int64_t));
-      MPI_Recv(tasks.data(), count, MPI_BYTE, 0, kTagTasks, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-      if (tasks.empty()) more = false;
-      for (std::int64_t k : tasks) pool.Submit(static_cast<std::size_t>(k));
+      asked = true;
     }
-    if (!more && pool.InFlight() == 0) return;
-    if (auto o = pool.Next(std::chrono::milliseconds(more ? 50 : 1000))) {
+    if (asked) {
+      // Polled rather than waited for: a blocking receive would spin on a
+      // core that the rank's threads need.
+      int flag = 0;
+      MPI_Status st;
+      MPI_Iprobe(0, kTagTasks, MPI_COMM_WORLD, &flag, &st);
+      if (flag) {
+        int count = 0;
+        MPI_Get_count(&st, MPI_BYTE, &count);
+        std::vector<std::int64_t> tasks(static_cast<std::size_t>(count) / sizeof(std::int64_t));
+        MPI_Recv(tasks.data(), count, MPI_BYTE, 0, kTagTasks, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        asked = false;
+        if (tasks.empty()) more = false;
+        for (std::int64_t k : tasks) pool.Submit(static_cast<std::size_t>(k));
+      }
+    }
+    if (!more && !asked && pool.InFlight() == 0) return;
+    if (auto o = pool.Next(std::chrono::milliseconds(asked ? 1 : 50))) {
       const std::string bytes = EncodeOutcome(*o);
       MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, 0, kTagResult,
                MPI_COMM_WORLD);
