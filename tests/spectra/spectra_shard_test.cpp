@@ -39,13 +39,14 @@ void RunShards(const test::TempDir& dir, const std::string& study, int n) {
 }
 
 constexpr const char* kElastic =
-    "--record KERN1-16 --record LOMA-P1-26 --scale 1.5 --record NRIDGE1-60 --damping 2,5 "
-    "--periods lo";
+    "--record KERN1-16 --record LOMA-P1-26 --scale 1.5 --record NRIDGE1-60 "
+    "--record-file \"my rec's.txt\" --damping 2,5 --periods lo";  // a name to quote
 constexpr const char* kDuctility =
     "--suite s.csv --oscillator nonlinear --ductility 2,4 --set time-step=0.005 --periods lo";
 
 void WriteSuite(const test::TempDir& dir) {
   dir.Write("r.txt", kRecord);
+  dir.Write("my rec's.txt", kRecord);
   dir.Write("s.csv", "path,scale\nr.txt,1\nr.txt,2.5\nr.txt,0.5\n");
 }
 
