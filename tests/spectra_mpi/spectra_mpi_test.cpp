@@ -80,6 +80,29 @@ TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
   }
 }
 
+TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
+  // A study of minutes; one rank is killed once the ranks are up.
+  test::TempDir dir;
+  const std::string job =
+      "'" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
+      "' --record MEXCIT1-10 --record MEXCIT2-17 --oscillator nonlinear --periods hi "
+      "--ductility 2,4 --threads 1 --quiet --out out.csv";
+  dir.Write("kill-a-rank.sh", job + " &\n"
+                              "m=$!\n"
+                              "for i in $(seq 600); do\n"
+                              "  [ \"$(pgrep -P $m | wc -l)\" -ge 3 ] && break\n"
+                              "  sleep 0.1\n"
+                              "done\n"
+                              "sleep 1\n"
+                              "kill -9 $(pgrep -n -P $m)\n"
+                              "wait $m\n");
+  const Outcome o = test::RunIn(dir, "timeout -k 10 240 sh kill-a-rank.sh");
+  EXPECT_NE(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("signal 9"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
+  EXPECT_TRUE(test::NoStagingFiles(dir));
+}
+
 TEST(SpectraMpi, ALaunchTheProgramsMpiDoesNotSeeStopsAtOnce) {
   // Started as one of three by a launcher whose MPI is not the program's:
   // the program sees a world of one.
