@@ -36,15 +36,15 @@ for np in 1 2; do
     start=$(date +%s.%N)
     "${launch[@]}" -np "$np" "$prog" "${study[@]}" --out "np$np.csv" >/dev/null
     end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
     printf '%d rank(s), run %d: %.2f s\n' "$np" "$((i + 1))" "$t"
-    if [ -z "${secs[$np]:-}" ] || [ "$(echo "$t < ${secs[$np]}" | bc -l)" -eq 1 ]; then
+    if [ -z "${secs[$np]:-}" ] || awk -v a="$t" -v b="${secs[$np]}" 'BEGIN { exit !(a < b) }'; then
       secs[$np]=$t
     fi
   done
   printf '%d rank(s): %.2f s (fastest)\n' "$np" "${secs[$np]}"
 done
 cmp np1.csv np2.csv
-speedup=$(echo "${secs[1]} / ${secs[2]}" | bc -l)
+speedup=$(awk -v a="${secs[1]}" -v b="${secs[2]}" 'BEGIN { print a / b }')
 printf 'speed-up: %.2f (goal >= 1.8); the files are identical\n' "$speedup"
 echo "load average during the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
