@@ -344,7 +344,8 @@ void MainWindow::BuildMenus() {
   };
   menu("InData", "File", {actOldFile_, actChangePara_, actExit_});
   menu("Analyse", "Analysis", {actDoAna_});
-  menu("Results", "Results", {actDisRes_, actAnimation_});
+  actEnergy_ = action("Energy", "Energy - Time History");
+  menu("Results", "Results", {actDisRes_, actAnimation_, actEnergy_});
   menu("Help", "Help", {actAbout_});
 
   connect(actOldFile_, &QAction::triggered, this, &MainWindow::OldFile_Click);
@@ -353,6 +354,7 @@ void MainWindow::BuildMenus() {
   connect(actDoAna_, &QAction::triggered, this, &MainWindow::DoAna_Click);
   connect(actDisRes_, &QAction::triggered, this, &MainWindow::DisRes_Click);
   connect(actAnimation_, &QAction::triggered, this, &MainWindow::Animation_Click);
+  connect(actEnergy_, &QAction::triggered, this, &MainWindow::Energy_Click);
   connect(actAbout_, &QAction::triggered, this, &MainWindow::about_Click);
   connect(actManual_, &QAction::triggered, this, &MainWindow::ShowManual);
 }
