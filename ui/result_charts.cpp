@@ -73,6 +73,7 @@ ChartSpec EnergyChart(EnergySeries s) {
                       " Time (s)", " Energy (kJ)", time, Share(s.input));
   c.moreCurves = {{Share(s.kinetic), 1}, {Share(s.damping), 2}, {Share(s.spring), 3}};
   c.legend = {"Input", "Kinetic", "Damping", "Spring"};
+  c.xCaptionUnderFrame = true;
   return c;
 }
 
