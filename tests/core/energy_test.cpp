@@ -258,6 +258,45 @@ TEST(EnergyFile, HasALinePerIntervalAndASweepRemovesAStaleOne) {
   EXPECT_FALSE(fs::exists(dir / (std::string(osc::kDynEnergyFile) + ".part")));
 }
 
+// A time history stopped by a fault or a cancel leaves as many whole energy
+// lines as displacement lines.
+TEST(EnergyFile, AStoppedRunLeavesAsManyWholeLinesAsTheDisplacements) {
+  struct StopAfter : osc::RunObserver {
+    int asks = 0;
+    bool ShouldStop() override { return ++asks > 40; }
+  };
+  TempDir dir;
+  Pairs spike;  // calm for 0.08 s, then an acceleration beyond all reason
+  for (int k = 0; k <= 10; ++k) spike.emplace_back(k * 0.02, k == 5 ? 1e300 : 0.0);
+  const fs::path spikeRec = osctest::WriteRecord(dir.path(), "spike.txt", spike);
+  const fs::path longRec =
+      osctest::WriteRecord(dir.path(), "long.txt", osctest::SineRecord(2000, 0.01, 3.0, 1.0, 2.3));
+  const struct {
+    const char* name;
+    fs::path record;
+    bool cancel;
+    osc::Error::Kind kind;
+  } cases[] = {
+      {"overflow", spikeRec, false, osc::Error::Kind::Arithmetic},
+      {"cancel", longRec, true, osc::Error::Kind::Cancelled},
+  };
+  for (const auto& c : cases) {
+    StopAfter stop;
+    try {
+      osc::RunAnalysis(Params(), TimeHistoryOptions(osc::AnalysisType::Nonlinear, dir.path(), c.record),
+                       c.cancel ? &stop : nullptr);
+      ADD_FAILURE() << c.name << ": the run did not stop";
+    } catch (const osc::Error& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.what();
+    }
+    const size_t lines = ReadResultFile(dir / osc::kDynDispFile).size();
+    EXPECT_GT(lines, 0u) << c.name;
+    const osc::EnergySeries s = osc::LoadEnergyHistory(dir.path());  // whole lines, same count
+    EXPECT_EQ(s.time.size(), lines + 1) << c.name;
+    for (double e : s.input) EXPECT_TRUE(std::isfinite(e)) << c.name;
+  }
+}
+
 TEST(EnergyFile, ReaderNamesTheFileAndLineOfAFault) {
   const struct {
     const char* energy;
