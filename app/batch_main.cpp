@@ -11,6 +11,7 @@
 #include "app/param_listing.h"
 #include "data/install_paths.h"
 #include "engine/analysis.h"
+#include "engine/energy_balance.h"
 #include "data/input_file.h"
 
 namespace {
@@ -97,7 +98,10 @@ int main(int argc, char** argv) {
       std::printf("T (s) = %.2f\n", r.NatPeriod);
       std::printf("f (Hz) = %.2f\n", r.Frequency);
       std::printf("Cir. f (rad/s) = %.2f\n", r.CircFrequency);
-      std::printf("Result files: dyndisp.dat, dynacc.dat, dynloops.dat\n");
+      std::printf("%s\n", osc::EnergyBalanceLine(r.EnergyBalanceError).c_str());
+      const std::string warning = osc::CoarseStepWarning(r.EnergyBalanceError, r.params.TimeStep);
+      if (!warning.empty()) std::printf("%s\n", warning.c_str());
+      std::printf("Result files: dyndisp.dat, dynacc.dat, dynloops.dat, dynenergy.dat\n");
     } else {
       std::printf("%10s %16s %14s\n", "Period (s)", "Spec Disp.(mm)", "Spec Acc.(g)");
       for (const auto& line : r.spectrum)

@@ -15,6 +15,8 @@ class PlotSurface;
 
 // Frame, ticks, axes, captions and range labels, then the curve.
 void DrawChart(PlotSurface& target, const ChartSpec& chart);
+// The legend of a chart with several curves, in the frame's right margin.
+void DrawLegend(PlotSurface& target, const ChartSpec& chart);
 
 class ChartWindow : public QWidget {
   Q_OBJECT

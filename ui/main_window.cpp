@@ -126,6 +126,7 @@ void MainWindow::ApplyCommandStates(const CommandStates& s) {
   actChangePara_->setEnabled(s.save);
   actDisRes_->setEnabled(s.display);
   actAnimation_->setEnabled(s.animate);
+  actEnergy_->setEnabled(s.display);
   actAbout_->setEnabled(s.about);
   actExit_->setEnabled(s.exit);
   for (int k = 1; k <= 6; ++k) {
@@ -183,7 +184,7 @@ void MainWindow::DoAna_Click() {
   }
   if (result) {
     ShowRunResult(*result);
-    messenger_->Inform(this, QStringLiteral("Analysis completed"));
+    messenger_->Inform(this, CompletionMessage(*result));
   } else if (cancelled) {
     messenger_->Inform(this, failure);
   } else {
@@ -198,6 +199,16 @@ void MainWindow::ShowRunResult(const RunResult& r) {
   text22_->setText(FormatFixed2(r.NatPeriod));
   text21_->setText(FormatFixed2(r.Frequency));
   text20_->setText(FormatFixed2(r.CircFrequency));
+}
+
+void MainWindow::Energy_Click() {
+  if (running_) return;
+  try {
+    plots_->DisplayEnergy(workDir_);
+  } catch (const Error& e) {
+    messenger_->Fail(this, QStringLiteral("Energy - Time History: ") +
+                               QString::fromStdString(e.what()));
+  }
 }
 
 void MainWindow::DisRes_Click() {

@@ -49,6 +49,7 @@ class MainWindow : public QMainWindow {
   void DoAna_Click();      // Perform Dynamic Analysis (F2)
   void DisRes_Click();     // Display Results (F3)
   void Animation_Click();  // Play Animation (F6)
+  void Energy_Click();     // Energy - Time History
   void OldFile_Click();    // Last Input Data File
   void ChangePara_Click(); // Save Input Data
   void exit_Click();       // Exit
@@ -119,6 +120,7 @@ class MainWindow : public QMainWindow {
   QAction* actDoAna_ = nullptr;
   QAction* actDisRes_ = nullptr;
   QAction* actAnimation_ = nullptr;
+  QAction* actEnergy_ = nullptr;
   QAction* actAbout_ = nullptr;
   QAction* actManual_ = nullptr;
   QToolButton* tool_[7] = {};  // Command3D1 ... Command3D6

@@ -394,6 +394,7 @@ void MainWindow::BuildActions() {
   actDisRes_->setIcon(MakeToolIcon(ToolIcon::Chart));
   actAnimation_ = action("Animation", "Play Animation", QKeySequence(Qt::Key_F6));
   actAnimation_->setIcon(MakeToolIcon(ToolIcon::Animation));
+  actEnergy_ = action("Energy", "Energy - Time History");
   actAbout_ = action("about", "About ...");
   actManual_ = action("Manual", "OSCILAB Help", QKeySequence(Qt::Key_F1));
   actManual_->setShortcutContext(Qt::ApplicationShortcut);
@@ -405,6 +406,7 @@ void MainWindow::BuildActions() {
   connect(actDoAna_, &QAction::triggered, this, &MainWindow::DoAna_Click);
   connect(actDisRes_, &QAction::triggered, this, &MainWindow::DisRes_Click);
   connect(actAnimation_, &QAction::triggered, this, &MainWindow::Animation_Click);
+  connect(actEnergy_, &QAction::triggered, this, &MainWindow::Energy_Click);
   connect(actAbout_, &QAction::triggered, this, &MainWindow::about_Click);
   connect(actManual_, &QAction::triggered, this, &MainWindow::ShowManual);
 }
@@ -419,7 +421,7 @@ void MainWindow::BuildMenuBar() {
   };
   menu("InData", "File", {actOldFile_, actChangePara_, actExit_});
   menu("Analyse", "Analysis", {actDoAna_});
-  menu("Results", "Results", {actDisRes_, actAnimation_});
+  menu("Results", "Results", {actDisRes_, actAnimation_, actEnergy_});
   menu("Help", "Help", {actAbout_});
 }
 

@@ -5,9 +5,20 @@
 
 #include "data/install_paths.h"
 
+#include "engine/energy_balance.h"
+
 namespace osc::ui {
 
 namespace fs = std::filesystem;
+
+QString CompletionMessage(const RunResult& r) {
+  QString text = QStringLiteral("Analysis completed");
+  if (r.ModeCode != 1 && r.ModeCode != 2) return text;  // a sweep has no energy balance
+  text += QLatin1Char('\n') + QString::fromStdString(EnergyBalanceLine(r.EnergyBalanceError));
+  const std::string warning = CoarseStepWarning(r.EnergyBalanceError, r.params.TimeStep);
+  if (!warning.empty()) text += QLatin1Char('\n') + QString::fromStdString(warning);
+  return text;
+}
 
 void OnSpectrumOptionChosen(RecordControls& c) {
   c.userOptionEnabled = false;

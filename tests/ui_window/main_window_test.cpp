@@ -104,7 +104,7 @@ class MainWindowTest : public ::testing::Test {
   void ExpectIdle() const {
     EXPECT_FALSE(w->isRunning());
     EXPECT_FALSE(w->progressWindow()->isVisible());
-    for (const char* a : {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "exit"}) {
+    for (const char* a : {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "Energy", "exit"}) {
       EXPECT_TRUE(Act(a)->isEnabled()) << a;
     }
     for (int k : {1, 2, 3, 4, 5}) EXPECT_TRUE(Opt(k)->isEnabled()) << k;
@@ -177,7 +177,8 @@ TEST_F(MainWindowTest, StartUpState) {
       {"OldFile", "Last Input Data File", {}}, {"ChangePara", "Save Input Data", {}},
       {"exit", "Exit", {}}, {"DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
       {"DisRes", "Display Results", QKeySequence(Qt::Key_F3)},
-      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)}, {"about", "About ...", {}}};
+      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)}, {"about", "About ...", {}},
+      {"Energy", "Energy - Time History", {}}};
   for (const auto& [name, caption, key] : entries) {
     EXPECT_EQ(Act(name)->text(), QString::fromLatin1(caption));
     EXPECT_EQ(Act(name)->shortcut(), key) << name;
@@ -318,10 +319,17 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
     UseShortRecord();
     w->DoAna_Click();
 
-    ASSERT_EQ(Only().text, QStringLiteral("Analysis completed"));
+    // A time history's message: "Analysis completed", then the energy
+    // balance of the run, with a period as decimal separator in any locale.
+    const QStringList lines = Only().text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << Only().text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Analysis completed"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Energy balance error = "))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QLatin1Char(','))) << lines[1].toStdString();
     EXPECT_FALSE(Only().failure);
     ExpectIdle();
     EXPECT_EQ(w->modeCode(), 1);
+    EXPECT_TRUE(fs::exists(work() / "dynenergy.dat"));
 
     // The same run straight through the engine gives the shown values.
     const RunResult r = RunAnalysis(ReadParamSet(w->boxTexts()), RunOptionsOf(w->analysisControls(),
@@ -343,11 +351,21 @@ TEST_F(MainWindowTest, LinearRunLeavesTheDuctilityAlone) {
   Get<QLabel>("Label42")->setText(QStringLiteral("from before"));
   Opt(2)->click();
   w->DoAna_Click();
-  ASSERT_EQ(Only().text, QStringLiteral("Analysis completed"));
+  ASSERT_TRUE(Only().text.startsWith(QStringLiteral("Analysis completed\nEnergy balance error = ")))
+      << Only().text.toStdString();
   EXPECT_EQ(w->modeCode(), 2);
   EXPECT_FALSE(Get<QLabel>("Label41")->text().isEmpty());
   EXPECT_EQ(Get<QLabel>("Label42")->text(), QStringLiteral("from before"));
   EXPECT_EQ(Box("Text22")->text(), QStringLiteral("1.75"));
+
+  // Results > Energy - Time History charts the run's energies.
+  messenger.messages.clear();
+  Act("Energy")->trigger();
+  EXPECT_TRUE(messenger.messages.empty()) << Only().text.toStdString();
+  QWidget* chart = w->resultPlots().Window(QStringLiteral("Form9"));
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isVisible());
+  EXPECT_EQ(chart->windowTitle(), QStringLiteral("Energy - Time History"));
 }
 
 TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {
@@ -364,6 +382,34 @@ TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {
   EXPECT_TRUE(Get<QLabel>("Label41")->text().isEmpty());
   EXPECT_TRUE(Box("Text22")->text().isEmpty());
   EXPECT_TRUE(fs::exists(work() / "dispspec.dat"));
+  // A sweep writes no energies: the energy chart says which file is missing.
+  messenger.messages.clear();
+  Act("Energy")->trigger();
+  EXPECT_TRUE(Only().failure);
+  EXPECT_TRUE(Only().text.contains(QStringLiteral("dynenergy.dat"))) << Only().text.toStdString();
+}
+
+TEST(CompletionMessage, AddsTheEnergyBalanceToTimeHistoriesOnly) {
+  const struct {
+    int mode;
+    double error;
+    const char* text;
+  } cases[] = {
+      {3, 0.5, "Analysis completed"},
+      {1, 1.2e-5, "Analysis completed\nEnergy balance error = 0.0012 %"},
+      {2, 0.01, "Analysis completed\nEnergy balance error = 1.0000 %"},
+      {1, 0.0234,
+       "Analysis completed\nEnergy balance error = 2.3400 %\nThe energy balance error exceeds "
+       "1 %: the Time Step (sec) 0.01 is too coarse for this record and structure. Run again "
+       "with a smaller time step, for example 0.001 s."},
+  };
+  for (const auto& c : cases) {
+    RunResult r;
+    r.ModeCode = c.mode;
+    r.EnergyBalanceError = c.error;
+    r.params.TimeStep = 0.01;
+    EXPECT_EQ(CompletionMessage(r).toStdString(), c.text) << c.mode;
+  }
 }
 
 TEST_F(MainWindowTest, FailedRunsReportAndLeaveTheWindowUsable) {
