@@ -1,13 +1,17 @@
 // oscilab-batch: one analysis from the command line, for scripting.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/batch_options.h"
 #include "app/param_listing.h"
+#include "data/install_paths.h"
 #include "engine/analysis.h"
+#include "engine/energy_balance.h"
 #include "data/input_file.h"
 
 namespace {
@@ -37,6 +41,7 @@ class StderrProgress : public osc::RunObserver {
   Clock::time_point last_{};
 };
 
+// The folder of this program, whose installed records lie beside it.
 const char* ModeName(int mode) {
   switch (mode) {
     case 1: return "NONLINEAR time history";
@@ -80,7 +85,7 @@ int main(int argc, char** argv) {
     run.sweep = opts.sweep;
     run.record = opts.record;
     run.threads = opts.threads;
-    run.recordDirs = {OSCILAB_RECORDS_INSTALL_DIR, OSCILAB_RECORDS_SOURCE_DIR};
+    run.recordDirs = osc::CatalogueRecordDirs(osc::ExecutableDir());
 
     const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
     progress.Finish();
@@ -93,7 +98,10 @@ int main(int argc, char** argv) {
       std::printf("T (s) = %.2f\n", r.NatPeriod);
       std::printf("f (Hz) = %.2f\n", r.Frequency);
       std::printf("Cir. f (rad/s) = %.2f\n", r.CircFrequency);
-      std::printf("Result files: dyndisp.dat, dynacc.dat, dynloops.dat\n");
+      std::printf("%s\n", osc::EnergyBalanceLine(r.EnergyBalanceError).c_str());
+      const std::string warning = osc::CoarseStepWarning(r.EnergyBalanceError, r.params.TimeStep);
+      if (!warning.empty()) std::printf("%s\n", warning.c_str());
+      std::printf("Result files: dyndisp.dat, dynacc.dat, dynloops.dat, dynenergy.dat\n");
     } else {
       std::printf("%10s %16s %14s\n", "Period (s)", "Spec Disp.(mm)", "Spec Acc.(g)");
       for (const auto& line : r.spectrum)

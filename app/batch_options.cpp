@@ -14,6 +14,7 @@ const char* const kBatchUsage =
     "exactly as \"Perform Dynamic Analysis\" in the desktop program does, and writes\n"
     "the result files into the current directory:\n"
     "  dyndisp.dat, dynacc.dat, dynloops.dat   time history (of the last period of a sweep)\n"
+    "  dynenergy.dat                           energies of a time history (not written by a sweep)\n"
     "  dispspec.dat, accspec.dat               response spectra (sweeps only)\n"
     "\n"
     "Options:\n"

@@ -1,9 +1,14 @@
 #include "app/spectra_options.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "data/install_paths.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/period_grid.h"
 #include "spectra/suite_file.h"
+#include "data/input_file.h"
 
 namespace osc {
 
@@ -43,6 +48,13 @@ const char* const kSpectraUsage =
     "  --stats FILE.csv     mean, standard deviation and lognormal statistics over the\n"
     "                       records (written when more than one record is given)\n"
     "  --threads N          threads (default: one per hardware thread)\n"
+    "  --shard I/N          compute only part I (1 to N) of N parts of the work and write\n"
+    "                       it to OUT.part-I-of-N (a complete part already there is kept)\n"
+    "  --shard-from-env     --shard with I and N from a Slurm job array:\n"
+    "                       SLURM_ARRAY_TASK_ID - SLURM_ARRAY_TASK_MIN + 1 of\n"
+    "                       SLURM_ARRAY_TASK_COUNT\n"
+    "  --merge PART...      check that the part files are the complete parts of one\n"
+    "                       study and write its files (--out, --stats) from them\n"
     "  --quiet              no parameter listing and no progress on standard error\n"
     "  --help               this text\n"
     "\n"
@@ -74,6 +86,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     }
   }
   bool scaleAllowed = false;  // a record option stands just before
+  static const char* const kRunOptions[] = {"--out", "--stats", "--quiet", "-q", "--threads",
+                                            "--shard", "--shard-from-env", "--merge"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& {
@@ -82,7 +96,12 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     };
     const bool wasRecord = scaleAllowed;
     scaleAllowed = false;
-    if (a == "--record") {
+    if (std::find(std::begin(kRunOptions), std::end(kRunOptions), a) == std::end(kRunOptions) &&
+        a.rfind("-", 0) == 0)
+      o.studyOptionGiven = true;
+    if (o.merge && a.rfind("-", 0) != 0) {
+      o.parts.push_back(a);
+    } else if (a == "--record") {
       s.records.push_back({value(), true, 1.0});
       scaleAllowed = true;
     } else if (a == "--record-file") {
@@ -139,11 +158,44 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       o.statsFile = value();
     } else if (a == "--quiet" || a == "-q") {
       o.quiet = true;
+    } else if (a == "--shard") {
+      const std::string& text = value();
+      const auto slash = text.find('/');
+      const auto whole = [](const std::string& t) -> std::optional<std::size_t> {
+        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
+          return std::nullopt;
+        return static_cast<std::size_t>(std::stoul(t));
+      };
+      const auto i = slash == std::string::npos ? std::nullopt : whole(text.substr(0, slash));
+      const auto n = slash == std::string::npos ? std::nullopt : whole(text.substr(slash + 1));
+      if (!i || !n || *n < 1 || *i < 1 || *i > *n)
+        Bad("--shard: \"" + text + "\" is not I/N with 1 <= I <= N");
+      o.shard = std::make_pair(*i, *n);
+    } else if (a == "--shard-from-env") {
+      o.shardFromEnv = true;
+    } else if (a == "--merge") {
+      o.merge = true;
     } else {
       Bad("unknown option \"" + a + "\" (see --help)");
     }
   }
+  if (o.merge && (o.studyOptionGiven || o.shard || o.shardFromEnv))
+    Bad("--merge takes the study from its parts: give only --out, --stats, --quiet with it");
+  if (o.merge && o.parts.empty()) Bad("--merge needs the part files");
+  if (o.shard && o.shardFromEnv) Bad("--shard and --shard-from-env: give one of them");
   return o;
+}
+
+void PrepareStudy(SpectraOptions& opts) {
+  Study& study = opts.study;
+  study.recordDirs = CatalogueRecordDirs(ExecutableDir());
+  if (opts.inputFile) {
+    BoxTexts boxes = DefaultBoxTexts();
+    for (const auto& [box, text] : LoadInputFile(*opts.inputFile)) boxes[box] = text;
+    study.params = ReadParamSet(boxes);
+  }
+  for (const std::string& s : opts.sets) SetParamByName(study.params, s);
+  CheckStudy(study);
 }
 
 }  // namespace osc

@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <cstddef>
 #include <vector>
 
 #include "spectra/study.h"
@@ -17,6 +19,12 @@ struct SpectraOptions {
   std::optional<std::string> statsFile;
   bool quiet = false;
   bool help = false;
+  // --shard I/N: compute part I (from 1) of N and write <out>.part-I-of-N.
+  std::optional<std::pair<std::size_t, std::size_t>> shard;
+  bool shardFromEnv = false;  // --shard-from-env: I and N from the Slurm job array
+  bool merge = false;         // --merge PART...: the parts' rows into the study's files
+  std::vector<std::string> parts;
+  bool studyOptionGiven = false;  // an option that changes the study's numbers
 };
 
 // Parses the arguments after the program name; suite files are read here so
@@ -25,5 +33,10 @@ struct SpectraOptions {
 SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args);
 
 extern const char* const kSpectraUsage;
+
+// Reads the input data file and applies the --set options to the study's
+// parameters, sets where catalogue records are looked for, and checks the
+// study. Throws osc::Error.
+void PrepareStudy(SpectraOptions& opts);
 
 }  // namespace osc

@@ -43,8 +43,10 @@ struct NoPoll {
   void operator()() {}
 };
 
-// The real substep: tracker, Derivs, Rk4, envelope limit, over every interval.
-void BM_Substep(benchmark::State& state) {
+// The real substep: tracker, Derivs, Rk4, envelope limit, over every interval;
+// with WithEnergy also the energy states of a time history.
+template <bool WithEnergy>
+void SubstepLoop(benchmark::State& state) {
   const osc::ParamSet p = DefaultParams(true);
   const osc::GroundRecord rec = osc::NormaliseRecord(SyntheticRecord(), p.PeakDisp);
   int64_t substeps = 0;
@@ -54,9 +56,9 @@ void BM_Substep(benchmark::State& state) {
     NoPoll poll;
     double sink = 0;
     for (size_t i = 2; i <= rec.Points(); ++i) {
-      const auto line = osc.RkInterval(rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1],
-                                       rec.RecAcc[i], poll);
-      sink += line.dispMm;
+      const auto line = osc.RkInterval<WithEnergy>(rec.RecTime[i - 1], rec.RecTime[i],
+                                                   rec.RecAcc[i - 1], rec.RecAcc[i], poll);
+      sink += line.dispMm + line.inputKj;
     }
     benchmark::DoNotOptimize(sink);
     substeps += static_cast<int64_t>(rec.Points() - 1) * 200;
@@ -64,6 +66,9 @@ void BM_Substep(benchmark::State& state) {
   state.counters["ns_per_substep"] = benchmark::Counter(
       static_cast<double>(substeps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_Substep(benchmark::State& state) { SubstepLoop<false>(state); }
+void BM_SubstepEnergy(benchmark::State& state) { SubstepLoop<true>(state); }
 
 // The same formulas with nothing else: no tracker, no limit, no result lines.
 void BM_BareLoop(benchmark::State& state) {
@@ -134,6 +139,7 @@ void BM_SweepHiRes60s(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Substep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubstepEnergy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeHistory60s)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepHiRes60s)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

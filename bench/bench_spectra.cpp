@@ -8,8 +8,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "engine/period_run.h"
 #include "spectra/elastic_spectrum.h"
+#include "spectra/inelastic_spectrum.h"
 #include "spectra/period_grid.h"
 
 namespace {
@@ -48,6 +51,50 @@ void BM_ElasticShortPeriod(benchmark::State& state) {
     benchmark::DoNotOptimize(osc::ElasticResponse(rec, 1.0, 0.02, 0.05, osc::PeakMode::Steps));
 }
 BENCHMARK(BM_ElasticShortPeriod)->Unit(benchmark::kMicrosecond);
+
+// Constant-ductility spectra (mu = 2, 4, 6 on the hi grid) against the
+// fixed-strength sweep of the same record and parameters, both on one thread.
+// A 20 s record at 0.01 s with a 0.001 s time step keeps the pair short; the
+// ratio of the two times is the figure that matters.
+osc::InelasticCase NonlinearCase(const osc::RawRecord& rec) {
+  osc::ParamSet p = osc::DefaultParams();
+  p.TimeStep = 0.001;
+  return osc::MakeInelasticCase(p, true, 5.0, rec);
+}
+
+void BM_FixedStrengthSweepHi(benchmark::State& state) {
+  const osc::RawRecord rec = SyntheticRecord(20.0, 0.01);
+  const osc::InelasticCase c = NonlinearCase(rec);
+  const osc::GroundRecord norm = osc::NormaliseRecord(rec, c.base.PeakDisp);
+  const auto periods = osc::ParsePeriodGrid("hi");
+  for (auto _ : state) {
+    double sink = 0;
+    for (double t : periods) sink += osc::FixedStrengthResponse(c, norm, t, {}).sdMm;
+    benchmark::DoNotOptimize(sink);
+  }
+}
+BENCHMARK(BM_FixedStrengthSweepHi)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ConstantDuctilityHi(benchmark::State& state) {
+  const osc::RawRecord rec = SyntheticRecord(20.0, 0.01);
+  const osc::InelasticCase c = NonlinearCase(rec);
+  const auto periods = osc::ParsePeriodGrid("hi");
+  const std::vector<double> targets{2, 4, 6};
+  double trials = 0, unconverged = 0;
+  for (auto _ : state) {
+    for (double t : periods) {
+      const double sd = osc::ElasticResponse(rec, 1.0, t, 0.05).sdMm / 1000;
+      // Trials shared by the targets are counted once: the largest count is
+      // the scan plus one target's bisection; the others add their bisections.
+      const auto rows = osc::ConstantDuctility(c, t, sd, targets, {}, {});
+      for (const auto& r : rows) unconverged += r.converged ? 0 : 1;
+      trials += rows.back().trials;
+    }
+  }
+  state.counters["trials_per_period_mu6"] = trials / periods.size() / state.iterations();
+  state.counters["unconverged"] = unconverged / state.iterations();
+}
+BENCHMARK(BM_ConstantDuctilityHi)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

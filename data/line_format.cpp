@@ -159,6 +159,15 @@ void PairFileWriter::Write(double a, double b) {
   }
 }
 
+void PairFileWriter::WriteRow(std::initializer_list<double> values) {
+  line_.clear();
+  for (double v : values) AppendNumberItem(line_, v);
+  line_ += "\r\n";
+  if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) {
+    throw Error(Error::Kind::File, "cannot write " + name_ + ": " + std::strerror(errno));
+  }
+}
+
 void PairFileWriter::Close() {
   if (!file_) return;
   const bool ok = std::fflush(file_) == 0 && !std::ferror(file_);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,8 @@ class PairFileWriter {
   ~PairFileWriter();
 
   void Write(double a, double b);
+  // One line of any number of numbers (the energy file has five).
+  void WriteRow(std::initializer_list<double> values);
   // Flushes and closes; throws when the data could not be written.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }

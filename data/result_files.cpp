@@ -53,16 +53,18 @@ Extremes ExtremesOf(const Pairs& pairs) {
 
 }  // namespace
 
-TimeHistoryFiles::TimeHistoryFiles(const fs::path& dir, bool staged)
-    : final_{dir / kDynDispFile, dir / kDynAccFile, dir / kDynLoopsFile},
+TimeHistoryFiles::TimeHistoryFiles(const fs::path& dir, bool staged, bool withEnergy)
+    : final_{dir / kDynDispFile, dir / kDynAccFile, dir / kDynLoopsFile, dir / kDynEnergyFile},
       written_{final_},
-      staged_(staged) {
+      staged_(staged),
+      withEnergy_(withEnergy) {
   if (staged) {
     for (auto& p : written_) p += ".part";
   }
   disp_ = PairFileWriter(written_[0]);
   acc_ = PairFileWriter(written_[1]);
   loops_ = PairFileWriter(written_[2]);
+  if (withEnergy) energy_ = PairFileWriter(written_[3]);
 }
 
 TimeHistoryFiles::~TimeHistoryFiles() {
@@ -70,20 +72,28 @@ TimeHistoryFiles::~TimeHistoryFiles() {
   disp_ = PairFileWriter();
   acc_ = PairFileWriter();
   loops_ = PairFileWriter();
+  energy_ = PairFileWriter();
   std::error_code ec;
-  for (const auto& p : written_) fs::remove(p, ec);
+  for (size_t k = 0; k < written_.size(); ++k) {
+    if (k < 3 || withEnergy_) fs::remove(written_[k], ec);
+  }
 }
 
 void TimeHistoryFiles::Close() {
   disp_.Close();
   acc_.Close();
   loops_.Close();
+  energy_.Close();
 }
 
 void TimeHistoryFiles::Publish() {
   Close();
   for (size_t k = 0; k < final_.size(); ++k) {
     std::error_code ec;
+    if (k == 3 && !withEnergy_) {
+      fs::remove(final_[k], ec);
+      continue;
+    }
     fs::rename(written_[k], final_[k], ec);
     if (ec) {
       throw Error(Error::Kind::File, "cannot replace " + final_[k].string() + ": " + ec.message());

@@ -14,16 +14,19 @@ namespace osc {
 inline constexpr const char* kDynDispFile = "dyndisp.dat";
 inline constexpr const char* kDynAccFile = "dynacc.dat";
 inline constexpr const char* kDynLoopsFile = "dynloops.dat";
+inline constexpr const char* kDynEnergyFile = "dynenergy.dat";
 inline constexpr const char* kDispSpecFile = "dispspec.dat";
 inline constexpr const char* kAccSpecFile = "accspec.dat";
 
-// The three time-history files of a period: a line each per record interval.
+// The time-history files of a period: a line each per record interval.
 // Staged files are written under a temporary name and put in place by
 // Publish(), so a sweep that fails or is cancelled leaves the time histories
-// of the previous run whole; unpublished staged files are removed.
+// of the previous run whole; unpublished staged files are removed. The energy
+// file is written only `withEnergy` (time histories); without it, Publish()
+// removes an energy file left by an earlier run, which would not match.
 class TimeHistoryFiles {
  public:
-  TimeHistoryFiles(const std::filesystem::path& dir, bool staged);
+  TimeHistoryFiles(const std::filesystem::path& dir, bool staged, bool withEnergy = false);
   TimeHistoryFiles(const TimeHistoryFiles&) = delete;
   TimeHistoryFiles& operator=(const TimeHistoryFiles&) = delete;
   ~TimeHistoryFiles();
@@ -35,14 +38,20 @@ class TimeHistoryFiles {
     acc_.Write(time, accG);
     loops_.Write(dispMm, forceKn);
   }
+  // time (s), relative input, kinetic, damping and spring energy (kJ).
+  void WriteEnergy(double time, double inputKj, double kineticKj, double dampingKj,
+                   double springKj) {
+    energy_.WriteRow({time, inputKj, kineticKj, dampingKj, springKj});
+  }
   void Close();
   // Staged files only: closes them and renames them over the result files.
   void Publish();
 
  private:
-  std::array<std::filesystem::path, 3> final_, written_;
-  PairFileWriter disp_, acc_, loops_;
+  std::array<std::filesystem::path, 4> final_, written_;
+  PairFileWriter disp_, acc_, loops_, energy_;
   bool staged_;
+  bool withEnergy_;
   bool published_ = false;
 };
 

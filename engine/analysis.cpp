@@ -75,6 +75,7 @@ RunResult RunAnalysis(const ParamSet& params, const RunOptions& options, RunObse
     result.NatPeriod = th.NatPeriod;
     result.Frequency = th.Frequency;
     result.CircFrequency = th.CircFrequency;
+    result.EnergyBalanceError = th.EnergyBalanceError;
     result.params = p;
     return result;
   }

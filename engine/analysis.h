@@ -50,6 +50,8 @@ struct RunResult {
   double NatPeriod = 0;              // s
   double Frequency = 0;              // Hz
   double CircFrequency = 0;          // rad/s
+  // Largest |E_I - (E_K + E_D + E_S)| over the largest E_I (a fraction).
+  double EnergyBalanceError = 0;
   // Spectrum modes, in sweep order.
   std::vector<SpectrumLine> spectrum;
 };

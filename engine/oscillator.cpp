@@ -47,13 +47,15 @@ Oscillator::Oscillator(const ParamSet& p, bool nonlinear)
     : params_(p),
       model_(OscillatorModel::From(p)),
       limit_(PostPeakLimit::From(p, nonlinear)),
-      TimeStep_(p.TimeStep) {
+      TimeStep_(p.TimeStep),
+      MassMN_(p.MassKg / 1e6) {
   CheckStart(model_, TimeStep_);
 }
 
 void Oscillator::Start() {
   Yst = State{};
   You = State{};
+  energy_ = EnergyState{};
   tracker_.Reset(params_.YieldRatio, params_.BaseDegRate, params_.CyclicDeg);
 }
 

@@ -20,6 +20,9 @@ struct IntervalLine {
   double dispMm = 0;   // relative displacement, mm
   double accG = 0;     // total acceleration of the mass, g
   double forceKn = 0;  // hysteretic restoring force, kN
+  // Energies at the end time, time histories only (kJ): relative input,
+  // kinetic, damping and spring (elastic plus hysteretic) energy.
+  double inputKj = 0, kineticKj = 0, dampingKj = 0, springKj = 0;
 };
 
 // Number of equal substeps for an interval of length L: the fewest whose
@@ -45,10 +48,13 @@ class Oscillator {
   // Integrates the interval [t0, t1], whose ground acceleration runs linearly
   // from a0 to a1 (both divided by PeakDisp), and returns its result line.
   // poll() is called once per substep; it may throw to stop the run.
-  template <class Poll>
+  // WithEnergy also integrates the energies (time histories; a sweep does
+  // not pay for them) and fills the line's energy fields.
+  template <bool WithEnergy = false, class Poll>
   IntervalLine RkInterval(double t0, double t1, double a0, double a1, Poll& poll);
 
   const State& state() const { return Yst; }
+  const EnergyState& energy() const { return energy_; }
   const CycleTracker& tracker() const { return tracker_; }
 
   State Yst{}, You{};
@@ -62,9 +68,11 @@ class Oscillator {
   PostPeakLimit limit_;
   CycleTracker tracker_;
   double TimeStep_;
+  double MassMN_;  // MassKg / 1e6, the mass in MN s^2/m
+  EnergyState energy_{};
 };
 
-template <class Poll>
+template <bool WithEnergy, class Poll>
 IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, Poll& poll) {
   const double L = t1 - t0;
   const std::int64_t n = SubstepCount(L, TimeStep_);
@@ -80,7 +88,8 @@ IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, 
     poll();
     if (!tracker_.Update()) TooManyCycles(x);
     if (!Derivs(model_, g, tracker_.DegFactor, x, Yst, Dy)) Fault(x, Yst);
-    if (!Rk4(model_, g, tracker_.DegFactor, Yst, Dy, x, h, You, faultState)) Fault(x, faultState);
+    if (!Rk4<WithEnergy>(model_, g, tracker_.DegFactor, Yst, Dy, x, h, You, faultState, &energy_))
+      Fault(x, faultState);
     limit_.Apply(tracker_.CurDisp, You[2]);
     tracker_.ZNew = You[2];
     tracker_.ZOld = Yst[2];
@@ -96,6 +105,20 @@ IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, 
                model_.PeakDisp) /
               kGravity;
   line.forceKn = 1000.0 * model_.PeakResistance * You[2];
+  if constexpr (WithEnergy) {
+    // Physical relative displacement x = PeakDisp u and restoring force
+    // Fs = PeakResistance z turn m x'' + c x' + Fs = -m ag_phys (ag_phys =
+    // PeakDisp ag) into the balance E_I = E_K + E_D + E_S with
+    //   E_I = -m PeakDisp^2 int(ag v), E_D = c PeakDisp^2 int(v^2),
+    //   E_S = PeakResistance PeakDisp int(z v), E_K = m (PeakDisp v)^2 / 2,
+    // in MN m = MJ; times 1000 for kJ.
+    const double dp2 = model_.PeakDisp * model_.PeakDisp;
+    const double vPhys = model_.PeakDisp * You[1];
+    line.inputKj = -1000.0 * (MassMN_ * dp2) * energy_.input;
+    line.kineticKj = 500.0 * MassMN_ * (vPhys * vPhys);
+    line.dampingKj = 1000.0 * (model_.DampCoeff * dp2) * energy_.damping;
+    line.springKj = 1000.0 * (model_.PeakResistance * model_.PeakDisp) * You[3];
+  }
   return line;
 }
 

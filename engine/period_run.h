@@ -7,6 +7,7 @@
 
 #include "data/record.h"
 #include "data/result_files.h"
+#include "engine/energy_balance.h"
 #include "engine/oscillator.h"
 #include "model/error.h"
 #include "model/number_text.h"
@@ -32,39 +33,56 @@ struct PeakTracker {
 };
 
 struct PeriodPeaks {
-  double disp = 0;       // mm
-  double acc = 0;        // g
-  bool complete = true;  // false: stopped once |disp| exceeded stopAboveMm
+  double disp = 0;           // mm
+  double acc = 0;            // g
+  bool complete = true;      // false: stopped once |disp| exceeded stopAboveMm
+  double balanceError = 0;   // energy balance error (fraction), WithEnergy only
 };
 
 // Integrates one period over the whole record. `poll` runs every substep;
 // `onInterval(i)` after every interval. Writes the time-history files when
-// `files` is given. Stops early, with the peaks so far, at the end of the first
-// interval whose |displacement| exceeds stopAboveMm (mm).
-template <class Poll, class OnInterval>
+// `files` is given. WithEnergy (time histories) also integrates the
+// energies, writes their file and measures the energy balance. Stops early,
+// with the peaks so far, at the end of the first interval whose
+// |displacement| exceeds stopAboveMm (mm).
+template <bool WithEnergy = false, class Poll, class OnInterval>
 PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                             TimeHistoryFiles* files, Poll& poll, OnInterval&& onInterval,
                             double stopAboveMm = HUGE_VAL) {
   Oscillator osc(p, nonlinear);
   osc.Start();
   PeakTracker disp, acc;
+  EnergyBalance balance;
   const size_t N = rec.Points();
   for (size_t i = 2; i <= N; ++i) {
-    const IntervalLine line =
-        osc.RkInterval(rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
+    const IntervalLine line = osc.template RkInterval<WithEnergy>(
+        rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
     if (!std::isfinite(line.dispMm) || !std::isfinite(line.accG) || !std::isfinite(line.forceKn)) {
       throw Error(Error::Kind::Arithmetic,
                   "overflow in the result line at t = " + FormatNumber(line.time) +
                       " s of the record: the response is beyond the range of a double");
     }
+    if constexpr (WithEnergy) {
+      if (!std::isfinite(line.inputKj) || !std::isfinite(line.kineticKj) ||
+          !std::isfinite(line.dampingKj) || !std::isfinite(line.springKj)) {
+        throw Error(Error::Kind::Arithmetic,
+                    "overflow in the energies at t = " + FormatNumber(line.time) +
+                        " s of the record: an energy is beyond the range of a double");
+      }
+    }
     if (files) files->Write(line.time, line.dispMm, line.accG, line.forceKn);
+    if constexpr (WithEnergy) {
+      if (files)
+        files->WriteEnergy(line.time, line.inputKj, line.kineticKj, line.dampingKj, line.springKj);
+      balance.Add(line);
+    }
     disp.Add(line.dispMm);
     acc.Add(line.accG);
     onInterval(i);
-    if (std::fabs(line.dispMm) > stopAboveMm) return {disp.Peak(), acc.Peak(), false};
+    if (std::fabs(line.dispMm) > stopAboveMm) return {disp.Peak(), acc.Peak(), false, 0.0};
   }
   if (files) files->Close();
-  return {disp.Peak(), acc.Peak(), true};
+  return {disp.Peak(), acc.Peak(), true, balance.Error()};
 }
 
 // Stops the run when `stop()` says so, asked every kPollEvery substeps.

@@ -56,14 +56,15 @@ void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
 
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                                  const std::filesystem::path& dir, RunObserver* observer) {
-  TimeHistoryFiles files(dir, false);
+  TimeHistoryFiles files(dir, false, true);
   CountdownPoll poll{[observer] { return observer && observer->ShouldStop(); }};
   const double N = static_cast<double>(rec.Points());
-  const PeriodPeaks pk = IntegratePeriod(p, nonlinear, rec, &files, poll, [&](size_t i) {
+  const PeriodPeaks pk = IntegratePeriod<true>(p, nonlinear, rec, &files, poll, [&](size_t i) {
     if (observer) observer->OnProgress(static_cast<double>(i) / N);
   });
   TimeHistoryResult r;
   r.RespDisp = pk.disp;
+  r.EnergyBalanceError = pk.balanceError;
   if (nonlinear) r.Ductility = DuctilityDemand(r.RespDisp, p.YieldDisp);
   SetPeriodFields(p, r);
   return r;

@@ -1,5 +1,5 @@
 // A time history: one oscillator under the whole record, its result lines
-// written to the three time-history files, and its peak and period fields.
+// written to the four time-history files, and its peak and period fields.
 #pragma once
 
 #include <filesystem>
@@ -17,10 +17,12 @@ struct TimeHistoryResult {
   double NatPeriod = 0;             // s
   double Frequency = 0;             // Hz
   double CircFrequency = 0;         // rad/s
+  double EnergyBalanceError = 0;    // fraction; see engine/energy_balance.h
 };
 
 // Integrates `p` (derived quantities included) over the record and writes
-// dyndisp.dat, dynacc.dat and dynloops.dat into `dir` line by line. Throws
+// dyndisp.dat, dynacc.dat, dynloops.dat and dynenergy.dat into `dir` line by
+// line. Throws
 // osc::Error; the files then hold the lines written before the fault.
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                                  const std::filesystem::path& dir, RunObserver* observer);

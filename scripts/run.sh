@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds OSCILAB and starts the desktop program in a working folder where it
-# writes its result files. Installs missing Debian packages first when run as
+# Builds the two programs (oscilab, oscilab-batch; not the tests or the
+# benchmarks, in the same build folder as scripts/test.sh) and starts the
+# desktop program in a working folder where it writes its result files. Installs missing Debian packages first when run as
 # root. Arguments are ignored; set OSCILAB_WORK_DIR to choose the folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${OSCILAB_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(nproc)" --target oscilab oscilab-batch
 bin=$(cd "$build" && pwd)
 
 # Results are written into a working folder of their own.

@@ -17,6 +17,7 @@
 #include "model/number_text.h"
 #include "spectra/inelastic_spectrum.h"
 #include "spectra/sha256.h"
+#include "spectra/study_task.h"
 
 namespace osc {
 
@@ -41,8 +42,9 @@ namespace {
 
 [[noreturn]] void BadOption(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
 
-// The record read and scaled; its accelerations must stay finite.
-RawRecord ReadScaled(const StudyRecord& r, const fs::path& path, std::string* sha256) {
+}  // namespace
+
+RawRecord ReadScaledRecord(const StudyRecord& r, const fs::path& path, std::string* sha256) {
   const std::string contents = ReadWholeFile(path);
   if (sha256) *sha256 = Sha256Hex(contents);
   RawRecord raw = ParseRecordText(contents, path.string());
@@ -56,6 +58,8 @@ RawRecord ReadScaled(const StudyRecord& r, const fs::path& path, std::string* sh
   }
   return raw;
 }
+
+namespace {
 
 RecordInfo Describe(const StudyRecord& r, const fs::path& path, const RawRecord& raw,
                     std::string sha256) {
@@ -83,7 +87,7 @@ RecordInfo Describe(const StudyRecord& r, const fs::path& path, const RawRecord&
 RecordInfo InspectRecord(const StudyRecord& r, const Study& study) {
   const fs::path path = StudyRecordPath(r, study);
   std::string sha;
-  const RawRecord raw = ReadScaled(r, path, &sha);
+  const RawRecord raw = ReadScaledRecord(r, path, &sha);
   return Describe(r, path, raw, std::move(sha));
 }
 
@@ -131,155 +135,24 @@ void CheckStudy(const Study& study) {
   }
 }
 
-namespace {
-
-// The tasks of one record: damping x period, each filling its own rows.
-class RecordTasks {
- public:
-  RecordTasks(const Study& study, size_t recordIndex, const RawRecord& raw, StudyResult& result,
-              const std::atomic<bool>& cancel)
-      : study_(study), record_(recordIndex), raw_(raw), result_(result), cancel_(cancel) {
-    if (study.kind != OscillatorKind::Elastic) {
-      const bool nl = study.kind == OscillatorKind::Nonlinear;
-      for (double d : study.dampingsPct) {
-        cases_.push_back(MakeInelasticCase(study.params, nl, d, raw));
-        normalised_.push_back(NormaliseRecord(raw, cases_.back().base.PeakDisp));
-      }
-    }
-    stop_ = [this] { return cancel_.load(std::memory_order_relaxed); };
-  }
-
-  size_t Count() const { return study_.dampingsPct.size() * study_.periods.size(); }
-
-  // Task k: damping k / P, period k % P.
-  void Run(size_t k) {
-    const size_t P = study_.periods.size();
-    const size_t d = k / P, p = k % P;
-    const double T = study_.periods[p];
-    const double zeta = study_.dampingsPct[d] / 100;
-    if (study_.kind == OscillatorKind::Elastic) {
-      const ElasticPeaks e = ElasticResponse(raw_, 1.0, T, zeta, study_.peaks);
-      SpectrumRow& row = SpectrumAt(d, p);
-      row.sdMm = e.sdMm;
-      row.svMmS = e.svMmS;
-      row.saG = e.saG;
-      row.psvMmS = e.psvMmS;
-      row.psaG = e.psaG;
-      return;
-    }
-    const InelasticCase& c = cases_[d];
-    if (study_.ductilityTargets.empty()) {
-      const FixedStrengthPeaks f = FixedStrengthResponse(c, normalised_[d], T, stop_);
-      SpectrumRow& row = SpectrumAt(d, p);
-      row.sdMm = f.sdMm;
-      row.saG = f.saG;
-      row.ductility = f.ductility;
-      return;
-    }
-    const ElasticPeaks e = ElasticResponse(raw_, 1.0, T, zeta, PeakMode::Steps);
-    const double sdM = e.sdMm / 1000;
-    const std::vector<DuctilityResult> res =
-        ConstantDuctility(c, T, sdM, study_.ductilityTargets, DuctilitySearch{}, stop_);
-    const double mass = SweepMass(c.base.Stiffness, T);
-    const double fe = c.base.Stiffness * sdM;
-    for (size_t t = 0; t < res.size(); ++t) {
-      DuctilityRow& row = DuctilityAt(d, t, p);
-      const DuctilityResult& r = res[t];
-      row.eta = r.eta;
-      row.trials = r.trials;
-      row.converged = r.converged;
-      row.status = r.status;
-      if (r.eta > 0) {
-        const ParamSet ps = StrengthScaledParams(c, T, r.eta);
-        row.fyMn = ps.PeakResistance;
-        row.cy = ps.PeakResistance * 1e6 / (mass * kGravity);
-        row.r = fe / ps.PeakResistance;
-        row.uyMm = ps.YieldDisp * 1000;
-        row.umMm = r.umMm;
-        row.mu = r.mu;
-        row.saG = r.saG;
-      }
-    }
-  }
-
-  // Where task k's rows are, for the observer.
-  size_t DampingOf(size_t k) const { return k / study_.periods.size(); }
-  size_t PeriodOf(size_t k) const { return k % study_.periods.size(); }
-
- private:
-  SpectrumRow& SpectrumAt(size_t d, size_t p) {
-    const size_t D = study_.dampingsPct.size(), P = study_.periods.size();
-    return result_.spectrum[(record_ * D + d) * P + p];
-  }
-  DuctilityRow& DuctilityAt(size_t d, size_t t, size_t p) {
-    const size_t D = study_.dampingsPct.size(), M = study_.ductilityTargets.size(),
-                 P = study_.periods.size();
-    return result_.ductility[((record_ * D + d) * M + t) * P + p];
-  }
-
-  const Study& study_;
-  size_t record_;
-  const RawRecord& raw_;
-  StudyResult& result_;
-  const std::atomic<bool>& cancel_;
-  std::vector<InelasticCase> cases_;
-  std::vector<GroundRecord> normalised_;
-  StopRequested stop_;
-};
-
-// Rows with their indices filled in, in output order.
-void LayOutRows(const Study& study, StudyResult& result) {
-  const size_t R = study.records.size(), D = study.dampingsPct.size(),
-               P = study.periods.size(), M = study.ductilityTargets.size();
-  if (M == 0) {
-    result.spectrum.resize(R * D * P);
-    for (size_t r = 0; r < R; ++r)
-      for (size_t d = 0; d < D; ++d)
-        for (size_t p = 0; p < P; ++p) {
-          SpectrumRow& row = result.spectrum[(r * D + d) * P + p];
-          row.record = r;
-          row.damping = d;
-          row.period = p;
-        }
-  } else {
-    result.ductility.resize(R * D * M * P);
-    for (size_t r = 0; r < R; ++r)
-      for (size_t d = 0; d < D; ++d)
-        for (size_t t = 0; t < M; ++t)
-          for (size_t p = 0; p < P; ++p) {
-            DuctilityRow& row = result.ductility[((r * D + d) * M + t) * P + p];
-            row.record = r;
-            row.damping = d;
-            row.target = t;
-            row.period = p;
-          }
-  }
-}
-
-std::string TaskContext(const Study& study, const RecordInfo& info, size_t d, size_t p) {
-  return info.given + ", damping " + FormatNumber(study.dampingsPct[d]) + " %, period " +
-         FormatNumber(study.periods[p]) + " s: ";
-}
-
-}  // namespace
-
 StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone& onPeriod) {
   CheckStudy(study);
   StudyResult result;
   // Every record is read, checked and described before any work starts.
   for (const auto& r : study.records) result.records.push_back(InspectRecord(r, study));
-  LayOutRows(study, result);
+  LayOutStudyRows(study, result);
 
   const size_t perRecord = study.dampingsPct.size() * study.periods.size();
   const double total = static_cast<double>(perRecord * study.records.size());
   size_t finishedBefore = 0;
 
   for (size_t ri = 0; ri < study.records.size(); ++ri) {
-    const StudyRecord& rec = study.records[ri];
-    const RawRecord raw = ReadScaled(rec, result.records[ri].path, nullptr);
+    const std::shared_ptr<const TaskRecord> rec = LoadTaskRecord(study, ri);
     std::atomic<bool> cancel{false};
-    RecordTasks tasks(study, ri, raw, result, cancel);
-    const size_t count = tasks.Count();
+    const StopRequested stop = [&cancel] { return cancel.load(std::memory_order_relaxed); };
+    const size_t count = perRecord;
+    const size_t first = ri * perRecord;  // the record's first task index
+    const size_t P = study.periods.size();
 
     std::vector<char> done(count, 0);
     std::vector<std::exception_ptr> errors(count);
@@ -295,7 +168,8 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
         if (k >= count || k > failAt.load() || cancel.load()) return;
         std::exception_ptr error;
         try {
-          tasks.Run(k);
+          const size_t d = k / P, p = k % P;
+          PlaceTaskRows(study, first + k, ComputeStudyTask(study, *rec, d, p, stop), result);
         } catch (...) {
           error = std::current_exception();
           size_t seen = failAt.load();
@@ -330,7 +204,7 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
           const size_t k = finishedOrder[reported++];
           if (errors[k]) continue;
           lock.unlock();
-          if (onPeriod) onPeriod(result, ri, tasks.DampingOf(k), tasks.PeriodOf(k));
+          if (onPeriod) onPeriod(result, ri, k / P, k % P);
           if (observer) observer->OnProgress((finishedBefore + reported) / total);
           lock.lock();
         }
@@ -357,15 +231,8 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
     }
     joinAll();
     const size_t f = failAt.load();
-    if (f < count) {
-      try {
-        std::rethrow_exception(errors[f]);
-      } catch (const Error& e) {
-        if (e.kind() == Error::Kind::Cancelled) throw;
-        throw Error(e.kind(), TaskContext(study, result.records[ri], tasks.DampingOf(f),
-                                          tasks.PeriodOf(f)) + e.what());
-      }
-    }
+    // The task's message already names the record, damping and period.
+    if (f < count) std::rethrow_exception(errors[f]);
     finishedBefore += count;
   }
   for (const auto& row : result.ductility) result.unconverged += row.converged ? 0 : 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record.h"
 #include "engine/run_observer.h"
 #include "model/params.h"
 #include "spectra/elastic_spectrum.h"
@@ -57,6 +58,11 @@ struct RecordInfo {
 
 // The record's file (catalogue names resolved as the analysis resolves them).
 std::filesystem::path StudyRecordPath(const StudyRecord& r, const Study& study);
+// Reads the record's file and multiplies it by its scale (accelerations must
+// stay finite); the SHA-256 of the file's bytes into *sha256 when given.
+// Throws osc::Error naming the file.
+RawRecord ReadScaledRecord(const StudyRecord& r, const std::filesystem::path& path,
+                           std::string* sha256);
 // Reads the record and describes it. Throws osc::Error naming the file.
 RecordInfo InspectRecord(const StudyRecord& r, const Study& study);
 

@@ -13,24 +13,24 @@ namespace osc::ui {
 
 class LineElement : public QObject {
   Q_OBJECT
-  Q_PROPERTY(double x1 READ X1)
-  Q_PROPERTY(double y1 READ Y1)
-  Q_PROPERTY(double x2 READ X2)
-  Q_PROPERTY(double y2 READ Y2)
+  Q_PROPERTY(double x1 READ x1)
+  Q_PROPERTY(double y1 READ y1)
+  Q_PROPERTY(double x2 READ x2)
+  Q_PROPERTY(double y2 READ y2)
 
  public:
   LineElement(const QString& name, const QLineF& twips, QColor colour, int widthPixels,
               QObject* parent);
 
-  double X1() const { return twips_.x1(); }
-  double Y1() const { return twips_.y1(); }
-  double X2() const { return twips_.x2(); }
-  double Y2() const { return twips_.y2(); }
-  void SetX1(double x1) { twips_.setP1(QPointF(x1, twips_.y1())); }
+  double x1() const { return twips_.x1(); }
+  double y1() const { return twips_.y1(); }
+  double x2() const { return twips_.x2(); }
+  double y2() const { return twips_.y2(); }
+  void setX1(double x1) { twips_.setP1(QPointF(x1, twips_.y1())); }
 
-  const QLineF& Twips() const { return twips_; }
-  QColor Colour() const { return colour_; }
-  int WidthPixels() const { return widthPixels_; }
+  const QLineF& twips() const { return twips_; }
+  QColor colour() const { return colour_; }
+  int widthPixels() const { return widthPixels_; }
 
  private:
   QLineF twips_;
@@ -40,22 +40,22 @@ class LineElement : public QObject {
 
 class ShapeElement : public QObject {
   Q_OBJECT
-  Q_PROPERTY(double left READ Left)
-  Q_PROPERTY(double top READ Top)
-  Q_PROPERTY(double width READ Width)
-  Q_PROPERTY(double height READ Height)
+  Q_PROPERTY(double left READ left)
+  Q_PROPERTY(double top READ top)
+  Q_PROPERTY(double width READ width)
+  Q_PROPERTY(double height READ height)
 
  public:
   ShapeElement(const QString& name, const QRectF& twips, QObject* parent);
 
-  double Left() const { return twips_.left(); }
-  double Top() const { return twips_.top(); }
-  double Width() const { return twips_.width(); }
-  double Height() const { return twips_.height(); }
+  double left() const { return twips_.left(); }
+  double top() const { return twips_.top(); }
+  double width() const { return twips_.width(); }
+  double height() const { return twips_.height(); }
   // Moves the shape sideways; its size stays.
-  void SetLeft(double left) { twips_.moveLeft(left); }
+  void setLeft(double left) { twips_.moveLeft(left); }
 
-  const QRectF& Twips() const { return twips_; }
+  const QRectF& twips() const { return twips_; }
 
  private:
   QRectF twips_;

@@ -21,7 +21,7 @@ int AnimationModel::TimerInterval(int scrollValue) {
 }
 
 bool AnimationModel::Tick() {
-  if (Finished()) return false;
+  if (isFinished()) return false;
   const double shift = kTwipsPerMm * displacements_[next_];
   massLeft_ = static_cast<float>(kMassLeftAtRest + shift);
   leftTop_ = static_cast<float>(kMassLeftAtRest + shift);

@@ -37,15 +37,15 @@ class AnimationModel {
   bool Tick();
 
   // The 1-based number of the next line to show.
-  std::size_t AnimLine() const { return next_ + 1; }
-  std::size_t LineCount() const { return displacements_.size(); }
-  bool Finished() const { return next_ >= displacements_.size(); }
+  std::size_t animLine() const { return next_ + 1; }
+  std::size_t lineCount() const { return displacements_.size(); }
+  bool isFinished() const { return next_ >= displacements_.size(); }
 
   // Positions in twips, computed in double precision and handed out in
   // single precision.
-  float MassLeft() const { return massLeft_; }
-  float LeftColumnTopX() const { return leftTop_; }
-  float RightColumnTopX() const { return rightTop_; }
+  float massLeft() const { return massLeft_; }
+  float leftColumnTopX() const { return leftTop_; }
+  float rightColumnTopX() const { return rightTop_; }
 
  private:
   std::vector<double> displacements_;

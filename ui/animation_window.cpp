@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "ui/animation_elements.h"
-#include "ui/chart_font.h"
+#include "ui/fonts.h"
 #include "ui/messenger.h"
 #include "ui/twips.h"
 
@@ -43,7 +43,7 @@ AnimationWindow::AnimationWindow(const std::filesystem::path& dyndispFile, Messe
     : QWidget(nullptr), model_(AnimationModel::FromFile(dyndispFile)) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Earthquake Animation"));
-  setFont(ClassicSansFont(8.25, true));
+  setFont(ChartFont(8.25, true));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kCyan);
   setPalette(pal);
@@ -91,15 +91,15 @@ void AnimationWindow::ScrollChanged(int value) {
   timer_->setInterval(AnimationModel::TimerInterval(value));
   // The first move starts the replay; once every line is shown there is
   // nothing left to play and the timer stays off.
-  if (!timer_->isActive() && !model_.Finished()) timer_->start();
+  if (!timer_->isActive() && !model_.isFinished()) timer_->start();
 }
 
 void AnimationWindow::Tick() {
   if (!model_.Tick()) return;
-  mass_->SetLeft(model_.MassLeft());
-  columns_[0]->SetX1(model_.LeftColumnTopX());
-  columns_[1]->SetX1(model_.RightColumnTopX());
-  if (model_.Finished()) timer_->stop();  // the picture stays as the last line left it
+  mass_->setLeft(model_.massLeft());
+  columns_[0]->setX1(model_.leftColumnTopX());
+  columns_[1]->setX1(model_.rightColumnTopX());
+  if (model_.isFinished()) timer_->stop();  // the picture stays as the last line left it
   update();
 }
 
@@ -107,13 +107,13 @@ void AnimationWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   for (const QObject* child : children()) {
     if (const auto* line = qobject_cast<const LineElement*>(child)) {
-      QPen pen(line->Colour());
-      pen.setWidth(line->WidthPixels());
+      QPen pen(line->colour());
+      pen.setWidth(line->widthPixels());
       painter.setPen(pen);
-      painter.drawLine(PxPoint(line->Twips().p1(), this), PxPoint(line->Twips().p2(), this));
+      painter.drawLine(PxPoint(line->twips().p1(), this), PxPoint(line->twips().p2(), this));
     } else if (const auto* shape = qobject_cast<const ShapeElement*>(child)) {
-      const QRectF r(PxPoint(shape->Twips().topLeft(), this),
-                     PxPoint(shape->Twips().bottomRight(), this));
+      const QRectF r(PxPoint(shape->twips().topLeft(), this),
+                     PxPoint(shape->twips().bottomRight(), this));
       painter.fillRect(r, Qt::white);
       painter.fillRect(r, QBrush(kMagenta, Qt::FDiagPattern));
       painter.setPen(QPen(Qt::black, 1));

@@ -25,12 +25,12 @@ class AnimationWindow : public QWidget {
   // a missing file or a malformed line, naming the file and the line.
   AnimationWindow(const std::filesystem::path& dyndispFile, Messenger* messenger);
 
-  const AnimationModel& Model() const { return model_; }
-  QScrollBar* HScroll1() const { return scroll_; }
-  QTimer* Timer1() const { return timer_; }
-  const ShapeElement* Mass() const { return mass_; }
+  const AnimationModel& model() const { return model_; }
+  QScrollBar* hScroll1() const { return scroll_; }
+  QTimer* timer1() const { return timer_; }
+  const ShapeElement* mass() const { return mass_; }
   // The columns, Line1(0) on the left and Line1(1) on the right.
-  const LineElement* Column(int index) const { return columns_[index]; }
+  const LineElement* column(int index) const { return columns_[index]; }
 
  public slots:
   // One timer tick: the next line moves the mass and the column tops.

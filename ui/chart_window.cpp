@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ui/chart_font.h"
+#include "ui/fonts.h"
 #include "ui/painter_surface.h"
 #include "ui/plot_primitives.h"
 #include "ui/twips.h"
@@ -12,10 +12,48 @@
 namespace osc::ui {
 
 void DrawChart(PlotSurface& target, const ChartSpec& chart) {
+  const QString xCaption = QString::fromStdString(chart.xCaption);
   PlotAxes(target, chart.xMin, chart.xMax, chart.yMin, chart.yMax,
-           QString::fromStdString(chart.title), QString::fromStdString(chart.xCaption),
+           QString::fromStdString(chart.title),
+           chart.xCaptionUnderFrame ? QStringLiteral(" ") : xCaption,
            QString::fromStdString(chart.yCaption));
+  if (chart.xCaptionUnderFrame) {
+    // TextHeight is negative (y grows upward): a fifth of a line under the frame.
+    const double h = target.TextHeight(xCaption);
+    target.SetCurrentPosition(
+        static_cast<float>((chart.xMin + chart.xMax) / 2 - target.TextWidth(xCaption) / 2),
+        static_cast<float>(chart.yMin + 0.2 * h));
+    target.Print(xCaption);
+    target.SetCurrentPosition(0, 0);
+  }
   if (chart.xs && chart.ys) PlotCurve(target, *chart.xs, *chart.ys, chart.xs->size(), 0);
+  for (const ChartSpec::Curve& curve : chart.moreCurves) {
+    if (chart.xs && curve.ys) PlotCurve(target, *chart.xs, *curve.ys, chart.xs->size(), curve.lineStyle);
+  }
+  DrawLegend(target, chart);
+}
+
+void DrawLegend(PlotSurface& target, const ChartSpec& chart) {
+  if (chart.legend.empty()) return;
+  // In the right margin, from the top of the frame down: a short sample of
+  // each curve's line style, then its label.
+  const double dx = chart.xMax - chart.xMin;
+  const double x0 = chart.xMax + 0.015 * dx;
+  const double x1 = chart.xMax + 0.05 * dx;
+  double y = chart.yMax;
+  const int saved = target.LineStyle();
+  for (size_t k = 0; k < chart.legend.size(); ++k) {
+    const QString label = QString::fromStdString(chart.legend[k]);
+    const double h = target.TextHeight(label);  // negative: text extends down
+    const int style = k == 0 ? 0 : chart.moreCurves[k - 1].lineStyle;
+    target.SetLineStyle(style);
+    target.Line(static_cast<float>(x0), static_cast<float>(y + h / 2), static_cast<float>(x1),
+                static_cast<float>(y + h / 2));
+    target.SetLineStyle(saved);
+    target.SetCurrentPosition(static_cast<float>(x1 + 0.008 * dx), static_cast<float>(y));
+    target.Print(label);
+    y += h * 1.2;
+  }
 }
 
 ChartWindow::ChartWindow(const Layout& layout) : QWidget(nullptr) {
@@ -24,9 +62,9 @@ ChartWindow::ChartWindow(const Layout& layout) : QWidget(nullptr) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   }
-  setFont(ClassicSansFont(8.25, layout.boldFont));
+  setFont(ChartFont(8.25, layout.boldFont));
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, Background());
+  pal.setColor(QPalette::Window, background());
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
   // The image covers the whole client area; nothing needs erasing first.
@@ -49,9 +87,9 @@ void ChartWindow::Render() {
   // Text on the image has the size it has on the screen.
   image_.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
   image_.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
-  image_.fill(Background());
+  image_.fill(background());
   if (!chart_) return;
-  PainterSurface surface(image_, font(), Background(), Qt::black);
+  PainterSurface surface(image_, font(), background(), Qt::black);
   DrawChart(surface, *chart_);
 }
 

@@ -15,6 +15,8 @@ class PlotSurface;
 
 // Frame, ticks, axes, captions and range labels, then the curve.
 void DrawChart(PlotSurface& target, const ChartSpec& chart);
+// The legend of a chart with several curves, in the frame's right margin.
+void DrawLegend(PlotSurface& target, const ChartSpec& chart);
 
 class ChartWindow : public QWidget {
   Q_OBJECT
@@ -38,11 +40,11 @@ class ChartWindow : public QWidget {
   void ShowChart(ChartSpec chart);
 
   // The chart shown, or nothing before the first ShowChart.
-  const std::optional<ChartSpec>& Chart() const { return chart_; }
+  const std::optional<ChartSpec>& chart() const { return chart_; }
   // The retained drawing, the size of the client area.
-  const QImage& Image() const { return image_; }
+  const QImage& image() const { return image_; }
 
-  static QColor Background() { return QColor(0, 192, 0); }
+  static QColor background() { return QColor(0, 192, 0); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-#include "ui/form_font.h"
+#include "ui/fonts.h"
 #include "ui/twips.h"
 
 namespace osc::ui {
@@ -36,6 +36,6 @@ void HelpWindow::ShowText(const QString& text) {
   activateWindow();
 }
 
-QString HelpWindow::Text() const { return text_->toPlainText(); }
+QString HelpWindow::text() const { return text_->toPlainText(); }
 
 }  // namespace osc::ui

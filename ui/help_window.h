@@ -15,7 +15,7 @@ class HelpWindow : public QWidget {
 
   // Puts `text` into the box and shows the window, not modal.
   void ShowText(const QString& text);
-  QString Text() const;
+  QString text() const;
 
  private:
   QPlainTextEdit* text_;

@@ -15,7 +15,7 @@
 
 #include "data/input_file.h"
 #include "ui/animation_window.h"
-#include "ui/form_font.h"
+#include "ui/fonts.h"
 #include "ui/help_window.h"
 #include "ui/icons.h"
 #include "ui/manual_window.h"
@@ -40,7 +40,8 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowIcon(MakeWindowIcon());
   setFont(FormFont(8.25, true));
 
-  BuildMenus();
+  BuildActions();
+  BuildMenuBar();
   BuildSurface();
   FillCatalogue();
 
@@ -82,11 +83,11 @@ MainWindow::~MainWindow() {
 
 void MainWindow::setMessenger(Messenger* m) { messenger_ = m ? m : ownMessenger_.get(); }
 
-QLineEdit* MainWindow::Box(const char* name) const { return boxes_.at(name); }
+QLineEdit* MainWindow::box(const char* name) const { return boxes_.at(name); }
 
 BoxTexts MainWindow::boxTexts() const {
   BoxTexts texts;
-  for (const auto& info : kParamBoxes) texts[info.box] = Box(info.box)->text().toStdString();
+  for (const auto& info : kParamBoxes) texts[info.box] = box(info.box)->text().toStdString();
   return texts;
 }
 
@@ -125,6 +126,7 @@ void MainWindow::ApplyCommandStates(const CommandStates& s) {
   actChangePara_->setEnabled(s.save);
   actDisRes_->setEnabled(s.display);
   actAnimation_->setEnabled(s.animate);
+  actEnergy_->setEnabled(s.display);
   actAbout_->setEnabled(s.about);
   actExit_->setEnabled(s.exit);
   for (int k = 1; k <= 6; ++k) {
@@ -146,7 +148,7 @@ void MainWindow::DoAna_Click() {
   exitRequested_ = false;
   ApplyCommandStates(CommandStatesFor(true));
   progress_->Start();
-  RunController controller([this](double f) { progress_->SetFraction(f); });
+  RunController controller([this](double f) { progress_->setFraction(f); });
   run_ = &controller;
   qApp->installEventFilter(this);  // Esc, from any window of the program
   QCoreApplication::processEvents();  // paint the progress window now
@@ -171,7 +173,7 @@ void MainWindow::DoAna_Click() {
   // stopped half way; a run that could not start left them as they were.
   if (result) {
     modeCode_ = result->ModeCode;
-  } else if (controller.Started()) {
+  } else if (controller.hasStarted()) {
     modeCode_ = ModeCodeFor(options.type, options.sweep);
   }
   ApplyCommandStates(CommandStatesFor(false));
@@ -182,7 +184,7 @@ void MainWindow::DoAna_Click() {
   }
   if (result) {
     ShowRunResult(*result);
-    messenger_->Inform(this, QStringLiteral("Analysis completed"));
+    messenger_->Inform(this, CompletionMessage(*result));
   } else if (cancelled) {
     messenger_->Inform(this, failure);
   } else {
@@ -197,6 +199,16 @@ void MainWindow::ShowRunResult(const RunResult& r) {
   text22_->setText(FormatFixed2(r.NatPeriod));
   text21_->setText(FormatFixed2(r.Frequency));
   text20_->setText(FormatFixed2(r.CircFrequency));
+}
+
+void MainWindow::Energy_Click() {
+  if (running_) return;
+  try {
+    plots_->DisplayEnergy(workDir_);
+  } catch (const Error& e) {
+    messenger_->Fail(this, QStringLiteral("Energy - Time History: ") +
+                               QString::fromStdString(e.what()));
+  }
 }
 
 void MainWindow::DisRes_Click() {
@@ -233,7 +245,7 @@ void MainWindow::OldFile_Click() {
   try {
     const BoxTexts loaded = LoadInputFile((workDir_ / kInputDataFile).lexically_normal());
     // The In-Cycle box has no item in the file and keeps its text.
-    for (const auto& [box, text] : loaded) Box(box.c_str())->setText(QString::fromStdString(text));
+    for (const auto& [name, text] : loaded) box(name.c_str())->setText(QString::fromStdString(text));
   } catch (const Error& e) {
     messenger_->Fail(this, QStringLiteral("Last Input Data File: ") +
                                QString::fromStdString(e.what()));

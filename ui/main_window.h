@@ -49,6 +49,7 @@ class MainWindow : public QMainWindow {
   void DoAna_Click();      // Perform Dynamic Analysis (F2)
   void DisRes_Click();     // Display Results (F3)
   void Animation_Click();  // Play Animation (F6)
+  void Energy_Click();     // Energy - Time History
   void OldFile_Click();    // Last Input Data File
   void ChangePara_Click(); // Save Input Data
   void exit_Click();       // Exit
@@ -57,7 +58,7 @@ class MainWindow : public QMainWindow {
 
   // Analysis mode of the result files on disk: 0 before the first run.
   int modeCode() const { return modeCode_; }
-  bool running() const { return running_; }
+  bool isRunning() const { return running_; }
 
   // The window's state as the logic sees it.
   BoxTexts boxTexts() const;
@@ -75,15 +76,24 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The window's surface and its panels, top to bottom in each column.
   void BuildSurface();
-  void BuildMenus();
+  void BuildAnalysisTypePanel(QWidget* surface);
+  void BuildSpectrumPanel(QWidget* surface);
+  void BuildStructurePanel(QWidget* surface);
+  void BuildRecordPanel(QWidget* surface);
+  void BuildIntegrationPanel(QWidget* surface);
+  void BuildPeakResponsePanel(QWidget* surface);
+  void BuildToolbar(QWidget* surface);
+  void BuildActions();
+  void BuildMenuBar();
   void FillCatalogue();
   void ApplyRecordControls(const RecordControls& c);
   void ApplyCommandStates(const CommandStates& s);
   void ShowRunResult(const RunResult& r);
   void Quit();
 
-  QLineEdit* Box(const char* name) const;
+  QLineEdit* box(const char* name) const;
 
   Messenger* messenger_;
   std::unique_ptr<Messenger> ownMessenger_;
@@ -110,6 +120,7 @@ class MainWindow : public QMainWindow {
   QAction* actDoAna_ = nullptr;
   QAction* actDisRes_ = nullptr;
   QAction* actAnimation_ = nullptr;
+  QAction* actEnergy_ = nullptr;
   QAction* actAbout_ = nullptr;
   QAction* actManual_ = nullptr;
   QToolButton* tool_[7] = {};  // Command3D1 ... Command3D6

@@ -11,9 +11,15 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/record.h"
-#include "ui/form_font.h"
+#include "model/params.h"
+#include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
@@ -95,13 +101,91 @@ class PanelBuilder {
   double left_, top_;
 };
 
-QFrame* Panel(QWidget* surface, const char* name, double l, double t, double w, double h,
-              const QColor& background = kFormColour) {
+// A panel's name and place on the surface, in twips.
+struct PanelPlace {
+  const char* name;
+  double left, top, width, height;
+};
+
+QFrame* Panel(QWidget* surface, const PanelPlace& at, const QColor& background = kFormColour) {
   auto* p = new QFrame(surface);
-  p->setObjectName(QString::fromLatin1(name));
-  p->setGeometry(TwipsRect(l, t, w, h, surface));
+  p->setObjectName(QString::fromLatin1(at.name));
+  p->setGeometry(TwipsRect(at.left, at.top, at.width, at.height, surface));
   SetColours(p, background, QColor());
   return p;
+}
+
+// A panel of parameter boxes under a heading, one row per box from the top
+// down. Each box's caption and starting text come from kParamBoxes.
+struct ParamPanel {
+  PanelPlace place;
+  const char* heading;
+  std::vector<const char*> boxes;
+  double firstRowTop;  // in the panel's twips
+  double rowPitch;
+  double boxLeft;  // in the surface's twips, so that a column's boxes line up
+  double boxWidth = kBoxWidth;
+};
+
+constexpr double kLeftBoxes = 2760;  // the boxes' left edge in the left column
+
+const ParamPanel kStructurePanel = {{"Frame3D1", 0, 2865, 3975, 3225},
+                                    "STRUCTURAL PROPERTIES:-",
+                                    {"Text1", "Text2", "Text3"},
+                                    420, 450, kLeftBoxes};
+const ParamPanel kEnvelopePanel = {{"Frame3D2", 0, 6090, 3855, 1845},
+                                   "ENVELOPE PROPERTIES:-",
+                                   {"Text4", "Text5", "Text6"},
+                                   420, 450, kLeftBoxes};
+const ParamPanel kLoopPanel = {{"Frame3D3", -15, 7935, 3870, 1845},
+                               "LOOP PROPERTIES:-",
+                               {"Text7", "Text8", "Text9"},
+                               420, 450, kLeftBoxes};
+const ParamPanel kDegradationPanel = {
+    {"Frame3D4", 3990, 1905, 3435, 4365},
+    "DEGRADATION PROPERTIES:-",
+    {"Text23", "Text12", "Text13", "Text15", "Text16", "Text17", "Text18", "Text19"},
+    420, 480, 3990 + 2340};
+const ParamPanel kIntegrationPanel = {{"Frame3D6", 3930, 7905, 3525, 1155},
+                                      "INTEGRATION CONTROL:-",
+                                      {"Text14"},
+                                      390, 0, 3930 + 2280, 1095};
+
+// The entry of a box in the parameter table; a box missing from it is a fault
+// of the layout tables.
+const BoxInfo& ParamBox(const char* name) {
+  const auto it = std::find_if(kParamBoxes.begin(), kParamBoxes.end(),
+                               [name](const BoxInfo& b) { return std::string_view(b.box) == name; });
+  if (it == kParamBoxes.end()) throw std::logic_error(std::string("no parameter box ") + name);
+  return *it;
+}
+
+// Builds a parameter panel with its heading and rows; returns its builder for
+// anything placed below the rows.
+PanelBuilder BuildParamPanel(QWidget* surface, const ParamPanel& panel,
+                            std::map<std::string, QLineEdit*>& boxes) {
+  PanelBuilder b(Panel(surface, panel.place), panel.place.left, panel.place.top);
+  b.Heading(QString::fromLatin1(panel.heading), 60);
+  double t = panel.firstRowTop;
+  for (const char* name : panel.boxes) {
+    const BoxInfo& info = ParamBox(name);
+    boxes[name] = b.Row(QString::fromLatin1(info.label), name, QString::fromLatin1(info.defaultText),
+                        t, panel.boxLeft, panel.boxWidth);
+    t += panel.rowPitch;
+  }
+  return b;
+}
+
+// A picture drawn by `paint` in a framed box.
+PictureBox* Picture(QWidget* parent, const char* name, PictureBox::Painter paint, const QRect& r,
+                    const QColor& background) {
+  auto* picture = new PictureBox(std::move(paint), parent);
+  picture->setObjectName(QString::fromLatin1(name));
+  picture->setFrameStyle(QFrame::Box | QFrame::Plain);
+  picture->setLineWidth(1);
+  picture->setGeometry(r);
+  SetColours(picture, background, QColor());
+  return picture;
 }
 
 }  // namespace
@@ -114,176 +198,156 @@ void MainWindow::BuildSurface() {
                         TwipsToPixels(kSurfaceHeight, surface));
   setCentralWidget(surface);
 
-  // Left column.
-  {  // 1. Analysis type.
-    QFrame* f = Panel(surface, "Frame3D7", -15, 420, 3990, 1590);
-    PanelBuilder b(f, -15, 420);
-    b.Heading(QStringLiteral("ANALYSIS TYPE:-"), 60);
-    const double tileLeft[2] = {600, 2580};
-    const char* tiles[2] = {"Panel3D2", "Panel3D3"};
-    const char* pictures[2] = {"Picture2", "Picture3"};
-    const char* captions[2] = {"NONLINEAR", "LINEAR"};
-    const char* options[2] = {"Option1", "Option2"};
-    auto* group = new QButtonGroup(this);
-    for (int k = 0; k < 2; ++k) {
-      const double centre = tileLeft[k] + 735 / 2.0;
-      QLabel* caption = b.Label(QString::fromLatin1(captions[k]), centre - 750, 360, 1500, 270);
-      caption->setAlignment(Qt::AlignCenter);
-      auto* tile = new QFrame(f);
-      tile->setObjectName(QString::fromLatin1(tiles[k]));
-      tile->setFrameStyle(QFrame::Box | QFrame::Plain);
-      tile->setLineWidth(1);
-      tile->setGeometry(b.Rect(tileLeft[k], 630, 735, 645));
-      SetColours(tile, kToolbarGrey, QColor());
-      auto* picture = new PictureBox(k == 0 ? PaintHysteresisLoop : PaintLinearLine, tile);
-      picture->setObjectName(QString::fromLatin1(pictures[k]));
-      picture->setFrameStyle(QFrame::Box | QFrame::Plain);
-      picture->setLineWidth(1);
-      picture->setGeometry(TwipsRect(75, 60, 735 - 150, 645 - 120, tile));
-      SetColours(picture, Qt::white, QColor());
-      caption->setBuddy(tile);
-      QRadioButton* o = b.Option(options[k], centre - 150, 1290);
-      o->setToolTip(QString::fromLatin1(captions[k]));
-      group->addButton(o);
-      option_[k + 1] = o;
-    }
-    option_[1]->setChecked(true);
-  }
-  {  // 2. Spectrum options.
-    QFrame* f = Panel(surface, "Picture5", -15, 2025, 3990, 960);
-    PanelBuilder b(f, -15, 2025);
-    auto* group = new QButtonGroup(this);
-    const char* captions[2] = {"RESPONSE SPECTRA - LO RES:", "RESPONSE SPECTRA - HI RES:"};
-    for (int k = 0; k < 2; ++k) {
-      const double t = 180 + 390 * k;
-      QLabel* l = b.Label(QString::fromLatin1(captions[k]), 120, t, 3000, 300);
-      QRadioButton* o = b.Option(k == 0 ? "Option3" : "Option4", 3300, t);
-      o->setToolTip(QString::fromLatin1(captions[k]).chopped(1));
-      l->setBuddy(o);
-      group->addButton(o);
-      option_[k + 3] = o;
-    }
-  }
-  constexpr double kLeftBoxes = 2760;  // the boxes' left edge in the left column
-  {  // 3. Structural properties.
-    QFrame* f = Panel(surface, "Frame3D1", 0, 2865, 3975, 3225);
-    PanelBuilder b(f, 0, 2865);
-    b.Heading(QStringLiteral("STRUCTURAL PROPERTIES:-"), 60);
-    struct Row { const char* caption; const char* box; };
-    const Row inputs[3] = {{"Stiffness (MN/m) =", "Text1"},
-                           {"Mass (kg) = ", "Text2"},
-                           {"Damping Ratio (%) = ", "Text3"}};
-    double t = 420;
-    for (const Row& r : inputs) {
-      boxes_[r.box] = b.Row(QString::fromLatin1(r.caption), r.box, QString(), t, kLeftBoxes);
-      t += 450;
-    }
-    const Row outputs[3] = {{"T (s) =", "Text22"},
-                            {"f (Hz) = ", "Text21"},
-                            {"Cir. f (rad/s) = ", "Text20"}};
-    QLineEdit** fields[3] = {&text22_, &text21_, &text20_};
-    for (int k = 0; k < 3; ++k) {
-      QLineEdit* e = b.Row(QString::fromLatin1(outputs[k].caption), outputs[k].box, QString(), t,
-                           kLeftBoxes, kBoxWidth, kDarkRed);
-      e->setFrame(false);
-      e->setReadOnly(true);
-      e->setFocusPolicy(Qt::ClickFocus);
-      QPalette pal = e->palette();
-      pal.setColor(QPalette::Base, kFormColour);
-      pal.setColor(QPalette::Text, kDarkRed);
-      e->setPalette(pal);
-      *fields[k] = e;
-      t += 450;
-    }
-  }
-  {  // 4. Envelope properties.
-    QFrame* f = Panel(surface, "Frame3D2", 0, 6090, 3855, 1845);
-    PanelBuilder b(f, 0, 6090);
-    b.Heading(QStringLiteral("ENVELOPE PROPERTIES:-"), 60);
-    boxes_["Text4"] = b.Row(QStringLiteral("Peak Resistance (MN) = "), "Text4", {}, 420, kLeftBoxes);
-    boxes_["Text5"] = b.Row(QStringLiteral("Displacement @ Peak (m) = "), "Text5", {}, 870, kLeftBoxes);
-    boxes_["Text6"] = b.Row(QStringLiteral("Displacement @ Yield (m) = "), "Text6", {}, 1320, kLeftBoxes);
-  }
-  {  // 5. Loop properties.
-    QFrame* f = Panel(surface, "Frame3D3", -15, 7935, 3870, 1845);
-    PanelBuilder b(f, -15, 7935);
-    b.Heading(QStringLiteral("LOOP PROPERTIES:-"), 60);
-    boxes_["Text7"] = b.Row(QStringLiteral("Resistance SF = "), "Text7", {}, 420, kLeftBoxes);
-    boxes_["Text8"] = b.Row(QStringLiteral("Shape Property # 1 = "), "Text8", {}, 870, kLeftBoxes);
-    boxes_["Text9"] = b.Row(QStringLiteral("Shape Property # 2 = "), "Text9", {}, 1320, kLeftBoxes);
-  }
+  // Creation order is stacking order (later panels cover earlier ones where
+  // they overlap) and the order of the Tab key.
+  BuildAnalysisTypePanel(surface);
+  BuildSpectrumPanel(surface);
+  BuildStructurePanel(surface);
+  BuildParamPanel(surface, kEnvelopePanel, boxes_);
+  BuildParamPanel(surface, kLoopPanel, boxes_);
+  BuildParamPanel(surface, kDegradationPanel, boxes_);
+  BuildRecordPanel(surface);
+  BuildIntegrationPanel(surface);
+  BuildPeakResponsePanel(surface);
+  QWidget* sketch = Picture(surface, "Picture1", PaintOscillatorSketch,
+                            TwipsRect(4005, 405, 3450, 1515, surface), QColor(255, 128, 0));
+  BuildToolbar(surface);
+  sketch->raise();  // the sketch overlaps the toolbar's lower edge
+}
 
-  // Right column.
-  {  // 7. Degradation properties.
-    QFrame* f = Panel(surface, "Frame3D4", 3990, 1905, 3435, 4365);
-    PanelBuilder b(f, 3990, 1905);
-    b.Heading(QStringLiteral("DEGRADATION PROPERTIES:-"), 60);
-    const char* rows[8][2] = {{"In-Cycle (alpha) = ", "Text23"}, {"Cyclic = ", "Text12"},
-                              {"Global Stiffness = ", "Text13"}, {"Pinching # 1 = ", "Text15"},
-                              {"Pinching # 2 = ", "Text16"},    {"Pinching # 3 = ", "Text17"},
-                              {"Pinching # 4 = ", "Text18"},    {"Pinching # 5 = ", "Text19"}};
-    double t = 420;
-    for (const auto& r : rows) {
-      boxes_[r[1]] = b.Row(QString::fromLatin1(r[0]), r[1], {}, t, 3990 + 2340);
-      t += 480;
-    }
+// The NONLINEAR and LINEAR tiles, each a captioned picture over its option.
+void MainWindow::BuildAnalysisTypePanel(QWidget* surface) {
+  const PanelPlace at{"Frame3D7", -15, 420, 3990, 1590};
+  QFrame* f = Panel(surface, at);
+  PanelBuilder b(f, at.left, at.top);
+  b.Heading(QStringLiteral("ANALYSIS TYPE:-"), 60);
+  struct Tile {
+    double left;
+    const char* tile;
+    const char* picture;
+    PictureBox::Painter paint;
+    const char* caption;
+    const char* option;
+  };
+  const Tile tiles[2] = {{600, "Panel3D2", "Picture2", PaintHysteresisLoop, "NONLINEAR", "Option1"},
+                         {2580, "Panel3D3", "Picture3", PaintLinearLine, "LINEAR", "Option2"}};
+  auto* group = new QButtonGroup(this);
+  for (int k = 0; k < 2; ++k) {
+    const Tile& t = tiles[k];
+    const double centre = t.left + 735 / 2.0;
+    QLabel* caption = b.Label(QString::fromLatin1(t.caption), centre - 750, 360, 1500, 270);
+    caption->setAlignment(Qt::AlignCenter);
+    auto* tile = new QFrame(f);
+    tile->setObjectName(QString::fromLatin1(t.tile));
+    tile->setFrameStyle(QFrame::Box | QFrame::Plain);
+    tile->setLineWidth(1);
+    tile->setGeometry(b.Rect(t.left, 630, 735, 645));
+    SetColours(tile, kToolbarGrey, QColor());
+    Picture(tile, t.picture, t.paint, TwipsRect(75, 60, 735 - 150, 645 - 120, tile), Qt::white);
+    caption->setBuddy(tile);
+    QRadioButton* o = b.Option(t.option, centre - 150, 1290);
+    o->setToolTip(QString::fromLatin1(t.caption));
+    group->addButton(o);
+    option_[k + 1] = o;
   }
-  {  // 8. Ground record.
-    QFrame* f = Panel(surface, "Frame3D5", 3930, 6255, 3525, 1695);
-    PanelBuilder b(f, 3930, 6255);
-    b.Heading(QStringLiteral("GROUND ACC. FILES:-"), 60);
-    auto* group = new QButtonGroup(this);
-    QLabel* cat = b.Label(QStringLiteral("CATALOGUE:"), 120, 390, 1500, 300);
-    option_[5] = b.Option("Option5", 1680, 390);
-    option_[5]->setToolTip(QStringLiteral("CATALOGUE"));
-    cat->setBuddy(option_[5]);
-    combo1_ = new QComboBox(f);
-    combo1_->setObjectName(QStringLiteral("Combo1"));
-    combo1_->setEditable(false);
-    combo1_->setGeometry(b.Rect(360, 690, 2895, 315));
-    QLabel* user = b.Label(QStringLiteral("USER-SUPPLIED:"), 120, 1050, 1500, 300);
-    option_[6] = b.Option("Option6", 1680, 1050);
-    option_[6]->setToolTip(QStringLiteral("USER-SUPPLIED"));
-    user->setBuddy(option_[6]);
-    text10_ = new QLineEdit(f);
-    text10_->setObjectName(QStringLiteral("Text10"));
-    text10_->setGeometry(b.Rect(360, 1350, 2895, 315));
-    text10_->setEnabled(false);
-    text10_->setToolTip(QStringLiteral("A record file of your own: pairs of time (s) and ground "
-                                       "acceleration (m/s²), or a PEER NGA .AT2 file"));
-    group->addButton(option_[5]);
-    group->addButton(option_[6]);
-    option_[5]->setChecked(true);
-  }
-  {  // 9. Integration control.
-    QFrame* f = Panel(surface, "Frame3D6", 3930, 7905, 3525, 1155);
-    PanelBuilder b(f, 3930, 7905);
-    b.Heading(QStringLiteral("INTEGRATION CONTROL:-"), 60);
-    boxes_["Text14"] = b.Row(QStringLiteral("Time Step (sec) = "), "Text14", {}, 390, 3930 + 2280, 1095);
-    b.Heading(QStringLiteral("PEAK RESPONSES:-"), 840);
-  }
-  {  // 10. Peak responses.
-    QFrame* f = Panel(surface, "Picture4", 3885, 9000, 3615, 810);
-    PanelBuilder b(f, 3885, 9000);
-    b.Label(QStringLiteral("Displacement (mm) = "), 120, 90, 2200, 300, kDarkRed);
-    b.Label(QStringLiteral("Ductility demand = "), 120, 450, 2200, 300, kDarkRed);
-    label41_ = b.Label(QString(), 2400, 90, 1150, 300, kDarkRed);
-    label41_->setObjectName(QStringLiteral("Label41"));
-    label42_ = b.Label(QString(), 2400, 450, 1150, 300, kDarkRed);
-    label42_->setObjectName(QStringLiteral("Label42"));
-  }
-  {  // 6. The picture at the top right, over the panels it touches.
-    auto* pic = new PictureBox(PaintOscillatorSketch, surface);
-    pic->setObjectName(QStringLiteral("Picture1"));
-    pic->setFrameStyle(QFrame::Box | QFrame::Plain);
-    pic->setLineWidth(1);
-    pic->setGeometry(TwipsRect(4005, 405, 3450, 1515, surface));
-    SetColours(pic, QColor(255, 128, 0), QColor());
-  }
+  option_[1]->setChecked(true);
+}
 
-  for (const auto& info : kParamBoxes) boxes_.at(info.box)->setText(QString::fromLatin1(info.defaultText));
+// The LO RES and HI RES response-spectrum options.
+void MainWindow::BuildSpectrumPanel(QWidget* surface) {
+  const PanelPlace at{"Picture5", -15, 2025, 3990, 960};
+  PanelBuilder b(Panel(surface, at), at.left, at.top);
+  auto* group = new QButtonGroup(this);
+  const char* captions[2] = {"RESPONSE SPECTRA - LO RES:", "RESPONSE SPECTRA - HI RES:"};
+  for (int k = 0; k < 2; ++k) {
+    const double t = 180 + 390 * k;
+    QLabel* l = b.Label(QString::fromLatin1(captions[k]), 120, t, 3000, 300);
+    QRadioButton* o = b.Option(k == 0 ? "Option3" : "Option4", 3300, t);
+    o->setToolTip(QString::fromLatin1(captions[k]).chopped(1));
+    l->setBuddy(o);
+    group->addButton(o);
+    option_[k + 3] = o;
+  }
+}
 
-  // The toolbar strip across the top, with its picture buttons.
+// Stiffness, mass and damping, then the read-only period and frequency fields
+// of the last single run.
+void MainWindow::BuildStructurePanel(QWidget* surface) {
+  PanelBuilder b = BuildParamPanel(surface, kStructurePanel, boxes_);
+  struct Field {
+    const char* caption;
+    const char* box;
+    QLineEdit** field;
+  };
+  const Field fields[3] = {{"T (s) =", "Text22", &text22_},
+                           {"f (Hz) = ", "Text21", &text21_},
+                           {"Cir. f (rad/s) = ", "Text20", &text20_}};
+  double t = kStructurePanel.firstRowTop + kStructurePanel.boxes.size() * kStructurePanel.rowPitch;
+  for (const Field& field : fields) {
+    QLineEdit* e = b.Row(QString::fromLatin1(field.caption), field.box, QString(), t, kLeftBoxes,
+                         kBoxWidth, kDarkRed);
+    e->setFrame(false);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    QPalette pal = e->palette();
+    pal.setColor(QPalette::Base, kFormColour);
+    pal.setColor(QPalette::Text, kDarkRed);
+    e->setPalette(pal);
+    *field.field = e;
+    t += kStructurePanel.rowPitch;
+  }
+}
+
+// CATALOGUE with its list of records, USER-SUPPLIED with its file box.
+void MainWindow::BuildRecordPanel(QWidget* surface) {
+  const PanelPlace at{"Frame3D5", 3930, 6255, 3525, 1695};
+  QFrame* f = Panel(surface, at);
+  PanelBuilder b(f, at.left, at.top);
+  b.Heading(QStringLiteral("GROUND ACC. FILES:-"), 60);
+  auto* group = new QButtonGroup(this);
+  QLabel* cat = b.Label(QStringLiteral("CATALOGUE:"), 120, 390, 1500, 300);
+  option_[5] = b.Option("Option5", 1680, 390);
+  option_[5]->setToolTip(QStringLiteral("CATALOGUE"));
+  cat->setBuddy(option_[5]);
+  combo1_ = new QComboBox(f);
+  combo1_->setObjectName(QStringLiteral("Combo1"));
+  combo1_->setEditable(false);
+  combo1_->setGeometry(b.Rect(360, 690, 2895, 315));
+  QLabel* user = b.Label(QStringLiteral("USER-SUPPLIED:"), 120, 1050, 1500, 300);
+  option_[6] = b.Option("Option6", 1680, 1050);
+  option_[6]->setToolTip(QStringLiteral("USER-SUPPLIED"));
+  user->setBuddy(option_[6]);
+  text10_ = new QLineEdit(f);
+  text10_->setObjectName(QStringLiteral("Text10"));
+  text10_->setGeometry(b.Rect(360, 1350, 2895, 315));
+  text10_->setEnabled(false);
+  text10_->setToolTip(QStringLiteral("A record file of your own: pairs of time (s) and ground "
+                                     "acceleration (m/s²), or a PEER NGA .AT2 file"));
+  group->addButton(option_[5]);
+  group->addButton(option_[6]);
+  option_[5]->setChecked(true);
+}
+
+// The time step, and the heading of the peak responses below it.
+void MainWindow::BuildIntegrationPanel(QWidget* surface) {
+  PanelBuilder b = BuildParamPanel(surface, kIntegrationPanel, boxes_);
+  b.Heading(QStringLiteral("PEAK RESPONSES:-"), 840);
+}
+
+// The peak displacement and ductility demand of the last single run.
+void MainWindow::BuildPeakResponsePanel(QWidget* surface) {
+  const PanelPlace at{"Picture4", 3885, 9000, 3615, 810};
+  PanelBuilder b(Panel(surface, at), at.left, at.top);
+  b.Label(QStringLiteral("Displacement (mm) = "), 120, 90, 2200, 300, kDarkRed);
+  b.Label(QStringLiteral("Ductility demand = "), 120, 450, 2200, 300, kDarkRed);
+  label41_ = b.Label(QString(), 2400, 90, 1150, 300, kDarkRed);
+  label41_->setObjectName(QStringLiteral("Label41"));
+  label42_ = b.Label(QString(), 2400, 450, 1150, 300, kDarkRed);
+  label42_->setObjectName(QStringLiteral("Label42"));
+}
+
+// The strip across the top with a picture button for each command.
+void MainWindow::BuildToolbar(QWidget* surface) {
   auto* bar = new QFrame(surface);
   bar->setObjectName(QStringLiteral("Panel3D1"));
   bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -307,11 +371,10 @@ void MainWindow::BuildSurface() {
     button->setPalette(pal);
     tool_[t.number] = button;
   }
-  // The picture at the top right overlaps the strip's lower edge.
-  surface->findChild<QWidget*>(QStringLiteral("Picture1"))->raise();
 }
 
-void MainWindow::BuildMenus() {
+// The commands, with their shortcuts and toolbar icons.
+void MainWindow::BuildActions() {
   const auto action = [this](const char* name, const char* caption, QKeySequence key = {}) {
     auto* a = new QAction(QString::fromLatin1(caption), this);
     a->setObjectName(QString::fromLatin1(name));
@@ -331,11 +394,25 @@ void MainWindow::BuildMenus() {
   actDisRes_->setIcon(MakeToolIcon(ToolIcon::Chart));
   actAnimation_ = action("Animation", "Play Animation", QKeySequence(Qt::Key_F6));
   actAnimation_->setIcon(MakeToolIcon(ToolIcon::Animation));
+  actEnergy_ = action("Energy", "Energy - Time History");
   actAbout_ = action("about", "About ...");
   actManual_ = action("Manual", "OSCILAB Help", QKeySequence(Qt::Key_F1));
   actManual_->setShortcutContext(Qt::ApplicationShortcut);
   addAction(actManual_);  // F1 works without a menu entry
 
+  connect(actOldFile_, &QAction::triggered, this, &MainWindow::OldFile_Click);
+  connect(actChangePara_, &QAction::triggered, this, &MainWindow::ChangePara_Click);
+  connect(actExit_, &QAction::triggered, this, &MainWindow::exit_Click);
+  connect(actDoAna_, &QAction::triggered, this, &MainWindow::DoAna_Click);
+  connect(actDisRes_, &QAction::triggered, this, &MainWindow::DisRes_Click);
+  connect(actAnimation_, &QAction::triggered, this, &MainWindow::Animation_Click);
+  connect(actEnergy_, &QAction::triggered, this, &MainWindow::Energy_Click);
+  connect(actAbout_, &QAction::triggered, this, &MainWindow::about_Click);
+  connect(actManual_, &QAction::triggered, this, &MainWindow::ShowManual);
+}
+
+// File, Analysis, Results and Help.
+void MainWindow::BuildMenuBar() {
   QMenuBar* bar = menuBar();
   const auto menu = [bar](const char* name, const char* title, std::initializer_list<QAction*> as) {
     QMenu* m = bar->addMenu(QString::fromLatin1(title));
@@ -344,17 +421,8 @@ void MainWindow::BuildMenus() {
   };
   menu("InData", "File", {actOldFile_, actChangePara_, actExit_});
   menu("Analyse", "Analysis", {actDoAna_});
-  menu("Results", "Results", {actDisRes_, actAnimation_});
+  menu("Results", "Results", {actDisRes_, actAnimation_, actEnergy_});
   menu("Help", "Help", {actAbout_});
-
-  connect(actOldFile_, &QAction::triggered, this, &MainWindow::OldFile_Click);
-  connect(actChangePara_, &QAction::triggered, this, &MainWindow::ChangePara_Click);
-  connect(actExit_, &QAction::triggered, this, &MainWindow::exit_Click);
-  connect(actDoAna_, &QAction::triggered, this, &MainWindow::DoAna_Click);
-  connect(actDisRes_, &QAction::triggered, this, &MainWindow::DisRes_Click);
-  connect(actAnimation_, &QAction::triggered, this, &MainWindow::Animation_Click);
-  connect(actAbout_, &QAction::triggered, this, &MainWindow::about_Click);
-  connect(actManual_, &QAction::triggered, this, &MainWindow::ShowManual);
 }
 
 void MainWindow::FillCatalogue() {

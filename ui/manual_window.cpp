@@ -28,7 +28,10 @@ void ManualWindow::Open(const std::filesystem::path& file) {
     throw Error(Error::Kind::File, "cannot open the manual " + file.string() + ": " +
                                        f.errorString().toStdString());
   }
-  browser_->setSource(QUrl::fromLocalFile(name), QTextDocument::HtmlResource);
+  // ":/..." names a Qt resource, whose URL scheme is qrc.
+  const QUrl url = name.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + name)
+                                                       : QUrl::fromLocalFile(name);
+  browser_->setSource(url, QTextDocument::HtmlResource);
 }
 
 }  // namespace osc::ui

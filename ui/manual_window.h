@@ -1,5 +1,5 @@
-// The program's manual, opened by F1: an HTML file that ships with the
-// program, shown in a browser window with working internal links.
+// The program's manual, opened by F1: an HTML page compiled into the program
+// as a Qt resource, shown in a browser window with working internal links.
 #pragma once
 
 #include <QWidget>
@@ -15,9 +15,10 @@ class ManualWindow : public QWidget {
  public:
   explicit ManualWindow(QWidget* parent);
 
-  // Loads the manual file. Throws osc::Error when it cannot be read.
+  // Loads the manual from `file`, a Qt resource path (":/...") or a file.
+  // Throws osc::Error when it cannot be read.
   void Open(const std::filesystem::path& file);
-  QTextBrowser* Browser() const { return browser_; }
+  QTextBrowser* browser() const { return browser_; }
 
  private:
   QTextBrowser* browser_;

@@ -105,12 +105,12 @@ void PainterSurface::UsePen(int style) {
 void PainterSurface::ScaleChanged() {
   // A coordinate range of zero size cannot be mapped; everything then lands
   // on the window's left or top edge instead of dividing by zero.
-  xFactor_ = ScaleWidth() != 0 ? pixelWidth_ / ScaleWidth() : 0;
-  yFactor_ = ScaleHeight() != 0 ? pixelHeight_ / ScaleHeight() : 0;
+  xFactor_ = scaleWidth() != 0 ? pixelWidth_ / scaleWidth() : 0;
+  yFactor_ = scaleHeight() != 0 ? pixelHeight_ / scaleHeight() : 0;
 }
 
 QPointF PainterSurface::ToDevice(double x, double y) const {
-  return QPointF((x - ScaleLeft()) * xFactor_, (y - ScaleTop()) * yFactor_);
+  return QPointF((x - scaleLeft()) * xFactor_, (y - scaleTop()) * yFactor_);
 }
 
 double PainterSurface::TextWidth(const QString& s) const {

@@ -15,7 +15,7 @@ namespace {
 float F(double v) { return static_cast<float>(v); }
 
 void PrintAt(PlotSurface& target, double x, double y, const QString& s) {
-  target.SetCurrentPosition(F(x), F(y));
+  target.setCurrentPosition(F(x), F(y));
   target.Print(s);
 }
 
@@ -46,7 +46,7 @@ void PlotAxes(PlotSurface& target, double xMin, double xMax, double yMin, double
   const double right = xMax + 0.25 * dx;
   const double top = yMax + 0.25 * dy;
   const double bottom = yMin - 0.25 * dy;
-  target.SetScale(left, top, right, bottom);
+  target.setScale(left, top, right, bottom);
   target.Clear();
 
   target.Box(F(xMin), F(yMin), F(xMax), F(yMax));
@@ -75,7 +75,7 @@ void PlotAxes(PlotSurface& target, double xMin, double xMax, double yMin, double
   target.Line(F(xMin), 0, F(xMax), 0);
   target.Line(0, F(yMax), 0, F(yMin));
 
-  const double w = target.ScaleWidth();
+  const double w = target.scaleWidth();
   const QString blank = QStringLiteral(" ");
   PrintAt(target, left + w / 2 - target.TextWidth(title + blank) / 2, top, title);
   PrintAt(target, left, yMax - dy / 2, yCaption);
@@ -96,7 +96,7 @@ void PlotAxes(PlotSurface& target, double xMin, double xMax, double yMin, double
   PrintAt(target, xMax - target.TextWidth(xMaxText) / 2,
           (yMin - target.TextHeight(xMaxText)) * 1.26, xMaxText);
 
-  target.SetCurrentPosition(0, 0);
+  target.setCurrentPosition(0, 0);
 }
 
 void PlotCurve(PlotSurface& target, const std::vector<double>& xs, const std::vector<double>& ys,
@@ -105,10 +105,10 @@ void PlotCurve(PlotSurface& target, const std::vector<double>& xs, const std::ve
   if (count == 0) return;
   target.Point(F(xs[0]), F(ys[0]));
   for (std::size_t i = 1; i < count; ++i) {
-    const int saved = target.LineStyle();
-    target.SetLineStyle(lineStyle);
+    const int saved = target.lineStyle();
+    target.setLineStyle(lineStyle);
     target.LineTo(F(xs[i]), F(ys[i]));
-    target.SetLineStyle(saved);
+    target.setLineStyle(saved);
   }
 }
 

@@ -16,19 +16,19 @@ class PlotSurface {
   // Makes (x1, y1) the user coordinates of the client area's upper-left
   // corner and (x2, y2) those of its lower-right corner. With y1 > y2, y grows
   // upward.
-  void SetScale(double x1, double y1, double x2, double y2);
-  double ScaleLeft() const { return left_; }
-  double ScaleTop() const { return top_; }
+  void setScale(double x1, double y1, double x2, double y2);
+  double scaleLeft() const { return left_; }
+  double scaleTop() const { return top_; }
   // Right minus left, and bottom minus top (negative when y grows upward).
-  double ScaleWidth() const { return width_; }
-  double ScaleHeight() const { return height_; }
+  double scaleWidth() const { return width_; }
+  double scaleHeight() const { return height_; }
 
-  float CurrentX() const { return currentX_; }
-  float CurrentY() const { return currentY_; }
-  void SetCurrentPosition(float x, float y);
+  float currentX() const { return currentX_; }
+  float currentY() const { return currentY_; }
+  void setCurrentPosition(float x, float y);
 
-  int LineStyle() const { return lineStyle_; }  // 0 = solid
-  void SetLineStyle(int style) { lineStyle_ = style; }
+  int lineStyle() const { return lineStyle_; }  // 0 = solid
+  void setLineStyle(int style) { lineStyle_ = style; }
 
   // Fills the client area with the background colour.
   void Clear();

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "ui/form_font.h"
+#include "ui/fonts.h"
 #include "ui/twips.h"
 
 namespace osc::ui {
@@ -55,7 +55,7 @@ void ProgressWindow::Start() {
   raise();
 }
 
-void ProgressWindow::SetFraction(double fraction) {
+void ProgressWindow::setFraction(double fraction) {
   const double f = std::clamp(fraction, 0.0, 1.0);
   const int w = TwipsToPixels(static_cast<float>(kBarTwips * f), this);
   if (w == barWidth_) return;  // most reports leave the bar as it is

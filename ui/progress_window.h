@@ -23,9 +23,9 @@ class ProgressWindow : public QWidget {
   // starting width.
   void Start();
   // Sets the bar to `fraction` (0 to 1) of its full width.
-  void SetFraction(double fraction);
+  void setFraction(double fraction);
 
-  QFrame* Bar() const { return bar_; }
+  QFrame* bar() const { return bar_; }
 
  private:
   QFrame* bar_;

@@ -66,6 +66,17 @@ std::vector<ChartSpec> TimeHistoryCharts(TimeHistorySeries s) {
   return charts;
 }
 
+ChartSpec EnergyChart(EnergySeries s) {
+  const double lastTime = s.time.back();
+  const Series time = Share(s.time);
+  ChartSpec c = Chart("Form9", "Energy - Time History", 0, lastTime, s.range.min, s.range.max,
+                      " Time (s)", " Energy (kJ)", time, Share(s.input));
+  c.moreCurves = {{Share(s.kinetic), 1}, {Share(s.damping), 2}, {Share(s.spring), 3}};
+  c.legend = {"Input", "Kinetic", "Damping", "Spring"};
+  c.xCaptionUnderFrame = true;
+  return c;
+}
+
 std::vector<ChartSpec> SpectrumCharts(SpectrumSeries s) {
   const double lastPeriod = s.period.back();
   const double dispMax = ClampedMax(s.dispRange);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/energy_history.h"
 #include "data/result_files.h"
 
 namespace osc::ui {
@@ -23,6 +24,17 @@ struct ChartSpec {
   // The curve; two charts of one run may share a series.
   std::shared_ptr<const std::vector<double>> xs;
   std::shared_ptr<const std::vector<double>> ys;
+  // Further curves over the same xs, each in its own line style, and a
+  // legend (one label per curve, the first curve's first) when not empty.
+  struct Curve {
+    std::shared_ptr<const std::vector<double>> ys;
+    int lineStyle = 0;  // PlotSurface line style: 1 dash, 2 dot, 3 dash-dot
+  };
+  std::vector<Curve> moreCurves;
+  std::vector<std::string> legend;
+  // The x caption centred just under the frame instead of where PlotAxes
+  // puts it, which is inside the frame for a range starting at 0.
+  bool xCaptionUnderFrame = false;
 };
 
 // A range that PlotAxes can frame: the ends in order, and a range of zero
@@ -36,6 +48,11 @@ void MakeDrawableRange(double& lo, double& hi);
 // acceleration maxima are raised to 0 when negative; the minima and the force
 // maximum stay as read. The time axes run from 0 to the last time.
 std::vector<ChartSpec> TimeHistoryCharts(TimeHistorySeries series);
+
+// The energy chart (Form9): relative input, kinetic, damping and spring
+// energy (kJ) against time, solid, dashed, dotted and dash-dotted, with a
+// legend. The energy axis runs over every energy and 0.
+ChartSpec EnergyChart(EnergySeries series);
 
 // The displacement (Form7) and acceleration (Form8) spectra, with the same
 // rule for the maxima; the period axes run from 0 to the last period.

@@ -5,6 +5,7 @@
 
 #include "ui/chart_window.h"
 #include "ui/result_charts.h"
+#include "data/energy_history.h"
 #include "data/result_files.h"
 
 namespace osc::ui {
@@ -20,6 +21,7 @@ const ChartWindow::Layout kLayouts[] = {
     {"Form2", 7500, 7230, 7230, 2730, true, false},
     {"Form7", 7500, 540, 7230, 2730, false, true},
     {"Form8", 7500, 3855, 7230, 2730, false, true},
+    {"Form9", 7500, 540, 7260, 2805, true, false},
 };
 
 }  // namespace
@@ -46,17 +48,24 @@ void ResultPlots::Display(int modeCode, const std::filesystem::path& dir) {
   std::vector<ChartSpec> charts = (modeCode == 1 || modeCode == 2)
                                       ? TimeHistoryCharts(LoadTimeHistory(dir))
                                       : SpectrumCharts(LoadSpectra(dir));
-  for (ChartSpec& chart : charts) {
-    ChartWindow& window = windows_->Get(QString::fromStdString(chart.window));
-    // A window already open comes to the front; a new one opens there.
-    const bool wasOpen = window.isVisible();
-    window.show();
-    if (wasOpen) window.raise();
-    window.ShowChart(std::move(chart));
-  }
+  for (ChartSpec& chart : charts) Show(std::move(chart));
 }
 
-QWidget* ResultPlots::Window(const QString& name) const {
+void ResultPlots::DisplayEnergy(const std::filesystem::path& dir) {
+  ChartSpec chart = EnergyChart(LoadEnergyHistory(dir));
+  Show(std::move(chart));
+}
+
+void ResultPlots::Show(ChartSpec chart) {
+  ChartWindow& window = windows_->Get(QString::fromStdString(chart.window));
+  // A window already open comes to the front; a new one opens there.
+  const bool wasOpen = window.isVisible();
+  window.show();
+  if (wasOpen) window.raise();
+  window.ShowChart(std::move(chart));
+}
+
+QWidget* ResultPlots::window(const QString& name) const {
   const auto it = windows_->byName.find(name);
   return it == windows_->byName.end() ? nullptr : it->second.get();
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "ui/result_charts.h"
+
 class QWidget;
 
 namespace osc::ui {
@@ -23,11 +25,19 @@ class ResultPlots {
   // short or malformed result file; the windows are left as they were then.
   void Display(int modeCode, const std::filesystem::path& dir);
 
-  // A chart window by name ("Form2", "Form4", "Form5", "Form7", "Form8"), or
+  // Reads dynenergy.dat in `dir` (checked against dyndisp.dat) and draws the
+  // energy chart. Throws osc::Error naming the file and line of a fault; a
+  // spectrum mode writes no energy file.
+  void DisplayEnergy(const std::filesystem::path& dir);
+
+  // A chart window by name ("Form2", "Form4", "Form5", "Form7", "Form8",
+  // "Form9"), or
   // nullptr while it has not been opened.
-  QWidget* Window(const QString& name) const;
+  QWidget* window(const QString& name) const;
 
  private:
+  void Show(ChartSpec chart);
+
   struct Windows;
   std::unique_ptr<Windows> windows_;
 };

@@ -22,10 +22,10 @@ class RunController : public RunObserver {
 
   // Asks the run to stop at its next look (Esc, Exit).
   void RequestStop() { stop_ = true; }
-  bool StopRequested() const { return stop_; }
+  bool isStopRequested() const { return stop_; }
   // True once the run has asked anything: it has got past its checks and
   // created its result files.
-  bool Started() const { return started_; }
+  bool hasStarted() const { return started_; }
 
  private:
   std::function<void(double)> onProgress_;

@@ -1,5 +1,5 @@
-# The main window with its commands, the Help and progress windows, the
-# manual window, and the desktop program.
+# The main window with its commands, the Help and progress windows and the
+# manual window.
 target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window_logic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_controller.cpp
@@ -15,9 +15,3 @@ target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/manual_window.h
 )
 
-add_executable(oscilab ${PROJECT_SOURCE_DIR}/app/main.cpp)
-target_link_libraries(oscilab PRIVATE oscilab_ui)
-# Beside oscilab-batch in the build folder.
-set_target_properties(oscilab PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-install(TARGETS oscilab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.html DESTINATION ${OSCILAB_DOCS_INSTALL_DIR})

@@ -1,10 +1,24 @@
 #include "ui/window_logic.h"
 
-#include <system_error>
+#include <QCoreApplication>
+#include <QFile>
+
+#include "data/install_paths.h"
+
+#include "engine/energy_balance.h"
 
 namespace osc::ui {
 
 namespace fs = std::filesystem;
+
+QString CompletionMessage(const RunResult& r) {
+  QString text = QStringLiteral("Analysis completed");
+  if (r.ModeCode != 1 && r.ModeCode != 2) return text;  // a sweep has no energy balance
+  text += QLatin1Char('\n') + QString::fromStdString(EnergyBalanceLine(r.EnergyBalanceError));
+  const std::string warning = CoarseStepWarning(r.EnergyBalanceError, r.params.TimeStep);
+  if (!warning.empty()) text += QLatin1Char('\n') + QString::fromStdString(warning);
+  return text;
+}
 
 void OnSpectrumOptionChosen(RecordControls& c) {
   c.userOptionEnabled = false;
@@ -35,7 +49,7 @@ RecordChoice RecordChoiceOf(const RecordControls& c) {
 }
 
 std::vector<fs::path> RecordFolders() {
-  return {fs::path(OSCILAB_RECORDS_INSTALL_DIR), fs::path(OSCILAB_RECORDS_SOURCE_DIR)};
+  return CatalogueRecordDirs(fs::path(QCoreApplication::applicationDirPath().toStdString()));
 }
 
 RunOptions RunOptionsOf(const AnalysisControls& a, const RecordControls& r,
@@ -78,15 +92,11 @@ QString AboutText() {
       "Written by the OSCILAB developers.");
 }
 
-std::vector<fs::path> ManualCandidates() {
-  return {fs::path(OSCILAB_DOCS_INSTALL_DIR) / "manual.html",
-          fs::path(OSCILAB_DOCS_SOURCE_DIR) / "manual.html"};
-}
+std::vector<fs::path> ManualCandidates() { return {fs::path(":/oscilab/manual.html")}; }
 
 fs::path FindManual() {
-  std::error_code ec;
   for (const auto& p : ManualCandidates()) {
-    if (fs::is_regular_file(p, ec)) return p;
+    if (QFile::exists(QString::fromStdString(p.string()))) return p;
   }
   return {};
 }

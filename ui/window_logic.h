@@ -75,11 +75,16 @@ CommandStates CommandStatesFor(bool running);
 // ("1234.50", or "1234,50" in a German locale).
 QString FormatFixed2(double value, const QLocale& locale = QLocale());
 
+// The message of a completed run: "Analysis completed"; after a time
+// history a second line with the energy balance error, and a third, the
+// coarse-step warning, when that error exceeds 1 %.
+QString CompletionMessage(const RunResult& r);
+
 // The text of the About box.
 QString AboutText();
 
-// The program's manual: the installed copy, else the source tree's. Returns
-// an empty path when neither exists.
+// The program's manual, a Qt resource compiled into the program
+// (":/oscilab/manual.html"). Returns an empty path when it is missing.
 std::filesystem::path FindManual();
 // Where FindManual looks, in order, for messages.
 std::vector<std::filesystem::path> ManualCandidates();

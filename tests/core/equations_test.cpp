@@ -15,7 +15,7 @@ namespace {
 
 using osc::State;
 
-// The parameters of the worked evaluation.
+// A parameter set whose derivatives are evaluated by hand below.
 osc::ParamSet WorkedParams() {
   osc::ParamSet p;
   p.Stiffness = 3.92;
@@ -105,7 +105,7 @@ TEST(Derivs, WorkedEvaluationWithBothVelocitySigns) {
   EXPECT_NEAR(D[2], -1.16, 0.005);
   EXPECT_NEAR(D[3], -0.56, 1e-12);
 
-  // The intermediate values of the worked evaluation, from the formulas.
+  // The intermediate values of that hand evaluation, from the formulas.
   const double s = 1 - 2.0 * 0.01;
   const double zeta1 = (1 - std::exp(-0.2 * 2.0)) * 0.5;
   const double zeta2 = (2.0 * 0.1 + 0.3) * (zeta1 + 0.2);

@@ -1,5 +1,5 @@
 // A second, deliberately plain implementation of the oscillator analysis, used
-// only to check the library. It follows the written algorithm line by line:
+// only to check the library. It spells out every step of the model plainly:
 // state arrays indexed 1 to 4, the record stored from index 1, the
 // interpolation cache keyed by SlopeReady, the cycle tracker with its arrays
 // of 10001 entries, and every formula checked for a division by zero, an

@@ -1,5 +1,5 @@
-// Records far longer than the 15000 points of the old arrays: a million
-// points are read and analysed, and the result files hold every interval.
+// Records far longer than the catalogue's 15000 points: a million points are
+// read and analysed, and the result files hold every interval.
 #include <gtest/gtest.h>
 
 #include <charconv>

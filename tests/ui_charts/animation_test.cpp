@@ -30,10 +30,10 @@ TEST(AnimationModelTest, ScrollValuesGiveTimerIntervals) {
 TEST(AnimationModelTest, EachLineShiftsTheMassTenTwipsPerMillimetre) {
   AnimationModel m({-20, 20, 0});
   // As drawn: the column tops a little inside the corners of the mass.
-  EXPECT_EQ(m.AnimLine(), 1u);
-  EXPECT_FLOAT_EQ(m.MassLeft(), 4980);
-  EXPECT_FLOAT_EQ(m.LeftColumnTopX(), 5010);
-  EXPECT_FLOAT_EQ(m.RightColumnTopX(), 7485);
+  EXPECT_EQ(m.animLine(), 1u);
+  EXPECT_FLOAT_EQ(m.massLeft(), 4980);
+  EXPECT_FLOAT_EQ(m.leftColumnTopX(), 5010);
+  EXPECT_FLOAT_EQ(m.rightColumnTopX(), 7485);
 
   struct Step {
     double mass, left, right;
@@ -41,16 +41,16 @@ TEST(AnimationModelTest, EachLineShiftsTheMassTenTwipsPerMillimetre) {
   const Step steps[] = {{4780, 4780, 7315}, {5180, 5180, 7715}, {4980, 4980, 7515}};
   for (const Step& s : steps) {
     ASSERT_TRUE(m.Tick());
-    EXPECT_FLOAT_EQ(m.MassLeft(), s.mass);
-    EXPECT_FLOAT_EQ(m.LeftColumnTopX(), s.left);
-    EXPECT_FLOAT_EQ(m.RightColumnTopX(), s.right);
+    EXPECT_FLOAT_EQ(m.massLeft(), s.mass);
+    EXPECT_FLOAT_EQ(m.leftColumnTopX(), s.left);
+    EXPECT_FLOAT_EQ(m.rightColumnTopX(), s.right);
   }
-  EXPECT_EQ(m.AnimLine(), 4u);
-  EXPECT_TRUE(m.Finished());
+  EXPECT_EQ(m.animLine(), 4u);
+  EXPECT_TRUE(m.isFinished());
   // After the last line the picture stays where it was.
   EXPECT_FALSE(m.Tick());
-  EXPECT_EQ(m.AnimLine(), 4u);
-  EXPECT_FLOAT_EQ(m.MassLeft(), 4980);
+  EXPECT_EQ(m.animLine(), 4u);
+  EXPECT_FLOAT_EQ(m.massLeft(), 4980);
 }
 
 class RecordingMessenger : public Messenger {
@@ -95,29 +95,29 @@ TEST_F(AnimationWindowTest, LoadsWithItsElementsInPlaceAndTheTimerOff) {
 
   const auto* mass = w.findChild<const ShapeElement*>("Mass");
   ASSERT_NE(mass, nullptr);
-  EXPECT_EQ(mass->Twips(), QRectF(4980, 3270, 2535, 375));
-  EXPECT_EQ(LineNamed(w, "Line1_0")->Twips(), QLineF(5010, 3630, 4995, 5775));
-  EXPECT_EQ(LineNamed(w, "Line1_1")->Twips(), QLineF(7485, 3630, 7470, 5760));
-  EXPECT_EQ(LineNamed(w, "Line2")->Twips(), QLineF(4500, 5790, 7980, 5790));
-  EXPECT_EQ(LineNamed(w, "Line3_8")->Twips(), QLineF(4860 + 2880, 5790, 4620 + 2880, 6030));
-  EXPECT_EQ(LineNamed(w, "Line4_1")->Twips(), QLineF(7485, 3192, 7485, 2760));
-  EXPECT_EQ(w.Model().AnimLine(), 1u);
+  EXPECT_EQ(mass->twips(), QRectF(4980, 3270, 2535, 375));
+  EXPECT_EQ(LineNamed(w, "Line1_0")->twips(), QLineF(5010, 3630, 4995, 5775));
+  EXPECT_EQ(LineNamed(w, "Line1_1")->twips(), QLineF(7485, 3630, 7470, 5760));
+  EXPECT_EQ(LineNamed(w, "Line2")->twips(), QLineF(4500, 5790, 7980, 5790));
+  EXPECT_EQ(LineNamed(w, "Line3_8")->twips(), QLineF(4860 + 2880, 5790, 4620 + 2880, 6030));
+  EXPECT_EQ(LineNamed(w, "Line4_1")->twips(), QLineF(7485, 3192, 7485, 2760));
+  EXPECT_EQ(w.model().animLine(), 1u);
 }
 
 TEST_F(AnimationWindowTest, ScrollBarStartsTheReplayAndSetsItsSpeed) {
   AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
-  QTimer* timer = w.Timer1();
-  w.HScroll1()->setValue(32767);
+  QTimer* timer = w.timer1();
+  w.hScroll1()->setValue(32767);
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(timer->interval(), 1001);
-  w.HScroll1()->setValue(0);
+  w.hScroll1()->setValue(0);
   EXPECT_EQ(timer->interval(), 1);
   // The timer moves the picture one line per tick to the end.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Model().Finished(); }, 5000));
-  EXPECT_FLOAT_EQ(w.Mass()->Left(), 5180);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.model().isFinished(); }, 5000));
+  EXPECT_FLOAT_EQ(w.mass()->left(), 5180);
   EXPECT_FALSE(timer->isActive());
   // Once every line is shown the scroll bar starts nothing.
-  w.HScroll1()->setValue(100);
+  w.hScroll1()->setValue(100);
   EXPECT_FALSE(timer->isActive());
   EXPECT_TRUE(messenger_.messages.empty());
 }
@@ -130,39 +130,39 @@ TEST_F(AnimationWindowTest, TicksMoveTheMassAndColumnTopsAndThePicture) {
   EXPECT_NE(w.grab().toImage().pixelColor(probe), cyan);
 
   w.Tick();
-  EXPECT_FLOAT_EQ(w.Mass()->Left(), 4780);
-  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->X1(), 4780);
-  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_1")->X1(), 7315);
+  EXPECT_FLOAT_EQ(w.mass()->left(), 4780);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->x1(), 4780);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_1")->x1(), 7315);
   // Only the tops move.
-  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->X2(), 4995);
-  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->Y1(), 3630);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->x2(), 4995);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->y1(), 3630);
   EXPECT_EQ(w.grab().toImage().pixelColor(probe), cyan);
 
   w.Tick();
-  EXPECT_FLOAT_EQ(w.Mass()->Left(), 5180);
-  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->X1(), 5180);
-  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_1")->X1(), 7715);
-  EXPECT_EQ(w.Model().AnimLine(), 3u);
+  EXPECT_FLOAT_EQ(w.mass()->left(), 5180);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_0")->x1(), 5180);
+  EXPECT_DOUBLE_EQ(LineNamed(w, "Line1_1")->x1(), 7715);
+  EXPECT_EQ(w.model().animLine(), 3u);
 }
 
 TEST_F(AnimationWindowTest, ReplaysFromMemoryWhateverHappensToTheFile) {
   AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
   dir_.WriteLines("dyndisp.dat", {{0.01, 99}});  // a later run
   w.Tick();
-  EXPECT_FLOAT_EQ(w.Mass()->Left(), 4780);
+  EXPECT_FLOAT_EQ(w.mass()->left(), 4780);
   std::filesystem::remove(dir_.File("dyndisp.dat"));
   w.Tick();
-  EXPECT_FLOAT_EQ(w.Mass()->Left(), 5180);
+  EXPECT_FLOAT_EQ(w.mass()->left(), 5180);
 }
 
 TEST_F(AnimationWindowTest, AnEmptyFileLeavesThePictureAsDrawn) {
   dir_.WriteText("dyndisp.dat", "");
   AnimationWindow w(dir_.File("dyndisp.dat"), &messenger_);
-  w.HScroll1()->setValue(0);
+  w.hScroll1()->setValue(0);
   w.Tick();
-  EXPECT_FLOAT_EQ(w.Mass()->Left(), 4980);
-  EXPECT_DOUBLE_EQ(w.Column(0)->X1(), 5010);
-  EXPECT_DOUBLE_EQ(w.Column(1)->X1(), 7485);
+  EXPECT_FLOAT_EQ(w.mass()->left(), 4980);
+  EXPECT_DOUBLE_EQ(w.column(0)->x1(), 5010);
+  EXPECT_DOUBLE_EQ(w.column(1)->x1(), 7485);
 }
 
 TEST_F(AnimationWindowTest, AMissingFileOrBadLineStopsTheLoad) {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cmath>
 
-#include "ui/chart_font.h"
+#include "ui/fonts.h"
 #include "ui/painter_surface.h"
 #include "ui/plot_primitives.h"
 
@@ -29,8 +29,8 @@ int BlackInColumn(const QImage& image, int x, int y0, int y1) {
 TEST(PainterSurfaceTest, MapsUserCoordinatesOntoTheImage) {
   QImage image = Canvas(200, 100);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 10, 20, 0);  // y grows upward
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
+    s.setScale(0, 10, 20, 0);  // y grows upward
     s.Clear();
     s.Line(2, 5, 18, 5);  // pixels 20..180 on row 50
     s.Point(10, 2);       // pixel (100, 80)
@@ -45,21 +45,21 @@ TEST(PainterSurfaceTest, MapsUserCoordinatesOntoTheImage) {
 
 TEST(PainterSurfaceTest, TextHeightTakesTheSignOfTheVerticalScale) {
   QImage image = Canvas(200, 100);
-  PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
-  s.SetScale(0, 10, 20, 0);
+  PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
+  s.setScale(0, 10, 20, 0);
   const double up = s.TextHeight("Xg");
   EXPECT_LT(up, 0);
   EXPECT_GT(s.TextWidth("Xg"), 0);
   EXPECT_LT(s.TextWidth("X"), s.TextWidth("XXXX"));
-  s.SetScale(0, 0, 20, 10);
+  s.setScale(0, 0, 20, 10);
   EXPECT_DOUBLE_EQ(s.TextHeight("Xg"), -up);
 }
 
 TEST(PainterSurfaceTest, LinesFarOutsideTheWindowAreCutToIt) {
   QImage image = Canvas(200, 100);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 10, 20, 0);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
+    s.setScale(0, 10, 20, 0);
     s.Clear();
     s.Line(-1e30f, 5, 1e30f, 5);       // across the whole window
     s.Line(-1e30f, -1e30f, -1e29f, 3); // nowhere near it
@@ -72,7 +72,7 @@ TEST(PainterSurfaceTest, LinesFarOutsideTheWindowAreCutToIt) {
 TEST(PainterSurfaceTest, FrameFillsTheMiddleTwoThirds) {
   QImage image = Canvas(600, 300);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
     PlotAxes(s, 0, 10, -100, 80, " ", " ", " ");
   }
   // Frame sides at x = 100 and 500, top and bottom at y = 50 and 250.
@@ -95,8 +95,8 @@ TEST(PainterSurfaceTest, MillionPointCurveLeavesNoGaps) {
   }
   QImage image = Canvas(400, 100);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 1, 1, 0);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
+    s.setScale(0, 1, 1, 0);
     s.Clear();
     PlotCurve(s, xs, ys, n, 0);
   }
@@ -112,8 +112,8 @@ TEST(PainterSurfaceTest, LongPolylineIsContinuous) {
   for (int i = 0; i < n; ++i) xs[i] = 2.0 * i + 0.5;
   QImage image = Canvas(2 * n, 10);
   {
-    PainterSurface s(image, ClassicSansFont(8.25, true), kGreen, Qt::black);
-    s.SetScale(0, 0, 2 * n, 10);
+    PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
+    s.setScale(0, 0, 2 * n, 10);
     s.Clear();
     PlotCurve(s, xs, ys, n, 0);
   }

@@ -33,10 +33,10 @@ TEST_F(PlotPrimitivesTest, AxesOfAKnownRangeLandWhereTheFormulasPutThem) {
   PlotAxes(s, 0, 10, -100, 80, " ", " Time (s)", " Displ.(mm)");
 
   // Edges: a quarter of the range beyond the data on every side.
-  EXPECT_DOUBLE_EQ(s.ScaleLeft(), -2.5);
-  EXPECT_DOUBLE_EQ(s.ScaleLeft() + s.ScaleWidth(), 12.5);
-  EXPECT_DOUBLE_EQ(s.ScaleTop(), 125);
-  EXPECT_DOUBLE_EQ(s.ScaleTop() + s.ScaleHeight(), -145);
+  EXPECT_DOUBLE_EQ(s.scaleLeft(), -2.5);
+  EXPECT_DOUBLE_EQ(s.scaleLeft() + s.scaleWidth(), 12.5);
+  EXPECT_DOUBLE_EQ(s.scaleTop(), 125);
+  EXPECT_DOUBLE_EQ(s.scaleTop() + s.scaleHeight(), -145);
 
   ASSERT_GE(s.marks.size(), 2u);
   EXPECT_EQ(s.marks[0].kind, Mark::Clear);
@@ -83,8 +83,8 @@ TEST_F(PlotPrimitivesTest, AxesOfAKnownRangeLandWhereTheFormulasPutThem) {
     EXPECT_NEAR(printed[i].x1, texts[i].x, kTol);
     EXPECT_NEAR(printed[i].y1, texts[i].y, kTol);
   }
-  EXPECT_FLOAT_EQ(s.CurrentX(), 0);
-  EXPECT_FLOAT_EQ(s.CurrentY(), 0);
+  EXPECT_FLOAT_EQ(s.currentX(), 0);
+  EXPECT_FLOAT_EQ(s.currentY(), 0);
 }
 
 TEST_F(PlotPrimitivesTest, AxesAreDrawnEvenWhenZeroIsOutsideTheRange) {
@@ -132,9 +132,9 @@ TEST_F(PlotPrimitivesTest, CurveIsOnePolylineInTheGivenStyleAndLeavesTheSurfaceS
   for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{4, 3}}) {
     SCOPED_TRACE(c.count);
     RecordingSurface s;
-    s.SetLineStyle(2);
+    s.setLineStyle(2);
     PlotCurve(s, xs, ys, c.count, 0);
-    EXPECT_EQ(s.LineStyle(), 2);
+    EXPECT_EQ(s.lineStyle(), 2);
     EXPECT_EQ(s.Of(Mark::Point).size(), c.count == 0 ? 0u : 1u);
     const auto lines = s.Of(Mark::Line);
     ASSERT_EQ(lines.size(), c.lines);

@@ -28,7 +28,7 @@ class ResultPlotsTest : public ::testing::Test {
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
   ChartWindow* Chart(const char* name) const {
-    return qobject_cast<ChartWindow*>(plots_.Window(QString::fromLatin1(name)));
+    return qobject_cast<ChartWindow*>(plots_.window(QString::fromLatin1(name)));
   }
 
   TempFolder dir_;
@@ -54,11 +54,11 @@ void ExpectWindow(ChartWindow* w, const WindowCase& c) {
   EXPECT_EQ(w->size(), QSize(TwipsToPixels(c.width, w), TwipsToPixels(c.height, w)));
   EXPECT_EQ(w->pos(), QPoint(TwipsToPixels(c.left, w), TwipsToPixels(c.top, w)));
   EXPECT_EQ(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), c.minMaxButtons);
-  ASSERT_TRUE(w->Chart().has_value());
-  EXPECT_DOUBLE_EQ(w->Chart()->xMin, c.xMin);
-  EXPECT_DOUBLE_EQ(w->Chart()->xMax, c.xMax);
-  EXPECT_DOUBLE_EQ(w->Chart()->yMin, c.yMin);
-  EXPECT_DOUBLE_EQ(w->Chart()->yMax, c.yMax);
+  ASSERT_TRUE(w->chart().has_value());
+  EXPECT_DOUBLE_EQ(w->chart()->xMin, c.xMin);
+  EXPECT_DOUBLE_EQ(w->chart()->xMax, c.xMax);
+  EXPECT_DOUBLE_EQ(w->chart()->yMin, c.yMin);
+  EXPECT_DOUBLE_EQ(w->chart()->yMax, c.yMax);
 }
 
 TEST_F(ResultPlotsTest, TimeHistoryModesShowTheThreeTimeHistoryWindows) {
@@ -71,8 +71,8 @@ TEST_F(ResultPlotsTest, TimeHistoryModesShowTheThreeTimeHistoryWindows) {
                                   2880, false, 0, 0.03, -0.25, 0.5});
     ExpectWindow(Chart("Form5"),
                  {"Form5", "Force-Displacement ", 7500, 540, 7260, 2805, false, -4, 6, -80, 120});
-    EXPECT_EQ(plots_.Window("Form7"), nullptr);
-    EXPECT_EQ(plots_.Window("Form8"), nullptr);
+    EXPECT_EQ(plots_.window("Form7"), nullptr);
+    EXPECT_EQ(plots_.window("Form8"), nullptr);
   }
 }
 
@@ -84,7 +84,7 @@ TEST_F(ResultPlotsTest, EveryOtherModeShowsTheSpectra) {
                                   2730, true, 0, 0.3, 1, 3});
     ExpectWindow(Chart("Form8"), {"Form8", "Acceleration Response Spectrum", 7500, 3855, 7230,
                                   2730, true, 0, 0.3, 0.4, 0.9});
-    EXPECT_EQ(plots_.Window("Form2"), nullptr);
+    EXPECT_EQ(plots_.window("Form2"), nullptr);
   }
 }
 
@@ -96,20 +96,20 @@ TEST_F(ResultPlotsTest, AnOpenWindowIsRedrawnInPlace) {
   plots_.Display(1, dir_.Path());
   EXPECT_EQ(Chart("Form2"), first);
   EXPECT_TRUE(first->isVisible());
-  EXPECT_DOUBLE_EQ(first->Chart()->yMin, 7);
-  EXPECT_DOUBLE_EQ(first->Chart()->yMax, 9);
+  EXPECT_DOUBLE_EQ(first->chart()->yMin, 7);
+  EXPECT_DOUBLE_EQ(first->chart()->yMax, 9);
 }
 
 TEST_F(ResultPlotsTest, AFileProblemLeavesTheWindowsAsTheyWere) {
   // Before any window exists: none is created.
   dir_.WriteLines("dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}});
   EXPECT_THROW(plots_.Display(1, dir_.Path()), osc::Error);
-  EXPECT_EQ(plots_.Window("Form2"), nullptr);
-  EXPECT_EQ(plots_.Window("Form5"), nullptr);
+  EXPECT_EQ(plots_.window("Form2"), nullptr);
+  EXPECT_EQ(plots_.window("Form5"), nullptr);
 
   dir_.WriteLines("dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}, {0.03, 0.125}});
   plots_.Display(1, dir_.Path());
-  const QImage before = Chart("Form4")->Image();
+  const QImage before = Chart("Form4")->image();
   dir_.WriteText("dynloops.dat", "2,40\r\n-4,-80\r\nsix,120\r\n");
   dir_.WriteLines("dynacc.dat", {{0.01, 5}, {0.02, 6}, {0.03, 7}});
   try {
@@ -118,8 +118,8 @@ TEST_F(ResultPlotsTest, AFileProblemLeavesTheWindowsAsTheyWere) {
   } catch (const osc::Error& e) {
     EXPECT_NE(std::string(e.what()).find("dynloops.dat, line 3"), std::string::npos) << e.what();
   }
-  EXPECT_DOUBLE_EQ(Chart("Form4")->Chart()->yMax, 0.5);
-  EXPECT_EQ(Chart("Form4")->Image(), before);
+  EXPECT_DOUBLE_EQ(Chart("Form4")->chart()->yMax, 0.5);
+  EXPECT_EQ(Chart("Form4")->image(), before);
 }
 
 // Every window, the spectra too, repaints its chart from the kept image.
@@ -130,7 +130,7 @@ TEST_F(ResultPlotsTest, WindowsPaintTheirKeptChart) {
     SCOPED_TRACE(name);
     ChartWindow* w = Chart(name);
     const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage kept = w->Image().convertToFormat(QImage::Format_RGB32);
+    const QImage kept = w->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), kept.size());
     EXPECT_EQ(shown, kept);
     // The frame's left side runs down the window at a sixth of its width.
@@ -149,7 +149,7 @@ TEST_F(ResultPlotsTest, AResizedWindowDrawsItsChartAtTheNewSize) {
   w->resize(600, 300);
   const QImage shown = w->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(600, 300));
-  EXPECT_EQ(w->Image().size(), QSize(600, 300));
+  EXPECT_EQ(w->image().size(), QSize(600, 300));
   // The frame's left side at x = 100, from y = 50 to 250.
   int black = 0;
   for (int y = 52; y < 248; ++y) black += shown.pixelColor(100, y) == Qt::black;

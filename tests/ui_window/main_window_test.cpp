@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -101,9 +102,9 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void ExpectIdle() const {
-    EXPECT_FALSE(w->running());
+    EXPECT_FALSE(w->isRunning());
     EXPECT_FALSE(w->progressWindow()->isVisible());
-    for (const char* a : {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "exit"}) {
+    for (const char* a : {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "Energy", "exit"}) {
       EXPECT_TRUE(Act(a)->isEnabled()) << a;
     }
     for (int k : {1, 2, 3, 4, 5}) EXPECT_TRUE(Opt(k)->isEnabled()) << k;
@@ -176,7 +177,8 @@ TEST_F(MainWindowTest, StartUpState) {
       {"OldFile", "Last Input Data File", {}}, {"ChangePara", "Save Input Data", {}},
       {"exit", "Exit", {}}, {"DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
       {"DisRes", "Display Results", QKeySequence(Qt::Key_F3)},
-      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)}, {"about", "About ...", {}}};
+      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)}, {"about", "About ...", {}},
+      {"Energy", "Energy - Time History", {}}};
   for (const auto& [name, caption, key] : entries) {
     EXPECT_EQ(Act(name)->text(), QString::fromLatin1(caption));
     EXPECT_EQ(Act(name)->shortcut(), key) << name;
@@ -184,6 +186,46 @@ TEST_F(MainWindowTest, StartUpState) {
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, QStringList({"File", "Analysis", "Results", "Help"}));
+}
+
+// Each parameter box is captioned by the label of its entry in the parameter
+// table; the boxes of a column line up whatever panel holds them, and the Tab
+// key visits them column by column, top to bottom.
+TEST_F(MainWindowTest, ParameterBoxesAreCaptionedAlignedAndVisitedInOrder) {
+  const QList<QLabel*> labels = w->findChildren<QLabel*>();
+  for (const auto& b : kParamBoxes) {
+    QLineEdit* box = Box(b.box);
+    QStringList captions;
+    for (const QLabel* l : labels) {
+      if (l->buddy() == box) captions << l->text();
+    }
+    EXPECT_EQ(captions, QStringList{QString::fromLatin1(b.label)}) << b.box;
+  }
+
+  const auto leftEdge = [this](const char* box) { return Box(box)->mapTo(w.get(), QPoint()).x(); };
+  const std::vector<const char*> left = {"Text1", "Text2", "Text3", "Text4", "Text5",
+                                         "Text6", "Text7", "Text8", "Text9"};
+  const std::vector<const char*> right = {"Text23", "Text12", "Text13", "Text15",
+                                          "Text16", "Text17", "Text18", "Text19"};
+  // 2760 and 6330 twips from the window's left edge.
+  for (const char* box : left) EXPECT_EQ(leftEdge(box), TwipsToPixels(2760, w.get())) << box;
+  for (const char* box : right) EXPECT_EQ(leftEdge(box), TwipsToPixels(6330, w.get())) << box;
+
+  std::vector<std::string> visited;
+  QWidget* next = w.get();
+  for (int k = 0; k < 200; ++k) {
+    next = next->nextInFocusChain();
+    if (next == w.get()) break;
+    const std::string name = next->objectName().toStdString();
+    if (std::any_of(kParamBoxes.begin(), kParamBoxes.end(),
+                    [&](const BoxInfo& b) { return name == b.box; })) {
+      visited.push_back(name);
+    }
+  }
+  std::vector<std::string> expected(left.begin(), left.end());
+  expected.insert(expected.end(), right.begin(), right.end());
+  expected.push_back("Text14");
+  EXPECT_EQ(visited, expected);
 }
 
 TEST_F(MainWindowTest, OptionHandlersOnTheWidgets) {
@@ -277,10 +319,17 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
     UseShortRecord();
     w->DoAna_Click();
 
-    ASSERT_EQ(Only().text, QStringLiteral("Analysis completed"));
+    // A time history's message: "Analysis completed", then the energy
+    // balance of the run, with a period as decimal separator in any locale.
+    const QStringList lines = Only().text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << Only().text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Analysis completed"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Energy balance error = "))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QLatin1Char(','))) << lines[1].toStdString();
     EXPECT_FALSE(Only().failure);
     ExpectIdle();
     EXPECT_EQ(w->modeCode(), 1);
+    EXPECT_TRUE(fs::exists(work() / "dynenergy.dat"));
 
     // The same run straight through the engine gives the shown values.
     const RunResult r = RunAnalysis(ReadParamSet(w->boxTexts()), RunOptionsOf(w->analysisControls(),
@@ -302,11 +351,21 @@ TEST_F(MainWindowTest, LinearRunLeavesTheDuctilityAlone) {
   Get<QLabel>("Label42")->setText(QStringLiteral("from before"));
   Opt(2)->click();
   w->DoAna_Click();
-  ASSERT_EQ(Only().text, QStringLiteral("Analysis completed"));
+  ASSERT_TRUE(Only().text.startsWith(QStringLiteral("Analysis completed\nEnergy balance error = ")))
+      << Only().text.toStdString();
   EXPECT_EQ(w->modeCode(), 2);
   EXPECT_FALSE(Get<QLabel>("Label41")->text().isEmpty());
   EXPECT_EQ(Get<QLabel>("Label42")->text(), QStringLiteral("from before"));
   EXPECT_EQ(Box("Text22")->text(), QStringLiteral("1.75"));
+
+  // Results > Energy - Time History charts the run's energies.
+  messenger.messages.clear();
+  Act("Energy")->trigger();
+  EXPECT_TRUE(messenger.messages.empty()) << Only().text.toStdString();
+  QWidget* chart = w->resultPlots().Window(QStringLiteral("Form9"));
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isVisible());
+  EXPECT_EQ(chart->windowTitle(), QStringLiteral("Energy - Time History"));
 }
 
 TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {
@@ -323,6 +382,34 @@ TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {
   EXPECT_TRUE(Get<QLabel>("Label41")->text().isEmpty());
   EXPECT_TRUE(Box("Text22")->text().isEmpty());
   EXPECT_TRUE(fs::exists(work() / "dispspec.dat"));
+  // A sweep writes no energies: the energy chart says which file is missing.
+  messenger.messages.clear();
+  Act("Energy")->trigger();
+  EXPECT_TRUE(Only().failure);
+  EXPECT_TRUE(Only().text.contains(QStringLiteral("dynenergy.dat"))) << Only().text.toStdString();
+}
+
+TEST(CompletionMessage, AddsTheEnergyBalanceToTimeHistoriesOnly) {
+  const struct {
+    int mode;
+    double error;
+    const char* text;
+  } cases[] = {
+      {3, 0.5, "Analysis completed"},
+      {1, 1.2e-5, "Analysis completed\nEnergy balance error = 0.0012 %"},
+      {2, 0.01, "Analysis completed\nEnergy balance error = 1.0000 %"},
+      {1, 0.0234,
+       "Analysis completed\nEnergy balance error = 2.3400 %\nThe energy balance error exceeds "
+       "1 %: the Time Step (sec) 0.01 is too coarse for this record and structure. Run again "
+       "with a smaller time step, for example 0.001 s."},
+  };
+  for (const auto& c : cases) {
+    RunResult r;
+    r.ModeCode = c.mode;
+    r.EnergyBalanceError = c.error;
+    r.params.TimeStep = 0.01;
+    EXPECT_EQ(CompletionMessage(r).toStdString(), c.text) << c.mode;
+  }
 }
 
 TEST_F(MainWindowTest, FailedRunsReportAndLeaveTheWindowUsable) {
@@ -365,7 +452,7 @@ TEST_F(MainWindowTest, EscCancelsTheRunAndKeepsItsFiles) {
   bool checked = false;
   QTimer::singleShot(0, w.get(), [&] {
     checked = true;
-    EXPECT_TRUE(w->running());
+    EXPECT_TRUE(w->isRunning());
     EXPECT_TRUE(w->progressWindow()->isVisible());
     for (const char* a : {"DoAna", "OldFile", "DisRes", "Animation"}) {
       EXPECT_FALSE(Act(a)->isEnabled()) << a;
@@ -393,17 +480,17 @@ TEST_F(MainWindowTest, ExitDuringARunEndsTheProgramAtOnce) {
   w->DoAna_Click();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(messenger.messages.empty());
-  EXPECT_FALSE(w->running());
+  EXPECT_FALSE(w->isRunning());
 }
 
 TEST_F(MainWindowTest, ProgressBarFollowsTheRun) {
   ProgressWindow* p = w->progressWindow();
   p->Start();
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(105, p));
-  p->SetFraction(0.5);
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(2175 * 0.5, p));
-  p->SetFraction(1.0);
-  EXPECT_EQ(p->Bar()->width(), TwipsToPixels(2175, p));
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(105, p));
+  p->setFraction(0.5);
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(2175 * 0.5, p));
+  p->setFraction(1.0);
+  EXPECT_EQ(p->bar()->width(), TwipsToPixels(2175, p));
   p->hide();
 }
 
@@ -469,7 +556,7 @@ TEST_F(MainWindowTest, AboutAndManual) {
   Act("Manual")->trigger();
   ASSERT_TRUE(messenger.messages.empty()) << messenger.messages[0].text.toStdString();
   EXPECT_TRUE(w->manualWindow()->isVisible());
-  EXPECT_TRUE(w->manualWindow()->Browser()->toPlainText().contains(QStringLiteral("OSCILAB")));
+  EXPECT_TRUE(w->manualWindow()->browser()->toPlainText().contains(QStringLiteral("OSCILAB")));
   w->manualWindow()->hide();
 }
 
@@ -488,10 +575,10 @@ TEST_F(MainWindowTest, DisplayResultsBeforeAnyRunShowsEarlierSpectra) {
   }
   Act("DisRes")->trigger();
   EXPECT_TRUE(messenger.messages.empty());
-  ASSERT_NE(w->resultPlots().Window(QStringLiteral("Form7")), nullptr);
-  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form7"))->isVisible());
-  EXPECT_TRUE(w->resultPlots().Window(QStringLiteral("Form8"))->isVisible());
-  EXPECT_EQ(w->resultPlots().Window(QStringLiteral("Form2")), nullptr);
+  ASSERT_NE(w->resultPlots().window(QStringLiteral("Form7")), nullptr);
+  EXPECT_TRUE(w->resultPlots().window(QStringLiteral("Form7"))->isVisible());
+  EXPECT_TRUE(w->resultPlots().window(QStringLiteral("Form8"))->isVisible());
+  EXPECT_EQ(w->resultPlots().window(QStringLiteral("Form2")), nullptr);
 }
 
 }  // namespace

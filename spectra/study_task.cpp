@@ -1,0 +1,194 @@
+#include "spectra/study_task.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "data/line_format.h"
+#include "engine/modes.h"
+#include "model/error.h"
+#include "model/number_text.h"
+#include "spectra/elastic_spectrum.h"
+
+namespace osc {
+
+std::size_t StudyTaskCount(const Study& study) {
+  return study.records.size() * study.dampingsPct.size() * study.periods.size();
+}
+
+StudyTask StudyTaskAt(const Study& study, std::size_t k) {
+  const std::size_t D = study.dampingsPct.size(), P = study.periods.size();
+  return {k / (D * P), (k / P) % D, k % P};
+}
+
+std::shared_ptr<const TaskRecord> LoadTaskRecord(const Study& study, std::size_t record) {
+  auto rec = std::make_shared<TaskRecord>();
+  rec->record = record;
+  const StudyRecord& r = study.records.at(record);
+  rec->raw = ReadScaledRecord(r, StudyRecordPath(r, study), nullptr);
+  if (study.kind != OscillatorKind::Elastic) {
+    const bool nl = study.kind == OscillatorKind::Nonlinear;
+    for (double d : study.dampingsPct) {
+      // The case points at rec->raw, which stays where it is.
+      rec->cases.push_back(MakeInelasticCase(study.params, nl, d, rec->raw));
+      rec->normalised.push_back(NormaliseRecord(rec->raw, rec->cases.back().base.PeakDisp));
+    }
+  }
+  return rec;
+}
+
+const TaskRecord& TaskRecordCache::Get(const Study& study, std::size_t record) {
+  if (!last_ || last_->record != record) {
+    last_.reset();  // one record held at a time
+    last_ = LoadTaskRecord(study, record);
+  }
+  return *last_;
+}
+
+namespace {
+
+TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, std::size_t p,
+                     const StopRequested& stop) {
+  TaskRows out;
+  const double T = study.periods[p];
+  const double zeta = study.dampingsPct[d] / 100;
+  const auto spectrumRow = [&]() -> SpectrumRow& {
+    out.spectrum.emplace_back();
+    SpectrumRow& row = out.spectrum.back();
+    row.record = rec.record;
+    row.damping = d;
+    row.period = p;
+    return row;
+  };
+  if (study.kind == OscillatorKind::Elastic) {
+    const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, study.peaks);
+    SpectrumRow& row = spectrumRow();
+    row.sdMm = e.sdMm;
+    row.svMmS = e.svMmS;
+    row.saG = e.saG;
+    row.psvMmS = e.psvMmS;
+    row.psaG = e.psaG;
+    return out;
+  }
+  const InelasticCase& c = rec.cases[d];
+  if (study.ductilityTargets.empty()) {
+    const FixedStrengthPeaks f = FixedStrengthResponse(c, rec.normalised[d], T, stop);
+    SpectrumRow& row = spectrumRow();
+    row.sdMm = f.sdMm;
+    row.saG = f.saG;
+    row.ductility = f.ductility;
+    return out;
+  }
+  const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps);
+  const double sdM = e.sdMm / 1000;
+  const std::vector<DuctilityResult> res =
+      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilitySearch{}, stop);
+  const double mass = SweepMass(c.base.Stiffness, T);
+  const double fe = c.base.Stiffness * sdM;
+  for (std::size_t t = 0; t < res.size(); ++t) {
+    out.ductility.emplace_back();
+    DuctilityRow& row = out.ductility.back();
+    row.record = rec.record;
+    row.damping = d;
+    row.target = t;
+    row.period = p;
+    const DuctilityResult& r = res[t];
+    row.eta = r.eta;
+    row.trials = r.trials;
+    row.converged = r.converged;
+    row.status = r.status;
+    if (r.eta > 0) {
+      const ParamSet ps = StrengthScaledParams(c, T, r.eta);
+      row.fyMn = ps.PeakResistance;
+      row.cy = ps.PeakResistance * 1e6 / (mass * kGravity);
+      row.r = fe / ps.PeakResistance;
+      row.uyMm = ps.YieldDisp * 1000;
+      row.umMm = r.umMm;
+      row.mu = r.mu;
+      row.saG = r.saG;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t d,
+                          std::size_t p, const StopRequested& stop) {
+  try {
+    return ComputeRows(study, rec, d, p, stop);
+  } catch (const Error& e) {
+    if (e.kind() == Error::Kind::Cancelled) throw;
+    throw Error(e.kind(), study.records[rec.record].given + ", damping " +
+                              FormatNumber(study.dampingsPct[d]) + " %, period " +
+                              FormatNumber(study.periods[p]) + " s: " + e.what());
+  }
+}
+
+void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult& result) {
+  const std::size_t P = study.periods.size(), M = study.ductilityTargets.size();
+  const StudyTask t = StudyTaskAt(study, k);
+  const std::size_t rd = k / P;  // record x D + damping
+  for (SpectrumRow& row : rows.spectrum) result.spectrum.at(k) = std::move(row);
+  for (DuctilityRow& row : rows.ductility)
+    result.ductility.at((rd * M + row.target) * P + t.period) = std::move(row);
+}
+
+void LayOutStudyRows(const Study& study, StudyResult& result) {
+  const std::size_t R = study.records.size(), D = study.dampingsPct.size(),
+                    P = study.periods.size(), M = study.ductilityTargets.size();
+  if (M == 0) {
+    result.spectrum.resize(R * D * P);
+    for (std::size_t r = 0; r < R; ++r)
+      for (std::size_t d = 0; d < D; ++d)
+        for (std::size_t p = 0; p < P; ++p) {
+          SpectrumRow& row = result.spectrum[(r * D + d) * P + p];
+          row.record = r;
+          row.damping = d;
+          row.period = p;
+        }
+  } else {
+    result.ductility.resize(R * D * M * P);
+    for (std::size_t r = 0; r < R; ++r)
+      for (std::size_t d = 0; d < D; ++d)
+        for (std::size_t t = 0; t < M; ++t)
+          for (std::size_t p = 0; p < P; ++p) {
+            DuctilityRow& row = result.ductility[((r * D + d) * M + t) * P + p];
+            row.record = r;
+            row.damping = d;
+            row.target = t;
+            row.period = p;
+          }
+  }
+}
+
+double StudyTaskCost(const Study& study, const std::vector<RecordInfo>& records, std::size_t k) {
+  const StudyTask t = StudyTaskAt(study, k);
+  const RecordInfo& info = records.at(t.record);
+  const double intervals = std::max<double>(1, static_cast<double>(info.points) - 1);
+  const double T = study.periods[t.period];
+  const double dt = info.dtS > 0 ? info.dtS : 0.01;
+  // The elastic recursion's steps of at most T/20 per interval.
+  const double elasticSteps = intervals * std::max(1.0, std::ceil(dt / (T / 20)));
+  if (study.kind == OscillatorKind::Elastic) return elasticSteps;
+  const double h = study.params.TimeStep > 0 ? study.params.TimeStep : dt;
+  const double substeps = intervals * std::max(1.0, std::ceil(dt / h));
+  if (study.ductilityTargets.empty()) return substeps;
+  // The shared strength scan, then a bisection of about a dozen runs per target.
+  const double runs = 10.0 + 12.0 * static_cast<double>(study.ductilityTargets.size());
+  return elasticSteps + runs * substeps;
+}
+
+std::vector<std::size_t> TasksCostliestFirst(const Study& study,
+                                             const std::vector<RecordInfo>& records) {
+  const std::size_t n = StudyTaskCount(study);
+  std::vector<double> cost(n);
+  for (std::size_t k = 0; k < n; ++k) cost[k] = StudyTaskCost(study, records, k);
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
+  return order;
+}
+
+}  // namespace osc

@@ -1,0 +1,79 @@
+// A study's work as tasks that can be computed one by one anywhere: task
+// (record, damping, period) gives that period's rows, read from the record
+// where the task runs. The single-machine run, the parts of a sharded run and
+// the ranks of a distributed run all compute their rows here.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "data/record.h"
+#include "spectra/inelastic_spectrum.h"
+#include "spectra/study.h"
+
+namespace osc {
+
+// Task index k = (record x dampings + damping) x periods + period: the order
+// of the result rows.
+struct StudyTask {
+  std::size_t record = 0, damping = 0, period = 0;
+};
+
+std::size_t StudyTaskCount(const Study& study);
+StudyTask StudyTaskAt(const Study& study, std::size_t k);
+
+// The rows of one task: one spectrum row, or one row per ductility target.
+struct TaskRows {
+  std::vector<SpectrumRow> spectrum;
+  std::vector<DuctilityRow> ductility;
+};
+
+// A record read and scaled for its tasks, with each damping's oscillator case
+// (linear and nonlinear). Not copied: the cases point at `raw`.
+struct TaskRecord {
+  std::size_t record = 0;
+  RawRecord raw;
+  std::vector<InelasticCase> cases;       // per damping
+  std::vector<GroundRecord> normalised;   // per damping: raw / PeakDisp
+  TaskRecord() = default;
+  TaskRecord(const TaskRecord&) = delete;
+  TaskRecord& operator=(const TaskRecord&) = delete;
+};
+
+// Reads record `record` of the study. Throws osc::Error naming the file.
+std::shared_ptr<const TaskRecord> LoadTaskRecord(const Study& study, std::size_t record);
+
+// Keeps the last record read, so that tasks of one record read it once.
+// One per thread.
+class TaskRecordCache {
+ public:
+  const TaskRecord& Get(const Study& study, std::size_t record);
+
+ private:
+  std::shared_ptr<const TaskRecord> last_;
+};
+
+// Computes one task. A failure is an osc::Error whose message starts with the
+// record, damping and period ("NAME, damping 5 %, period 0.1 s: ...");
+// "cancelled" passes unchanged.
+TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t damping,
+                          std::size_t period, const StopRequested& stop);
+
+// Puts a task's rows in their places of a result laid out by LayOutStudyRows.
+void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult& result);
+
+// Sizes result.spectrum or result.ductility and fills in every row's indices.
+void LayOutStudyRows(const Study& study, StudyResult& result);
+
+// A relative estimate of a task's cost, for handing out the costliest first:
+// the record's points x the substeps of each interval (elastic: intervals cut
+// to T/20, so short periods cost more) x the runs of the oscillator the
+// task needs (about 40 for constant ductility, per target).
+double StudyTaskCost(const Study& study, const std::vector<RecordInfo>& records, std::size_t k);
+
+// Every task index, costliest first (ties in index order).
+std::vector<std::size_t> TasksCostliestFirst(const Study& study,
+                                             const std::vector<RecordInfo>& records);
+
+}  // namespace osc

@@ -1,0 +1,67 @@
+// Threads that compute study tasks handed to them one at a time, each thread
+// with its own last-record cache; the finished tasks come back in the order
+// they finish. The distributed run and the sharded run feed it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/error.h"
+#include "spectra/study.h"
+#include "spectra/study_task.h"
+
+namespace osc {
+
+struct TaskOutcome {
+  std::size_t task = 0;
+  TaskRows rows;
+  bool failed = false;
+  Error::Kind errorKind = Error::Kind::Input;
+  std::string message;  // the failure's message
+};
+
+class TaskPool {
+ public:
+  // threads >= 1. The study must outlive the pool.
+  TaskPool(const Study& study, unsigned threads);
+  ~TaskPool();
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+  void Submit(std::size_t task);
+  // A finished task, or nothing when none finished within `wait`.
+  std::optional<TaskOutcome> Next(std::chrono::milliseconds wait);
+  // Tasks submitted and not yet returned by Next.
+  std::size_t InFlight() const;
+  unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+
+ private:
+  void Work();
+  const Study& study_;
+  mutable std::mutex mu_;
+  std::condition_variable todoCv_, doneCv_;
+  std::deque<std::size_t> todo_;
+  std::deque<TaskOutcome> done_;
+  std::size_t inFlight_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Computes the given tasks (in the order given, the pool taking the next
+// whenever a thread is free) and returns their rows by task index. When tasks
+// fail, no task after the earliest failed index is started, and the earliest
+// failure is thrown once the tasks before it are done, so the error is the
+// same for every thread count. `onDone(finished, total)` after each task.
+std::vector<std::pair<std::size_t, TaskRows>> ComputeTasks(
+    const Study& study, const std::vector<std::size_t>& tasks, unsigned threads,
+    const std::function<void(std::size_t, std::size_t)>& onDone = {});
+
+}  // namespace osc

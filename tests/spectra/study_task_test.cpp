@@ -1,0 +1,144 @@
+// Study tasks: the cost order, the split into parts, and the bytes that carry
+// rows between ranks and into part files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "model/error.h"
+#include "spectra/study_part.h"
+#include "spectra/study_task.h"
+#include "spectra/task_codec.h"
+
+namespace osc {
+namespace {
+
+RecordInfo Info(std::size_t points, double dt) {
+  RecordInfo r;
+  r.points = points;
+  r.dtS = dt;
+  return r;
+}
+
+Study ThreeRecords(OscillatorKind kind) {
+  Study s;
+  s.kind = kind;
+  s.records = {{"a", true, 1}, {"b", true, 1}, {"c", true, 1}};
+  s.dampingsPct = {2, 5};
+  s.periods = {0.05, 0.1, 0.5, 1, 2};
+  return s;
+}
+
+TEST(StudyTasks, IndicesFollowTheRowOrder) {
+  const Study s = ThreeRecords(OscillatorKind::Elastic);
+  ASSERT_EQ(StudyTaskCount(s), 30u);
+  // k = (record x 2 + damping) x 5 + period
+  const StudyTask t = StudyTaskAt(s, 2 * 10 + 1 * 5 + 3);
+  EXPECT_EQ(t.record, 2u);
+  EXPECT_EQ(t.damping, 1u);
+  EXPECT_EQ(t.period, 3u);
+}
+
+TEST(StudyTasks, CostsRankLongerRecordsShortElasticPeriodsAndDuctilityHigher) {
+  const std::vector<RecordInfo> recs = {Info(1000, 0.02), Info(3000, 0.02), Info(2000, 0.01)};
+  Study e = ThreeRecords(OscillatorKind::Elastic);
+  // Elastic, record 0: 0.05 s needs T/20 = 0.0025 s steps (8 per interval), 2 s one.
+  EXPECT_DOUBLE_EQ(StudyTaskCost(e, recs, 0), 999.0 * 8);
+  EXPECT_DOUBLE_EQ(StudyTaskCost(e, recs, 4), 999.0);
+  Study n = ThreeRecords(OscillatorKind::Nonlinear);
+  n.params.TimeStep = 0.001;
+  // Nonlinear: substeps of 0.001 s, the same for every period of a record.
+  EXPECT_DOUBLE_EQ(StudyTaskCost(n, recs, 0), 999.0 * 20);
+  EXPECT_DOUBLE_EQ(StudyTaskCost(n, recs, 10), 2999.0 * 20);
+  EXPECT_DOUBLE_EQ(StudyTaskCost(n, recs, 20), 1999.0 * 10);
+  Study m = n;
+  m.ductilityTargets = {2, 4};
+  EXPECT_GT(StudyTaskCost(m, recs, 0), 20 * StudyTaskCost(n, recs, 0));
+  // Costliest first: record 1's ten tasks, then record 2's, then record 0's.
+  const std::vector<std::size_t> order = TasksCostliestFirst(n, recs);
+  ASSERT_EQ(order.size(), 30u);
+  EXPECT_EQ(order[0], 10u);
+  EXPECT_EQ(order[9], 19u);
+  EXPECT_EQ(order[10], 20u);
+  EXPECT_EQ(order[29], 9u);
+}
+
+TEST(StudyTasks, PartsCoverEveryTaskOnceWithBalancedWork) {
+  const std::vector<RecordInfo> recs = {Info(1000, 0.02), Info(3000, 0.02), Info(2000, 0.01)};
+  for (OscillatorKind kind : {OscillatorKind::Elastic, OscillatorKind::Nonlinear}) {
+    const Study s = ThreeRecords(kind);
+    double biggest = 0;
+    for (std::size_t k = 0; k < StudyTaskCount(s); ++k)
+      biggest = std::max(biggest, StudyTaskCost(s, recs, k));
+    for (std::size_t n : {1u, 2u, 3u, 7u, 30u, 45u}) {
+      SCOPED_TRACE(n);
+      std::multiset<std::size_t> seen;
+      double lo = 1e300, hi = 0;
+      for (std::size_t i = 1; i <= n; ++i) {
+        double load = 0;
+        for (std::size_t k : ShardTasks(s, recs, {i, n})) {
+          seen.insert(k);
+          load += StudyTaskCost(s, recs, k);
+        }
+        lo = std::min(lo, load);
+        hi = std::max(hi, load);
+      }
+      ASSERT_EQ(seen.size(), StudyTaskCount(s));
+      for (std::size_t k = 0; k < StudyTaskCount(s); ++k) EXPECT_EQ(seen.count(k), 1u) << k;
+      // Greedy to the least loaded part: no part exceeds another by more
+      // than one task.
+      EXPECT_LE(hi - lo, biggest);
+    }
+  }
+}
+
+TEST(TaskCodec, RowsComeBackBitForBit) {
+  TaskRows rows;
+  SpectrumRow s;
+  s.record = 7;
+  s.damping = 1;
+  s.period = 99;
+  s.sdMm = -0.0;
+  s.svMmS = std::numeric_limits<double>::denorm_min();
+  s.saG = std::numeric_limits<double>::infinity();
+  s.psvMmS = 0.1 + 0.2;
+  s.psaG = std::nan("");
+  s.ductility = 1e300;
+  rows.spectrum.push_back(s);
+  DuctilityRow d;
+  d.record = 2;
+  d.target = 3;
+  d.eta = 0.123456789012345678;
+  d.trials = 41;
+  d.converged = false;
+  d.status = "bracket not found, \"eta\" at 1e4\nsecond line";
+  rows.ductility = {d, DuctilityRow{}};
+  const std::string bytes = EncodeTaskRows(rows);
+  const TaskRows back = DecodeTaskRows(bytes, "test");
+  ASSERT_EQ(back.spectrum.size(), 1u);
+  ASSERT_EQ(back.ductility.size(), 2u);
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const SpectrumRow& b = back.spectrum[0];
+  EXPECT_EQ(b.record, 7u);
+  EXPECT_EQ(b.period, 99u);
+  for (auto [x, y] : {std::pair{s.sdMm, b.sdMm}, {s.svMmS, b.svMmS}, {s.saG, b.saG},
+                      {s.psvMmS, b.psvMmS}, {s.psaG, b.psaG}, {s.ductility, b.ductility}})
+    EXPECT_TRUE(same(x, y)) << x << " " << y;
+  EXPECT_TRUE(same(back.ductility[0].eta, d.eta));
+  EXPECT_EQ(back.ductility[0].status, d.status);
+  EXPECT_EQ(back.ductility[0].trials, 41);
+  EXPECT_EQ(back.ductility[0].target, 3u);
+  // Hex and back.
+  EXPECT_EQ(FromHex(ToHex(bytes), "test"), bytes);
+  // Cut anywhere, the bytes are refused, never read as fewer rows.
+  for (std::size_t n : {std::size_t{0}, std::size_t{5}, bytes.size() / 2, bytes.size() - 1}) {
+    EXPECT_THROW(DecodeTaskRows(bytes.substr(0, n), "test"), Error) << n;
+  }
+  EXPECT_THROW(FromHex("0g", "test"), Error);
+}
+
+}  // namespace
+}  // namespace osc

@@ -1,0 +1,119 @@
+// oscilab-spectra-mpi on three ranks: the same files as oscilab-spectra, byte
+// for byte, and bad input that ends every rank with the same message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace osc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Outcome;
+using test::Slurp;
+
+// Three ranks on however many cores; `timeout` ends a hung job.
+Outcome Mpi(const test::TempDir& dir, const std::string& args) {
+  return test::RunIn(dir, "timeout -k 10 240 '" OSCILAB_MPIEXEC
+                          "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
+                          "' " + args);
+}
+
+Outcome Single(const test::TempDir& dir, const std::string& args) {
+  return test::RunIn(dir, "'" OSCILAB_SPECTRA_EXE "' " + args);
+}
+
+TEST(SpectraMpi, ThreeRanksWriteTheSingleProcessFilesByteForByte) {
+  const char* studies[] = {
+      "--suite s.csv --damping 2,5 --periods lo",
+      "--record KERN1-16 --record LOMA-P1-26 --scale 0.7 --oscillator nonlinear --ductility 4 "
+      "--set time-step=0.005 --periods lo",
+  };
+  for (const char* study : studies) {
+    SCOPED_TRACE(study);
+    test::TempDir dir;
+    dir.Write("s.csv", "path,scale\nKERN1-16.DAT,1\nLOMA-P1-26.DAT,2\nNRIDGE1-60.DAT,0.5\n");
+    for (const char* r : {"KERN1-16.DAT", "LOMA-P1-26.DAT", "NRIDGE1-60.DAT"})
+      fs::copy_file(fs::path(OSCILAB_RECORDS_DIR) / r, dir.path() / r);
+    const Outcome one = Single(dir, std::string(study) +
+                                        " --quiet --threads 2 --out one.csv --stats one-stats.csv");
+    ASSERT_TRUE(one.status == 0 || one.status == 3) << one.err;
+    const Outcome three = Mpi(dir, std::string(study) +
+                                       " --quiet --threads 1 --out mpi.csv --stats mpi-stats.csv");
+    EXPECT_EQ(three.status, one.status) << three.err;
+    EXPECT_EQ(Slurp(dir.path() / "mpi.csv"), Slurp(dir.path() / "one.csv"));
+    EXPECT_EQ(Slurp(dir.path() / "mpi-stats.csv"), Slurp(dir.path() / "one-stats.csv"));
+    EXPECT_FALSE(Slurp(dir.path() / "one.csv").empty());
+  }
+}
+
+TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
+  const struct {
+    const char* args;
+    int status;
+    const char* message;  // as oscilab-spectra writes it after its name
+  } cases[] = {
+      {"--suite s.csv", 1, "cannot open ./missing.csv: no such file"},
+      {"--record KERN1-16 --damping 120", 2,
+       "--damping: 120 % is outside 0 to 100 % (the oscillator must be underdamped)"},
+      {"--record KERN1-16 --frobnicate", 2, "unknown option \"--frobnicate\" (see --help)"},
+      {"--record KERN1-16 --shard 1/2", 2, "--shard, --shard-from-env and --merge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    test::TempDir dir;
+    dir.Write("s.csv", "path,scale\n" OSCILAB_RECORDS_DIR "/KERN1-16.DAT,1\nmissing.csv,1\n");
+    const Outcome o = Mpi(dir, std::string(c.args) + " --quiet --out out.csv");
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE(o.err.find(std::string("oscilab-spectra-mpi: ") + c.message), std::string::npos)
+        << o.err;
+    if (c.status == 1) {  // the single process says the same
+      const Outcome s = Single(dir, std::string(c.args) + " --quiet --out out.csv");
+      EXPECT_EQ(s.status, c.status);
+      EXPECT_NE(s.err.find(std::string("oscilab-spectra: ") + c.message), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
+    EXPECT_TRUE(test::NoStagingFiles(dir));
+  }
+}
+
+TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
+  // A study of minutes; one rank is killed once the ranks are up.
+  test::TempDir dir;
+  const std::string job =
+      "'" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
+      "' --record MEXCIT1-10 --record MEXCIT2-17 --oscillator nonlinear --periods hi "
+      "--ductility 2,4 --threads 1 --quiet --out out.csv";
+  dir.Write("kill-a-rank.sh", job + " &\n"
+                              "m=$!\n"
+                              "for i in $(seq 600); do\n"
+                              "  [ \"$(pgrep -P $m | wc -l)\" -ge 3 ] && break\n"
+                              "  sleep 0.1\n"
+                              "done\n"
+                              "sleep 1\n"
+                              "kill -9 $(pgrep -n -P $m)\n"
+                              "wait $m\n");
+  const Outcome o = test::RunIn(dir, "timeout -k 10 240 sh kill-a-rank.sh");
+  EXPECT_NE(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("signal 9"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
+  EXPECT_TRUE(test::NoStagingFiles(dir));
+}
+
+TEST(SpectraMpi, ALaunchTheProgramsMpiDoesNotSeeStopsAtOnce) {
+  // Started as one of three by a launcher whose MPI is not the program's:
+  // the program sees a world of one.
+  test::TempDir dir;
+  const Outcome o = test::RunIn(dir, "OMPI_COMM_WORLD_SIZE=3 timeout -k 10 120 '"
+                                     OSCILAB_SPECTRA_MPI_EXE "' --record KERN1-16 --out out.csv");
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("one of 3 processes, but MPI sees a world of 1"), std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
+}
+
+}  // namespace
+}  // namespace osc
