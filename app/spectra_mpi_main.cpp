@@ -125,9 +125,9 @@ class Master {
     const std::size_t total = order_.size();
     while (true) {
       bool busy = false;
-      // A task queued behind each running one, so that no thread waits for
-      // this loop.
-      while (pool_.InFlight() < 2 * pool_.threads()) {
+      // A group of tasks queued behind each running one, so that no thread
+      // waits for this loop.
+      while (pool_.InFlight() < 2 * pool_.threads() * pool_.groupSize()) {
         const std::size_t k = NextTask();
         if (k == kNone) break;
         pool_.Submit(k);
@@ -235,7 +235,7 @@ void Work(const osc::Study& study) {
   bool more = true;    // rank 0 may still have tasks
   bool asked = false;  // a request waits for its answer
   while (true) {
-    const std::size_t room = 2 * pool.threads() - pool.InFlight();
+    const std::size_t room = 2 * pool.threads() * pool.groupSize() - pool.InFlight();
     if (more && !asked && room > 0) {
       osc::ByteWriter w;
       w.Int(static_cast<std::int64_t>(room));

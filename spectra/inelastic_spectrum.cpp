@@ -7,6 +7,7 @@
 #include "engine/modes.h"
 #include "engine/oscillator.h"
 #include "engine/period_run.h"
+#include "engine/sweep_kernel.h"
 #include "model/number_text.h"
 
 namespace osc {
@@ -41,6 +42,54 @@ FixedStrengthPeaks FixedStrengthResponse(const InelasticCase& c, const GroundRec
   out.sdMm = pk.disp;
   out.saG = pk.acc;
   out.ductility = pk.disp / (p.YieldDisp * 1000);
+  return out;
+}
+
+std::vector<FixedStrengthOutcome> FixedStrengthResponses(const InelasticCase& c,
+                                                         const GroundRecord& normalised,
+                                                         const double* periodsS, std::size_t n,
+                                                         int width, const StopRequested& stop) {
+  std::vector<FixedStrengthOutcome> out(n);
+  const auto scalar = [&](std::size_t j) {
+    try {
+      out[j].peaks = FixedStrengthResponse(c, normalised, periodsS[j], stop);
+    } catch (const Error& e) {
+      if (e.kind() == Error::Kind::Cancelled) throw;
+      out[j].error = std::current_exception();
+    } catch (...) {
+      out[j].error = std::current_exception();
+    }
+  };
+  const std::function<bool()> poll = [&stop] { return stop && stop(); };
+  for (std::size_t first = 0; first < n; first += static_cast<std::size_t>(width)) {
+    const int m = static_cast<int>(std::min<std::size_t>(width, n - first));
+    std::vector<ParamSet> ps;
+    if (m > 1) {
+      // A period whose parameters cannot be derived sends the group to the
+      // one-by-one path, which reports that period's error in its place.
+      try {
+        for (int l = 0; l < m; ++l) ps.push_back(PeriodParams(c.base, periodsS[first + l]));
+      } catch (const Error&) {
+        ps.clear();
+      }
+    }
+    if (ps.empty()) {
+      for (int l = 0; l < m; ++l) scalar(first + l);
+      continue;
+    }
+    LaneOutcome lanes[8];
+    IntegrateLanes(width, ps.data(), m, c.nonlinear, normalised, poll, {}, lanes);
+    for (int l = 0; l < m; ++l) {
+      if (!lanes[l].ok) {
+        scalar(first + l);
+        continue;
+      }
+      FixedStrengthPeaks& f = out[first + l].peaks;
+      f.sdMm = lanes[l].peaks.disp;
+      f.saG = lanes[l].peaks.acc;
+      f.ductility = lanes[l].peaks.disp / (ps[l].YieldDisp * 1000);
+    }
+  }
   return out;
 }
 

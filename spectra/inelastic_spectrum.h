@@ -4,6 +4,8 @@
 // demand reaches a target).
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,22 @@ struct FixedStrengthPeaks {
 // divided by PeakDisp (NormaliseRecord).
 FixedStrengthPeaks FixedStrengthResponse(const InelasticCase& c, const GroundRecord& normalised,
                                          double periodS, const StopRequested& stop);
+
+// A period's peaks at the entered strength, or the error its run threw.
+struct FixedStrengthOutcome {
+  FixedStrengthPeaks peaks;
+  std::exception_ptr error;
+};
+
+// Periods periodsS[0 .. n) at the entered strength, `width` at a time in the
+// lanes of the sweep kernel (width 1: one after another). Each period's
+// numbers are FixedStrengthResponse's, bit for bit; a period whose lane fails
+// is run alone so that its error is the one FixedStrengthResponse throws.
+// Only "cancelled" is thrown.
+std::vector<FixedStrengthOutcome> FixedStrengthResponses(const InelasticCase& c,
+                                                         const GroundRecord& normalised,
+                                                         const double* periodsS, std::size_t n,
+                                                         int width, const StopRequested& stop);
 
 // The search's rules.
 struct DuctilitySearch {

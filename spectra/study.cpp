@@ -13,6 +13,7 @@
 #include "engine/modes.h"
 #include "engine/oscillator.h"
 #include "engine/period_run.h"
+#include "engine/sweep_kernel.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/inelastic_spectrum.h"
@@ -141,6 +142,7 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
   // Every record is read, checked and described before any work starts.
   for (const auto& r : study.records) result.records.push_back(InspectRecord(r, study));
   LayOutStudyRows(study, result);
+  const int kernelWidth = SweepKernelWidth();
 
   const size_t perRecord = study.dampingsPct.size() * study.periods.size();
   const double total = static_cast<double>(perRecord * study.records.size());
@@ -162,32 +164,49 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
     std::condition_variable cv;
     std::vector<size_t> finishedOrder;
 
+    // Workers take a group of consecutive periods of one damping at a time
+    // (fixed-strength periods share the kernel's lanes).
+    const size_t G = std::min(StudyTaskGroupSize(study, kernelWidth), P);
+    const size_t perDamping = (P + G - 1) / G;
+    const size_t groups = study.dampingsPct.size() * perDamping;
     const auto worker = [&] {
       for (;;) {
-        const size_t k = next.fetch_add(1);
-        if (k >= count || k > failAt.load() || cancel.load()) return;
-        std::exception_ptr error;
+        const size_t g = next.fetch_add(1);
+        const size_t d = g / perDamping, p0 = (g % perDamping) * G;
+        const size_t k0 = d * P + p0;
+        if (g >= groups || k0 > failAt.load() || cancel.load()) return;
+        const size_t n = std::min(G, P - p0);
+        std::vector<TaskResult> results;
         try {
-          const size_t d = k / P, p = k % P;
-          PlaceTaskRows(study, first + k, ComputeStudyTask(study, *rec, d, p, stop), result);
+          results = ComputeStudyTaskGroup(study, *rec, d, p0, n, kernelWidth, stop);
         } catch (...) {
-          error = std::current_exception();
-          size_t seen = failAt.load();
-          while (k < seen && !failAt.compare_exchange_weak(seen, k)) {
+          results.assign(n, TaskResult{});
+          for (TaskResult& r : results) r.error = std::current_exception();
+        }
+        for (size_t j = 0; j < n; ++j) {
+          const size_t k = k0 + j;
+          if (results[j].error) {
+            size_t seen = failAt.load();
+            while (k < seen && !failAt.compare_exchange_weak(seen, k)) {
+            }
+          } else {
+            PlaceTaskRows(study, first + k, std::move(results[j].rows), result);
           }
         }
         {
           std::lock_guard lock(mu);
-          errors[k] = error;
-          done[k] = 1;
-          finishedOrder.push_back(k);
+          for (size_t j = 0; j < n; ++j) {
+            errors[k0 + j] = results[j].error;
+            done[k0 + j] = 1;
+            finishedOrder.push_back(k0 + j);
+          }
         }
         cv.notify_one();
       }
     };
 
     unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
-    threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(count));
+    threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(groups));
     std::vector<std::thread> pool;
     const auto joinAll = [&] {
       cancel.store(true);

@@ -113,16 +113,73 @@ TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, s
 
 }  // namespace
 
+namespace {
+
+Error NamedTaskError(const Study& study, const TaskRecord& rec, std::size_t d, std::size_t p,
+                     const Error& e) {
+  return Error(e.kind(), study.records[rec.record].given + ", damping " +
+                             FormatNumber(study.dampingsPct[d]) + " %, period " +
+                             FormatNumber(study.periods[p]) + " s: " + e.what());
+}
+
+}  // namespace
+
 TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t d,
                           std::size_t p, const StopRequested& stop) {
   try {
     return ComputeRows(study, rec, d, p, stop);
   } catch (const Error& e) {
     if (e.kind() == Error::Kind::Cancelled) throw;
-    throw Error(e.kind(), study.records[rec.record].given + ", damping " +
-                              FormatNumber(study.dampingsPct[d]) + " %, period " +
-                              FormatNumber(study.periods[p]) + " s: " + e.what());
+    throw NamedTaskError(study, rec, d, p, e);
   }
+}
+
+std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth) {
+  const bool fixedStrength =
+      study.kind != OscillatorKind::Elastic && study.ductilityTargets.empty();
+  return fixedStrength ? static_cast<std::size_t>(std::max(1, kernelWidth)) : 1;
+}
+
+std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskRecord& rec,
+                                              std::size_t d, std::size_t p0, std::size_t n,
+                                              int kernelWidth, const StopRequested& stop) {
+  std::vector<TaskResult> out(n);
+  if (n > 1 && StudyTaskGroupSize(study, kernelWidth) > 1) {
+    const std::vector<FixedStrengthOutcome> peaks = FixedStrengthResponses(
+        rec.cases[d], rec.normalised[d], study.periods.data() + p0, n, kernelWidth, stop);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (peaks[j].error) {
+        try {
+          std::rethrow_exception(peaks[j].error);
+        } catch (const Error& e) {
+          out[j].error = std::make_exception_ptr(NamedTaskError(study, rec, d, p0 + j, e));
+        } catch (...) {
+          out[j].error = std::current_exception();
+        }
+        continue;
+      }
+      SpectrumRow row;
+      row.record = rec.record;
+      row.damping = d;
+      row.period = p0 + j;
+      row.sdMm = peaks[j].peaks.sdMm;
+      row.saG = peaks[j].peaks.saG;
+      row.ductility = peaks[j].peaks.ductility;
+      out[j].rows.spectrum.push_back(row);
+    }
+    return out;
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    try {
+      out[j].rows = ComputeStudyTask(study, rec, d, p0 + j, stop);
+    } catch (const Error& e) {
+      if (e.kind() == Error::Kind::Cancelled) throw;
+      out[j].error = std::current_exception();
+    } catch (...) {
+      out[j].error = std::current_exception();
+    }
+  }
+  return out;
 }
 
 void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult& result) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,26 @@ class TaskRecordCache {
 // "cancelled" passes unchanged.
 TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t damping,
                           std::size_t period, const StopRequested& stop);
+
+// How many consecutive periods of one record and damping are computed
+// together: the kernel's lane count for fixed-strength studies, whose periods
+// share the lanes; 1 otherwise (a constant-ductility task fills the lanes
+// with strengths of its own period).
+std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth);
+
+// A task's rows, or its error (as ComputeStudyTask throws it).
+struct TaskResult {
+  TaskRows rows;
+  std::exception_ptr error;
+};
+
+// The tasks of periods p0 .. p0 + n - 1 of one record and damping, computed
+// together: fixed-strength periods in the lanes of the sweep kernel
+// (`kernelWidth` lanes), other kinds one by one. Every task's rows are
+// ComputeStudyTask's, byte for byte. Only "cancelled" is thrown.
+std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskRecord& rec,
+                                              std::size_t damping, std::size_t p0, std::size_t n,
+                                              int kernelWidth, const StopRequested& stop);
 
 // Puts a task's rows in their places of a result laid out by LayOutStudyRows.
 void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult& result);

@@ -4,9 +4,14 @@
 #include <exception>
 #include <limits>
 
+#include "engine/sweep_kernel.h"
+
 namespace osc {
 
-TaskPool::TaskPool(const Study& study, unsigned threads) : study_(study) {
+TaskPool::TaskPool(const Study& study, unsigned threads)
+    : study_(study),
+      kernelWidth_(SweepKernelWidth()),
+      groupSize_(StudyTaskGroupSize(study, kernelWidth_)) {
   for (unsigned i = 0; i < std::max(1u, threads); ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -47,31 +52,63 @@ void TaskPool::Work() {
   TaskRecordCache cache;
   const StopRequested never = [] { return false; };
   for (;;) {
-    std::size_t k;
+    std::vector<std::size_t> group;
     {
       std::unique_lock lock(mu_);
       todoCv_.wait(lock, [this] { return stop_ || !todo_.empty(); });
       if (stop_) return;
-      k = todo_.front();
+      group.push_back(todo_.front());
       todo_.pop_front();
+      // The next periods of the same record and damping, if queued in order.
+      const std::size_t P = study_.periods.size();
+      while (group.size() < groupSize_ && !todo_.empty() && todo_.front() == group.back() + 1 &&
+             todo_.front() / P == group.front() / P) {
+        group.push_back(todo_.front());
+        todo_.pop_front();
+      }
     }
-    TaskOutcome o;
-    o.task = k;
+    std::vector<TaskOutcome> outcomes(group.size());
     try {
-      const StudyTask t = StudyTaskAt(study_, k);
-      o.rows = ComputeStudyTask(study_, cache.Get(study_, t.record), t.damping, t.period, never);
+      const StudyTask t = StudyTaskAt(study_, group.front());
+      std::vector<TaskResult> results =
+          ComputeStudyTaskGroup(study_, cache.Get(study_, t.record), t.damping, t.period,
+                                group.size(), kernelWidth_, never);
+      for (std::size_t j = 0; j < group.size(); ++j) {
+        if (!results[j].error) {
+          outcomes[j].rows = std::move(results[j].rows);
+          continue;
+        }
+        try {
+          std::rethrow_exception(results[j].error);
+        } catch (const Error& e) {
+          outcomes[j].failed = true;
+          outcomes[j].errorKind = e.kind();
+          outcomes[j].message = e.what();
+        } catch (const std::exception& e) {
+          outcomes[j].failed = true;
+          outcomes[j].errorKind = Error::Kind::Arithmetic;
+          outcomes[j].message = e.what();
+        }
+      }
     } catch (const Error& e) {
-      o.failed = true;
-      o.errorKind = e.kind();
-      o.message = e.what();
+      for (TaskOutcome& o : outcomes) {
+        o.failed = true;
+        o.errorKind = e.kind();
+        o.message = e.what();
+      }
     } catch (const std::exception& e) {
-      o.failed = true;
-      o.errorKind = Error::Kind::Arithmetic;
-      o.message = e.what();
+      for (TaskOutcome& o : outcomes) {
+        o.failed = true;
+        o.errorKind = Error::Kind::Arithmetic;
+        o.message = e.what();
+      }
     }
     {
       std::lock_guard lock(mu_);
-      done_.push_back(std::move(o));
+      for (std::size_t j = 0; j < group.size(); ++j) {
+        outcomes[j].task = group[j];
+        done_.push_back(std::move(outcomes[j]));
+      }
     }
     doneCv_.notify_all();
   }
@@ -88,7 +125,8 @@ std::vector<std::pair<std::size_t, TaskRows>> ComputeTasks(
   std::size_t failAt = kNone;
   TaskOutcome failure;
   for (;;) {
-    while (pool.InFlight() < pool.threads() && next < tasks.size()) {
+    // Enough queued for every thread to fill the kernel's lanes.
+    while (pool.InFlight() < pool.threads() * pool.groupSize() && next < tasks.size()) {
       const std::size_t k = tasks[next++];
       if (k < failAt) pool.Submit(k);
     }

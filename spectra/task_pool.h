@@ -1,6 +1,8 @@
 // Threads that compute study tasks handed to them one at a time, each thread
 // with its own last-record cache; the finished tasks come back in the order
-// they finish. The distributed run and the sharded run feed it.
+// they finish. A thread takes, with the task at the front of the queue, the
+// queued tasks of the next periods of its record and damping that can share
+// the kernel's lanes (StudyTaskGroupSize). The distributed run and the sharded run feed it.
 #pragma once
 
 #include <chrono>
@@ -42,10 +44,14 @@ class TaskPool {
   // Tasks submitted and not yet returned by Next.
   std::size_t InFlight() const;
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+  // Tasks a thread may take at once.
+  std::size_t groupSize() const { return groupSize_; }
 
  private:
   void Work();
   const Study& study_;
+  int kernelWidth_ = 1;
+  std::size_t groupSize_ = 1;
   mutable std::mutex mu_;
   std::condition_variable todoCv_, doneCv_;
   std::deque<std::size_t> todo_;

@@ -1,0 +1,130 @@
+// Spectra computed in the lanes of the sweep kernel: every width gives the
+// numbers of the one-period runs bit for bit, on records that drive the model
+// through degradation, pinching, the post-peak limit and the zero-force limit
+// on both sides, linear and nonlinear.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../core/test_support.h"
+#include "engine/sweep_kernel.h"
+#include "spectra/inelastic_spectrum.h"
+
+namespace osc {
+namespace {
+
+using osctest::Pairs;
+
+struct LaneFixture {
+  const char* name;
+  bool nonlinear;
+  ParamSet params;
+  Pairs record;
+};
+
+Pairs Negated(Pairs p) {
+  for (auto& pt : p) pt.second = -pt.second;
+  return p;
+}
+
+std::vector<LaneFixture> Fixtures() {
+  const Pairs strong = osctest::SineRecord(300, 0.02, 10, 0.8, 2.3);
+  const Pairs cycling = osctest::SineRecord(200, 0.02, 8, 1.5, 3.45);
+  const ParamSet zeroForce =
+      osctest::Params({{&ParamSet::TimeStep, 0.002}, {&ParamSet::InCycleAlpha, 0.3}});
+  return {
+      {"DegradingPinching", true, osctest::DegradingParams(0.05, 0.002), cycling},
+      {"DegradingLinear", false, osctest::DegradingParams(0.05, 0.004), cycling},
+      {"PostPeakLine", true, osctest::Params({{&ParamSet::TimeStep, 0.004}}),
+       osctest::SineRecord(150, 0.02, 6, 0.8, 2.3)},
+      {"ZeroForcePositive", true, zeroForce, strong},
+      {"ZeroForceNegative", true, zeroForce, Negated(strong)},
+      {"IrregularIntervals", true, osctest::DegradingParams(0.05, 0.004),
+       osctest::IrregularRecord(100, 25)},
+  };
+}
+
+RawRecord Raw(const Pairs& pts) {
+  RawRecord r;
+  for (const auto& [t, a] : pts) {
+    r.time.push_back(t);
+    r.acc.push_back(a);
+  }
+  return r;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The widths this machine runs, besides 1.
+std::vector<int> Widths() {
+  std::vector<int> w;
+  for (int x : {2, 4, 8})
+    if (x <= SupportedKernelWidth()) w.push_back(x);
+  return w;
+}
+
+TEST(SpectraLanes, FixedStrengthPeriodsInEveryWidthAreTheOnePeriodNumbers) {
+  // 11 periods: no width divides them, so the last group is partly empty.
+  const std::vector<double> periods = {0.05, 0.1, 0.15, 0.2, 0.3, 0.5, 0.7, 1, 1.5, 2, 3};
+  for (const LaneFixture& f : Fixtures()) {
+    const RawRecord raw = Raw(f.record);
+    const InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
+    const GroundRecord rec = NormaliseRecord(raw, c.base.PeakDisp);
+    for (int w : Widths()) {
+      const std::vector<FixedStrengthOutcome> lanes =
+          FixedStrengthResponses(c, rec, periods.data(), periods.size(), w, {});
+      ASSERT_EQ(lanes.size(), periods.size());
+      for (std::size_t j = 0; j < periods.size(); ++j) {
+        SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
+                     std::to_string(periods[j]));
+        ASSERT_FALSE(lanes[j].error);
+        const FixedStrengthPeaks one = FixedStrengthResponse(c, rec, periods[j], {});
+        EXPECT_TRUE(SameBits(lanes[j].peaks.sdMm, one.sdMm)) << lanes[j].peaks.sdMm << " " << one.sdMm;
+        EXPECT_TRUE(SameBits(lanes[j].peaks.saG, one.saG));
+        EXPECT_TRUE(SameBits(lanes[j].peaks.ductility, one.ductility));
+      }
+    }
+  }
+}
+
+TEST(SpectraLanes, AFailingPeriodKeepsItsOwnErrorAndTheOthersTheirNumbers) {
+  // A record far beyond what the oscillator survives: the short periods
+  // ride it, the long ones fault.
+  const RawRecord raw = Raw(osctest::SineRecord(200, 0.02, 2e5, 0.8, 2.3));
+  const InelasticCase c = MakeInelasticCase(osctest::DegradingParams(0.05, 0.004), true, 5, raw);
+  const GroundRecord rec = NormaliseRecord(raw, c.base.PeakDisp);
+  const std::vector<double> periods = {0.05, 0.5, 1, 2, 3, 4, 5, 6};
+  std::vector<std::string> expected;
+  for (double T : periods) {
+    try {
+      expected.push_back(std::to_string(FixedStrengthResponse(c, rec, T, {}).sdMm));
+    } catch (const Error& e) {
+      expected.push_back(e.what());
+    }
+  }
+  int failed = 0;
+  for (const std::string& e : expected) failed += e.find(':') != std::string::npos;
+  ASSERT_GT(failed, 0) << "the fixture must make some periods fail";
+  ASSERT_LT(failed, static_cast<int>(periods.size())) << "and let others finish";
+  for (int w : Widths()) {
+    const auto lanes = FixedStrengthResponses(c, rec, periods.data(), periods.size(), w, {});
+    for (std::size_t j = 0; j < periods.size(); ++j) {
+      std::string got;
+      if (lanes[j].error) {
+        try {
+          std::rethrow_exception(lanes[j].error);
+        } catch (const Error& e) {
+          got = e.what();
+        }
+      } else {
+        got = std::to_string(lanes[j].peaks.sdMm);
+      }
+      EXPECT_EQ(got, expected[j]) << "width " << w << " period " << periods[j];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace osc
