@@ -21,27 +21,27 @@ typedef double V4 [[gnu::vector_size(32)]];
 typedef double V8 [[gnu::vector_size(64)]];
 
 [[gnu::target("avx512f")]] void Lanes8(const ParamSet* ps, int n, bool nonlinear,
-                                       const GroundRecord& rec, const std::function<bool()>& stop,
-                                       const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+    const GroundRecord* const* recs, const std::function<bool()>& stop,
+    const std::function<void(size_t)>& onInterval, LaneOutcome* out, const double* stopAboveMm) {
   LaneOutcome all[8];
-  lanes::Run<V8, 8>(ps, n, nonlinear, rec, stop, onInterval, all, stopAboveMm);
+  lanes::Run<V8, 8>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
 [[gnu::target("avx2")]] void Lanes4(const ParamSet* ps, int n, bool nonlinear,
-                                    const GroundRecord& rec, const std::function<bool()>& stop,
-                                    const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+    const GroundRecord* const* recs, const std::function<bool()>& stop,
+    const std::function<void(size_t)>& onInterval, LaneOutcome* out, const double* stopAboveMm) {
   LaneOutcome all[4];
-  lanes::Run<V4, 4>(ps, n, nonlinear, rec, stop, onInterval, all, stopAboveMm);
+  lanes::Run<V4, 4>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 #endif
 
-void Lanes2(const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
-            const std::function<bool()>& stop,
-                    const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+void Lanes2(const ParamSet* ps, int n, bool nonlinear,
+    const GroundRecord* const* recs, const std::function<bool()>& stop,
+    const std::function<void(size_t)>& onInterval, LaneOutcome* out, const double* stopAboveMm) {
   LaneOutcome all[2];
-  lanes::Run<V2, 2>(ps, n, nonlinear, rec, stop, onInterval, all, stopAboveMm);
+  lanes::Run<V2, 2>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
@@ -70,23 +70,37 @@ int SweepKernelWidth() {
   return w < supported ? w : supported;
 }
 
-void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
-                    const std::function<bool()>& stop,
-                    const std::function<void(size_t)>& onInterval, LaneOutcome* out, double stopAboveMm) {
+void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear,
+                    const GroundRecord* const* recs, const std::function<bool()>& stop,
+                    const std::function<void(size_t)>& onInterval, LaneOutcome* out,
+                    const double* stopAboveMm) {
   if (n < 1 || n > width) {
     throw Error(Error::Kind::Limit, "internal: " + std::to_string(n) + " periods for " +
                                         std::to_string(width) + " lanes");
   }
   switch (width) {
 #if defined(__x86_64__)
-    case 8: return Lanes8(ps, n, nonlinear, rec, stop, onInterval, out, stopAboveMm);
-    case 4: return Lanes4(ps, n, nonlinear, rec, stop, onInterval, out, stopAboveMm);
+    case 8: return Lanes8(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm);
+    case 4: return Lanes4(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm);
 #endif
-    case 2: return Lanes2(ps, n, nonlinear, rec, stop, onInterval, out, stopAboveMm);
+    case 2: return Lanes2(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm);
     default:
       throw Error(Error::Kind::Limit,
                   "internal: no sweep kernel of " + std::to_string(width) + " lanes");
   }
+}
+
+void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
+                    const std::function<bool()>& stop,
+                    const std::function<void(size_t)>& onInterval, LaneOutcome* out,
+                    double stopAboveMm) {
+  const GroundRecord* recs[8];
+  double stops[8];
+  for (int l = 0; l < 8; ++l) {
+    recs[l] = &rec;
+    stops[l] = stopAboveMm;
+  }
+  IntegrateLanes(width, ps, n, nonlinear, recs, stop, onInterval, out, stops);
 }
 
 }  // namespace osc

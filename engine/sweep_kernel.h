@@ -41,4 +41,14 @@ void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const 
                     const std::function<void(size_t)>& onInterval, LaneOutcome* out,
                     double stopAboveMm = HUGE_VAL);
 
+// The same with each lane's own record and limit: lane l runs ps[l] over
+// recs[l] (every record with the times of recs[0]; a lane whose record has
+// other times is reported not ok) and stops above stopAboveMm[l]. For lanes
+// that carry one period at several strengths, whose records are normalised by
+// different Displacements @ Peak.
+void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear,
+                    const GroundRecord* const* recs, const std::function<bool()>& stop,
+                    const std::function<void(size_t)>& onInterval, LaneOutcome* out,
+                    const double* stopAboveMm);
+
 }  // namespace osc

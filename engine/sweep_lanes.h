@@ -46,9 +46,17 @@ struct Model {
 template <class V>
 using VState = V[4];
 
+// engine/equations.h GroundSegment with each lane's own accelerations: lanes
+// may carry records normalised by different Displacements @ Peak.
+template <class V>
+struct Segment {
+  double SegTime0 = 0;
+  V SegAcc0{}, Slope{};
+};
+
 // engine/equations.h Derivs, lane-wise. Returns the lanes that fault.
 template <class V>
-OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const GroundSegment& g, V DegFactor, double X,
+OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V>& g, V DegFactor, double X,
                                V* Y, V* Dydx) {
   const V zero = V{};
   const V v = Y[1];
@@ -77,7 +85,7 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const GroundSegment& g, V DegF
   const V sz = Sel<V>(z > 0.0, zero + 1.0, zero - 1.0);
   const V phi = q * m.PhiSym + sz * (m.PhiDir * sv) * q;
 
-  const double groundAcc = (X - g.SegTime0) * g.Slope + g.SegAcc0;
+  const V groundAcc = (X - g.SegTime0) * g.Slope + g.SegAcc0;
 
   Dydx[0] = v;
   Dydx[1] = (v * m.DampCoeff + (z * m.PeakResistance) / m.PeakDisp) * m.NegInvMass - groundAcc;
@@ -91,7 +99,7 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const GroundSegment& g, V DegF
 
 // engine/rk4.h Rk4, lane-wise. Returns the lanes that fault.
 template <class V>
-OSC_LANE_INLINE Mask<V> Rk4(const Model<V>& m, const GroundSegment& g, V DegFactor, const V* Yst,
+OSC_LANE_INLINE Mask<V> Rk4(const Model<V>& m, const Segment<V>& g, V DegFactor, const V* Yst,
                             const V* Dy, double X, double H, V* You) {
   V Ytrial[4], Dytrial[4], Dymid[4];
   const double hh = H * 0.5;
@@ -130,13 +138,17 @@ OSC_LANE_INLINE V Limit(const Model<V>& m, V CurDisp, V z) {
   return z;
 }
 
-// Integrates ps[0 .. n) in the W lanes; unused lanes repeat lane 0 and are
-// never reported.
+// Integrates ps[0 .. n) in the W lanes, lane l over recs[l] (all with the
+// times of recs[0]) until its |displacement| exceeds stopAboveMm[l]; unused
+// lanes repeat lane 0 and are never reported.
 template <class V, int W>
-OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
-                         const std::function<bool()>& stop,
+OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear,
+                         const GroundRecord* const* recs, const std::function<bool()>& stop,
                          const std::function<void(size_t)>& onInterval, LaneOutcome* out,
-                         double stopAboveMm) {
+                         const double* stopAboveMm) {
+  const GroundRecord& rec = *recs[0];
+  const GroundRecord* laneRec[W];
+  for (int l = 0; l < W; ++l) laneRec[l] = recs[l < n ? l : 0];
   Model<V> m;
   bool live[W];
   double timeStep = ps[0].TimeStep;
@@ -156,7 +168,9 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
       om = OscillatorModel{};
       om.PeakDisp = om.PeakResistance = 1.0;
     }
-    if (p.TimeStep != timeStep) live[l] = false;
+    if (p.TimeStep != timeStep || (laneRec[l] != &rec && laneRec[l]->RecTime != rec.RecTime)) {
+      live[l] = false;
+    }
     m.Stiffness[l] = om.Stiffness;
     m.PeakDisp[l] = om.PeakDisp;
     m.PeakResistance[l] = om.PeakResistance;
@@ -186,10 +200,12 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
     const double L = t1 - t0;
     const std::int64_t steps = SubstepCount(L, timeStep);
     const double h = L / static_cast<double>(steps);
-    GroundSegment g;
+    Segment<V> g;
     g.SegTime0 = t0;
-    g.SegAcc0 = rec.RecAcc[i - 1];
-    g.Slope = (rec.RecAcc[i] - g.SegAcc0) / (t1 - g.SegTime0);
+    for (int l = 0; l < W; ++l) {
+      g.SegAcc0[l] = laneRec[l]->RecAcc[i - 1];
+      g.Slope[l] = (laneRec[l]->RecAcc[i] - g.SegAcc0[l]) / (t1 - g.SegTime0);
+    }
     for (std::int64_t k = 0; k < steps; ++k) {
       const double x = t0 + static_cast<double>(k) * h;
       if (--countdown == 0) {
@@ -230,7 +246,7 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
       }
       disp[l].Add(dispMm);
       acc[l].Add(accG);
-      if (std::fabs(dispMm) > stopAboveMm) {
+      if (std::fabs(dispMm) > stopAboveMm[l]) {
         finished[l] = true;
         out[l] = {{disp[l].Peak(), acc[l].Peak(), false}, true};
         continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "engine/modes.h"
@@ -117,8 +118,8 @@ struct Trial {
 
 class TrialRunner {
  public:
-  TrialRunner(const InelasticCase& c, double periodS, const StopRequested& stop)
-      : c_(c), periodS_(periodS), stop_(stop) {}
+  TrialRunner(const InelasticCase& c, double periodS, const StopRequested& stop, int width)
+      : c_(c), periodS_(periodS), stop_(stop), width_(width) {}
 
   Trial Run(double eta, double stopAboveMu) {
     const ParamSet p = StrengthScaledParams(c_, periodS_, eta);
@@ -127,6 +128,64 @@ class TrialRunner {
     auto poll = PollOf(stop_);
     const PeriodPeaks pk = IntegratePeriod(p, c_.nonlinear, rec, nullptr, poll, [](size_t) {},
                                            stopAboveMu * uyMm);
+    return MakeTrial(eta, pk, uyMm);
+  }
+
+  // The trial Run(eta, stopAboveMu) gives: a trial computed ahead in the
+  // lanes when it is that run's, bit for bit, else the run itself (which
+  // throws the run's error where the search asks for it).
+  Trial Get(double eta, double stopAboveMu) {
+    if (const Trial* t = Ready(eta, stopAboveMu)) return *t;
+    return Run(eta, stopAboveMu);
+  }
+
+  bool Has(double eta, double stopAboveMu) const { return Ready(eta, stopAboveMu) != nullptr; }
+  const Trial* Peek(double eta, double stopAboveMu) const { return Ready(eta, stopAboveMu); }
+
+  // Runs, together in the kernel's lanes, trials the search will ask for
+  // (or may: a guess that is not asked for costs only its lane). Nothing
+  // with one lane. Lanes that fail leave no trial, so that the search reruns
+  // them alone and meets their error in its own order; only "cancelled" is
+  // thrown.
+  void Prefetch(const std::vector<std::pair<double, double>>& etaAndStopMu) {
+    if (width_ < 2 || etaAndStopMu.empty()) return;
+    const int n = static_cast<int>(std::min<std::size_t>(width_, etaAndStopMu.size()));
+    std::vector<ParamSet> ps;
+    std::vector<GroundRecord> recs;
+    ps.reserve(n);
+    recs.reserve(n);
+    double stops[8];
+    const GroundRecord* recPtrs[8];
+    try {
+      for (int l = 0; l < n; ++l) {
+        ps.push_back(StrengthScaledParams(c_, periodS_, etaAndStopMu[l].first));
+        recs.push_back(NormaliseRecord(*c_.record, ps.back().PeakDisp));
+        stops[l] = etaAndStopMu[l].second * (ps.back().YieldDisp * 1000);
+      }
+    } catch (const Error&) {
+      return;  // the search's own run reports it
+    }
+    for (int l = 0; l < n; ++l) recPtrs[l] = &recs[l];
+    LaneOutcome out[8];
+    const std::function<bool()> poll = [this] { return stop_ && stop_(); };
+    IntegrateLanes(width_, ps.data(), n, c_.nonlinear, recPtrs, poll, {}, out, stops);
+    for (int l = 0; l < n; ++l) {
+      if (!out[l].ok) continue;
+      ahead_.push_back({MakeTrial(etaAndStopMu[l].first, out[l].peaks, ps[l].YieldDisp * 1000),
+                        etaAndStopMu[l].second, ps[l].YieldDisp * 1000});
+    }
+  }
+
+  int width() const { return width_; }
+
+ private:
+  struct Ahead {
+    Trial trial;
+    double stopAboveMu;
+    double uyMm;
+  };
+
+  static Trial MakeTrial(double eta, const PeriodPeaks& pk, double uyMm) {
     Trial t;
     t.eta = eta;
     t.umMm = pk.disp;
@@ -136,10 +195,23 @@ class TrialRunner {
     return t;
   }
 
- private:
+  // A trial run with another limit is the asked run's when both stopped at
+  // the same limit, or when it ran to the end without its peak passing the
+  // asked limit (then the asked run never stopped either).
+  const Trial* Ready(double eta, double stopAboveMu) const {
+    for (const Ahead& a : ahead_) {
+      if (std::memcmp(&a.trial.eta, &eta, sizeof eta) != 0) continue;
+      if (std::memcmp(&a.stopAboveMu, &stopAboveMu, sizeof eta) == 0) return &a.trial;
+      if (a.trial.complete && a.trial.umMm <= stopAboveMu * a.uyMm) return &a.trial;
+    }
+    return nullptr;
+  }
+
   const InelasticCase& c_;
   double periodS_;
   const StopRequested& stop_;
+  int width_;
+  std::vector<Ahead> ahead_;
 };
 
 struct Bracket {
@@ -156,10 +228,11 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
                                                double elasticSdM,
                                                const std::vector<double>& targets,
                                                const DuctilitySearch& rules,
-                                               const StopRequested& stop) {
+                                               const StopRequested& stop, int kernelWidth) {
   std::vector<DuctilityResult> out(targets.size());
   std::vector<Bracket> brackets(targets.size());
-  TrialRunner runner(c, periodS, stop);
+  TrialRunner runner(c, periodS, stop, kernelWidth);
+  const std::size_t W = static_cast<std::size_t>(std::max(1, kernelWidth));
 
   const double fe = c.base.Stiffness * elasticSdM;  // MN
   const double eta0 = std::clamp(fe / c.base.PeakResistance, rules.etaMin, rules.etaMax);
@@ -177,7 +250,17 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
 
   try {
     // The elastic strength first: which targets lie below it, which above.
-    const Trial first = runner.Run(eta0, HUGE_VAL);
+    // Beside it, in the other lanes, the first steps of the downward scan,
+    // which most targets take.
+    if (!targets.empty()) {
+      const double maxTarget = *std::max_element(targets.begin(), targets.end());
+      std::vector<std::pair<double, double>> guess = {{eta0, HUGE_VAL}};
+      for (double e = eta0 * rules.scanStep; guess.size() < W && e >= rules.etaMin;
+           e *= rules.scanStep)
+        guess.emplace_back(e, maxTarget);
+      runner.Prefetch(guess);
+    }
+    const Trial first = runner.Get(eta0, HUGE_VAL);
     std::vector<char> upward(targets.size(), 0);
     for (size_t k = 0; k < targets.size(); ++k) {
       out[k].trials = 1;
@@ -209,7 +292,14 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
           }
           break;
         }
-        const Trial t = runner.Run(eta, openDown());
+        if (!runner.Has(eta, openDown())) {
+          // This step and the next ones, in the lanes.
+          std::vector<std::pair<double, double>> guess;
+          for (double e = eta; guess.size() < W && e >= rules.etaMin; e *= rules.scanStep)
+            guess.emplace_back(e, openDown());
+          runner.Prefetch(guess);
+        }
+        const Trial t = runner.Get(eta, openDown());
         for (size_t k = 0; k < targets.size(); ++k) {
           if (!down[k]) continue;
           ++out[k].trials;
@@ -239,7 +329,13 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
           }
           break;
         }
-        const Trial t = runner.Run(eta, HUGE_VAL);
+        if (!runner.Has(eta, HUGE_VAL)) {
+          std::vector<std::pair<double, double>> guess;
+          for (double e = eta; guess.size() < W && e <= rules.etaMax; e /= rules.scanStep)
+            guess.emplace_back(e, HUGE_VAL);
+          runner.Prefetch(guess);
+        }
+        const Trial t = runner.Get(eta, HUGE_VAL);
         for (size_t k = 0; k < targets.size(); ++k) {
           if (!up[k]) continue;
           ++out[k].trials;
@@ -252,6 +348,55 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
       }
     }
 
+    // The bisection trials ahead of target k's bracket [lo, hi] and of the
+    // later targets' brackets, to fill the lanes: each bracket's path is
+    // followed through the trials already run to its first unknown midpoint,
+    // and the lanes are shared among those points as subtrees of both
+    // outcomes, a level at a time.
+    const auto bisectionGuesses = [&](size_t k, double lo, double hi) {
+      struct Frontier {
+        double a, b, accept;
+        int depth = 0;
+      };
+      std::vector<Frontier> fronts;
+      for (size_t j = k; j < targets.size(); ++j) {
+        if (!open[j] || !brackets[j].found) continue;
+        const double accept = targets[j] * (1 + rules.muTolerance);
+        double a = j == k ? lo : brackets[j].reached.eta;
+        double b = j == k ? hi : brackets[j].below.eta;
+        while (b - a > rules.etaTolerance * a) {
+          const double m = 0.5 * (a + b);
+          const Trial* t = runner.Peek(m, accept);
+          if (!t) break;
+          (t->mu >= targets[j] ? a : b) = m;
+        }
+        if (b - a > rules.etaTolerance * a) fronts.push_back({a, b, accept});
+      }
+      std::size_t used = 0;
+      for (bool grown = true; grown;) {
+        grown = false;
+        for (Frontier& f : fronts) {
+          const std::size_t more = std::size_t{1} << f.depth;
+          if (f.depth < 20 && used + more <= W) {
+            used += more;
+            ++f.depth;
+            grown = true;
+          }
+        }
+      }
+      std::vector<std::pair<double, double>> guess;
+      std::function<void(double, double, double, int)> tree = [&](double a, double b,
+                                                                  double accept, int depth) {
+        if (depth == 0 || !(b - a > rules.etaTolerance * a)) return;
+        const double m = 0.5 * (a + b);
+        if (!runner.Has(m, accept)) guess.emplace_back(m, accept);
+        tree(m, b, accept, depth - 1);  // the midpoint reaches the target
+        tree(a, m, accept, depth - 1);  // it does not
+      };
+      for (const Frontier& f : fronts) tree(f.a, f.b, f.accept, f.depth);
+      return guess;
+    };
+
     // Bisection of each bracket until it is narrower than etaTolerance.
     for (size_t k = 0; k < targets.size(); ++k) {
       if (!open[k] || !brackets[k].found) continue;
@@ -259,7 +404,10 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
       const double accept = target * (1 + rules.muTolerance);
       Trial lo = brackets[k].reached, hi = brackets[k].below;
       while (hi.eta - lo.eta > rules.etaTolerance * lo.eta) {
-        const Trial mid = runner.Run(0.5 * (lo.eta + hi.eta), accept);
+        const double midEta = 0.5 * (lo.eta + hi.eta);
+        if (W > 1 && !runner.Has(midEta, accept))
+          runner.Prefetch(bisectionGuesses(k, lo.eta, hi.eta));
+        const Trial mid = runner.Get(midEta, accept);
         ++out[k].trials;
         (mid.mu >= target ? lo : hi) = mid;
       }
@@ -281,7 +429,7 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
       } else {
         // The demand jumps across the target: report the weakest bracket
         // end's own numbers, from a complete run.
-        const Trial shown = lo.complete ? lo : runner.Run(lo.eta, HUGE_VAL);
+        const Trial shown = lo.complete ? lo : runner.Get(lo.eta, HUGE_VAL);
         if (!lo.complete) ++r.trials;
         r.eta = shown.eta;
         r.umMm = shown.umMm;

@@ -84,12 +84,15 @@ struct DuctilityResult {
 // strength is stepped by `scanStep` (down while the demand is below a target,
 // up while it is above) until each target is bracketed, then each bracket is
 // bisected. The answer is the strongest system of the bracket whose demand is
-// within muTolerance of the target.
+// within muTolerance of the target. With kernelWidth > 1 the trials the
+// search is about to ask for (the next scan steps, the next levels of the
+// bisections) run ahead together in the sweep kernel's lanes; the search's
+// decisions, trial counts and numbers are those of kernelWidth 1, bit for bit.
 std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double periodS,
                                                double elasticSdM,
                                                const std::vector<double>& targets,
                                                const DuctilitySearch& rules,
-                                               const StopRequested& stop);
+                                               const StopRequested& stop, int kernelWidth = 1);
 
 // The parameter set of strength factor eta: Peak Resistance, Displacement @
 // Peak and Displacement @ Yield multiplied by eta, the mass set from the

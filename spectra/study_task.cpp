@@ -48,7 +48,7 @@ const TaskRecord& TaskRecordCache::Get(const Study& study, std::size_t record) {
 namespace {
 
 TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, std::size_t p,
-                     const StopRequested& stop) {
+                     const StopRequested& stop, int kernelWidth) {
   TaskRows out;
   const double T = study.periods[p];
   const double zeta = study.dampingsPct[d] / 100;
@@ -82,7 +82,7 @@ TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, s
   const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps);
   const double sdM = e.sdMm / 1000;
   const std::vector<DuctilityResult> res =
-      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilitySearch{}, stop);
+      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilitySearch{}, stop, kernelWidth);
   const double mass = SweepMass(c.base.Stiffness, T);
   const double fe = c.base.Stiffness * sdM;
   for (std::size_t t = 0; t < res.size(); ++t) {
@@ -125,9 +125,9 @@ Error NamedTaskError(const Study& study, const TaskRecord& rec, std::size_t d, s
 }  // namespace
 
 TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t d,
-                          std::size_t p, const StopRequested& stop) {
+                          std::size_t p, const StopRequested& stop, int kernelWidth) {
   try {
-    return ComputeRows(study, rec, d, p, stop);
+    return ComputeRows(study, rec, d, p, stop, kernelWidth);
   } catch (const Error& e) {
     if (e.kind() == Error::Kind::Cancelled) throw;
     throw NamedTaskError(study, rec, d, p, e);
@@ -171,7 +171,7 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
   }
   for (std::size_t j = 0; j < n; ++j) {
     try {
-      out[j].rows = ComputeStudyTask(study, rec, d, p0 + j, stop);
+      out[j].rows = ComputeStudyTask(study, rec, d, p0 + j, stop, kernelWidth);
     } catch (const Error& e) {
       if (e.kind() == Error::Kind::Cancelled) throw;
       out[j].error = std::current_exception();

@@ -57,9 +57,10 @@ class TaskRecordCache {
 
 // Computes one task. A failure is an osc::Error whose message starts with the
 // record, damping and period ("NAME, damping 5 %, period 0.1 s: ...");
-// "cancelled" passes unchanged.
+// "cancelled" passes unchanged. A constant-ductility task runs its trials
+// ahead in `kernelWidth` lanes (the same rows for every width).
 TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t damping,
-                          std::size_t period, const StopRequested& stop);
+                          std::size_t period, const StopRequested& stop, int kernelWidth = 1);
 
 // How many consecutive periods of one record and damping are computed
 // together: the kernel's lane count for fixed-strength studies, whose periods

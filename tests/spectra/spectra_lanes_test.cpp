@@ -10,6 +10,7 @@
 
 #include "../core/test_support.h"
 #include "engine/sweep_kernel.h"
+#include "spectra/elastic_spectrum.h"
 #include "spectra/inelastic_spectrum.h"
 
 namespace osc {
@@ -124,6 +125,50 @@ TEST(SpectraLanes, AFailingPeriodKeepsItsOwnErrorAndTheOthersTheirNumbers) {
       EXPECT_EQ(got, expected[j]) << "width " << w << " period " << periods[j];
     }
   }
+}
+
+// The constant-ductility search with its trials run ahead in lanes asks the
+// same trials and finds the same rows as the one-lane search: strengths,
+// demands, trial counts and messages, on targets reached downward, upward
+// (1.1 is below the elastic demand of the strongly driven fixtures) and
+// through failing runs.
+TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
+  std::vector<LaneFixture> fixtures = Fixtures();
+  fixtures.push_back({"Failing", true, osctest::DegradingParams(0.05, 0.004),
+                      osctest::SineRecord(200, 0.02, 2e5, 0.8, 2.3)});
+  const std::vector<double> targets = {1.1, 2, 4, 6};
+  int upward = 0, failed = 0, rows = 0;
+  for (const LaneFixture& f : fixtures) {
+    const RawRecord raw = Raw(f.record);
+    const InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
+    for (double T : {0.1, 0.5, 1.5}) {
+      const double sdM = ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000;
+      const auto one = ConstantDuctility(c, T, sdM, targets, DuctilitySearch{}, {}, 1);
+      for (const DuctilityResult& r : one) {
+        failed += r.status.find("failed") != std::string::npos;
+        upward += r.eta > sdM * c.base.Stiffness / c.base.PeakResistance;
+      }
+      for (int w : Widths()) {
+        const auto lanes = ConstantDuctility(c, T, sdM, targets, DuctilitySearch{}, {}, w);
+        ASSERT_EQ(lanes.size(), one.size());
+        for (std::size_t k = 0; k < one.size(); ++k) {
+          SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
+                       std::to_string(T) + " target " + std::to_string(targets[k]));
+          EXPECT_TRUE(SameBits(lanes[k].eta, one[k].eta)) << lanes[k].eta << " " << one[k].eta;
+          EXPECT_TRUE(SameBits(lanes[k].umMm, one[k].umMm));
+          EXPECT_TRUE(SameBits(lanes[k].mu, one[k].mu));
+          EXPECT_TRUE(SameBits(lanes[k].saG, one[k].saG));
+          EXPECT_EQ(lanes[k].trials, one[k].trials);
+          EXPECT_EQ(lanes[k].converged, one[k].converged);
+          EXPECT_EQ(lanes[k].status, one[k].status);
+          ++rows;
+        }
+      }
+    }
+  }
+  if (!Widths().empty()) EXPECT_GT(rows, 0);
+  EXPECT_GT(upward, 0) << "some target must be found above the elastic strength";
+  EXPECT_GT(failed, 0) << "some search must meet a failing run";
 }
 
 }  // namespace
