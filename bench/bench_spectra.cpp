@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/period_run.h"
+#include "engine/sweep_kernel.h"
 #include "spectra/elastic_spectrum.h"
 #include "spectra/inelastic_spectrum.h"
 #include "spectra/period_grid.h"
@@ -67,11 +68,16 @@ void BM_FixedStrengthSweepHi(benchmark::State& state) {
   const osc::InelasticCase c = NonlinearCase(rec);
   const osc::GroundRecord norm = osc::NormaliseRecord(rec, c.base.PeakDisp);
   const auto periods = osc::ParsePeriodGrid("hi");
+  // The kernel's lanes (OSCILAB_SIMD_WIDTH=1: one period at a time).
+  const int width = osc::SweepKernelWidth();
   for (auto _ : state) {
     double sink = 0;
-    for (double t : periods) sink += osc::FixedStrengthResponse(c, norm, t, {}).sdMm;
+    for (const auto& o :
+         osc::FixedStrengthResponses(c, norm, periods.data(), periods.size(), width, {}))
+      sink += o.peaks.sdMm;
     benchmark::DoNotOptimize(sink);
   }
+  state.counters["lanes"] = width;
 }
 BENCHMARK(BM_FixedStrengthSweepHi)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -81,18 +87,20 @@ void BM_ConstantDuctilityHi(benchmark::State& state) {
   const auto periods = osc::ParsePeriodGrid("hi");
   const std::vector<double> targets{2, 4, 6};
   double trials = 0, unconverged = 0;
+  const int width = osc::SweepKernelWidth();  // trials run ahead in lanes
   for (auto _ : state) {
     for (double t : periods) {
       const double sd = osc::ElasticResponse(rec, 1.0, t, 0.05).sdMm / 1000;
       // Trials shared by the targets are counted once: the largest count is
       // the scan plus one target's bisection; the others add their bisections.
-      const auto rows = osc::ConstantDuctility(c, t, sd, targets, {}, {});
+      const auto rows = osc::ConstantDuctility(c, t, sd, targets, {}, {}, width);
       for (const auto& r : rows) unconverged += r.converged ? 0 : 1;
       trials += rows.back().trials;
     }
   }
   state.counters["trials_per_period_mu6"] = trials / periods.size() / state.iterations();
   state.counters["unconverged"] = unconverged / state.iterations();
+  state.counters["lanes"] = width;
 }
 BENCHMARK(BM_ConstantDuctilityHi)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -3,11 +3,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -114,6 +117,56 @@ TEST(SpectraProgram, SuiteStatisticsFileAndSetOption) {
       << stats;
   EXPECT_NE(stats.find("--set time-step=0.005"), std::string::npos) << stats;
   EXPECT_NE(stats.find(",sd_mm,"), std::string::npos);
+}
+
+// Every file of a run, by name, but the run's own output streams.
+std::string ResultFiles(const test::TempDir& dir) {
+  std::string all;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = e.path().filename().string();
+    if (name != "prog.out" && name != "prog.err" && name != "r.txt") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) all += "== " + f.filename().string() + "\n" + Slurp(f);
+  return all;
+}
+
+// The kernel's lane count (forced through OSCILAB_SIMD_WIDTH, capped at what
+// the processor runs) changes no byte of any file, in every mode of the
+// inelastic spectra, on a record strong enough to drive the oscillator far
+// past its peak.
+TEST(SpectraProgram, EveryLaneCountWritesTheSameFiles) {
+  std::ostringstream rec;
+  rec.precision(17);
+  for (int k = 0; k <= 400; ++k) {
+    const double t = 0.01 * k;
+    const double env = t < 1 ? t : (t < 3 ? 1 : 4 - t);
+    rec << t << "," << 9 * env * (std::sin(5.3 * t) + 0.6 * std::sin(14.1 * t)) << "\n";
+  }
+  const char* modes[] = {
+      "--oscillator nonlinear --damping 2,5 --periods 0.1:2:11",
+      "--oscillator linear --damping 5 --periods 0.1:2:11",
+      "--oscillator nonlinear --damping 5 --periods 0.2,0.6,1.2 --ductility 1.5,3,6",
+  };
+  for (const char* args : modes) {
+    std::string first;
+    for (const char* w : {"1", "2", "4", "8"}) {
+      test::TempDir dir;
+      dir.Write("r.txt", rec.str());
+      setenv("OSCILAB_SIMD_WIDTH", w, 1);
+      const Outcome o = RunSpectra(dir, std::string("--record-file r.txt ") + args);
+      unsetenv("OSCILAB_SIMD_WIDTH");
+      ASSERT_TRUE(o.status == 0 || o.status == 3) << args << "\n" << o.err;
+      const std::string files = ResultFiles(dir);
+      if (first.empty()) {
+        first = files;
+        ASSERT_NE(files.find("== spectra.csv\n"), std::string::npos) << files;
+      } else {
+        EXPECT_EQ(files, first) << args << " with " << w << " lanes";
+      }
+    }
+  }
 }
 
 }  // namespace
