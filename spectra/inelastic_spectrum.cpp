@@ -15,6 +15,14 @@ namespace osc {
 
 namespace {
 
+// The narrowest kernel width of at most `width` lanes that holds n runs: a
+// vector of 8 costs about twice one of 4.
+int LanesFor(int n, int width) {
+  int w = 2;
+  while (w < n && w < width) w *= 2;
+  return std::min(w, width);
+}
+
 auto PollOf(const StopRequested& stop) {
   return CountdownPoll{[&stop] { return stop && stop(); }};
 }
@@ -79,7 +87,7 @@ std::vector<FixedStrengthOutcome> FixedStrengthResponses(const InelasticCase& c,
       continue;
     }
     LaneOutcome lanes[8];
-    IntegrateLanes(width, ps.data(), m, c.nonlinear, normalised, poll, {}, lanes);
+    IntegrateLanes(LanesFor(m, width), ps.data(), m, c.nonlinear, normalised, poll, {}, lanes);
     for (int l = 0; l < m; ++l) {
       if (!lanes[l].ok) {
         scalar(first + l);
@@ -168,7 +176,8 @@ class TrialRunner {
     for (int l = 0; l < n; ++l) recPtrs[l] = &recs[l];
     LaneOutcome out[8];
     const std::function<bool()> poll = [this] { return stop_ && stop_(); };
-    IntegrateLanes(width_, ps.data(), n, c_.nonlinear, recPtrs, poll, {}, out, stops);
+    IntegrateLanes(LanesFor(n, width_), ps.data(), n, c_.nonlinear, recPtrs, poll, {}, out,
+                   stops);
     for (int l = 0; l < n; ++l) {
       if (!out[l].ok) continue;
       ahead_.push_back({MakeTrial(etaAndStopMu[l].first, out[l].peaks, ps[l].YieldDisp * 1000),
@@ -372,12 +381,15 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
         }
         if (b - a > rules.etaTolerance * a) fronts.push_back({a, b, accept});
       }
+      // At most 4 lanes: a level of one more bracket in 4 lanes costs less
+      // than a deeper subtree, whose other half is wasted, in 8.
+      const std::size_t lanes = std::min<std::size_t>(W, 4);
       std::size_t used = 0;
       for (bool grown = true; grown;) {
         grown = false;
         for (Frontier& f : fronts) {
           const std::size_t more = std::size_t{1} << f.depth;
-          if (f.depth < 20 && used + more <= W) {
+          if (f.depth < 20 && used + more <= lanes) {
             used += more;
             ++f.depth;
             grown = true;
