@@ -1,6 +1,12 @@
 // oscilab-batch: one analysis from the command line, for scripting.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,13 +14,41 @@
 #include "app/batch_options.h"
 #include "engine/analysis.h"
 #include "data/input_file.h"
+#include "data/safe_file.h"
 
 namespace {
 
-// Reports progress on standard error once the run has lasted a moment.
+// SIGINT and SIGTERM are blocked from the start, in every thread, and taken
+// from the pending set when the engine asks whether to stop: the run ends
+// through its own stop path, with whole result files, and no handler or
+// global flag is needed.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+// The stop signal received, or 0.
+int TakeStopSignal() {
+  const sigset_t set = StopSignals();
+  const timespec now{0, 0};
+  const int sig = sigtimedwait(&set, nullptr, &now);
+  return sig > 0 ? sig : 0;
+}
+
+// Reports progress on standard error once the run has lasted a moment, and
+// answers the engine's stop question from the pending signals.
 class StderrProgress : public osc::RunObserver {
  public:
   explicit StderrProgress(bool quiet) : quiet_(quiet) {}
+  bool ShouldStop() override {
+    if (signal_ == 0) signal_ = TakeStopSignal();
+    return signal_ != 0;
+  }
+  // The signal that stopped the run (0 when none did).
+  int Signal() const { return signal_; }
   void OnProgress(double fraction) override {
     if (quiet_) return;
     const auto now = Clock::now();
@@ -32,6 +66,7 @@ class StderrProgress : public osc::RunObserver {
   using Clock = std::chrono::steady_clock;
   bool quiet_;
   bool shown_ = false;
+  int signal_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_{};
 };
@@ -62,6 +97,10 @@ int main(int argc, char** argv) {
     std::fputs(osc::kBatchUsage, stdout);
     return 0;
   }
+
+  // Before any thread starts, so that every thread inherits the mask.
+  const sigset_t stopSignals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   StderrProgress progress(opts.quiet);
   try {
@@ -100,10 +139,25 @@ int main(int argc, char** argv) {
                   "dynloops.dat hold the last period\n");
     }
     std::printf("Analysis completed\n");
+    // A summary that could not be written is a failure too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "oscilab-batch: cannot write the summary to standard output: %s\n",
+                   osc::OsCause(errno).c_str());
+      return 1;
+    }
     return 0;
   } catch (const osc::Error& e) {
     progress.Finish();
     std::fprintf(stderr, "oscilab-batch: %s\n", e.what());
+    if (e.kind() == osc::Error::Kind::Cancelled && progress.Signal() != 0) {
+      return 128 + progress.Signal();  // as a shell reports a process ended by the signal
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "oscilab-batch: out of memory\n");
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "oscilab-batch: %s\n", osc::ShownText(e.what()).c_str());
     return 1;
   }
 }

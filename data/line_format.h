@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "data/safe_file.h"
 
 namespace osc {
 
@@ -30,16 +33,11 @@ struct Item {
 // unterminated quote.
 std::vector<Item> SplitItems(std::string_view contents, const std::string& name);
 
-// Reads a whole file into memory. Throws osc::Error naming the file when it
-// cannot be opened or read.
-std::string ReadWholeFile(const std::filesystem::path& path);
+// Skips a UTF-8 byte-order mark at the start of a file's contents.
+std::string_view SkipByteOrderMark(std::string_view contents);
 
-// Replaces `path` with `contents` so that the old file stays whole if anything
-// fails: writes a temporary file in the same folder, then renames it over.
-void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
-
-// Writes a result file line by line: created empty when opened, each line two
-// numbers. Buffered; every failure throws osc::Error naming the file.
+// Writes a file of pairs line by line: created empty when opened, each line two
+// numbers. Buffered (64 KiB); every failure throws osc::Error naming the file.
 class PairFileWriter {
  public:
   PairFileWriter() = default;
@@ -57,6 +55,7 @@ class PairFileWriter {
 
  private:
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
   std::string name_;
   std::string line_;
 };

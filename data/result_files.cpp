@@ -1,9 +1,11 @@
 #include "data/result_files.h"
 
+#include <exception>
 #include <string>
 #include <utility>
 
 #include "model/error.h"
+#include "model/number_text.h"
 
 namespace osc {
 
@@ -53,51 +55,72 @@ Extremes ExtremesOf(const Pairs& pairs) {
 
 }  // namespace
 
-TimeHistoryFiles::TimeHistoryFiles(const fs::path& dir, bool staged)
-    : final_{dir / kDynDispFile, dir / kDynAccFile, dir / kDynLoopsFile},
-      written_{final_},
-      staged_(staged) {
-  if (staged) {
-    for (auto& p : written_) p += ".part";
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+
+ResultFileSet::ResultFileSet(const fs::path& dir, const std::vector<const char*>& names)
+    : buffers_(names.size()), wholeSize_(names.size(), 0) {
+  files_.reserve(names.size());
+  for (const char* name : names) files_.emplace_back(dir / name);
+  for (auto& b : buffers_) b.reserve(kBufferBytes + 128);
+}
+
+void ResultFileSet::WriteRow(std::initializer_list<std::pair<double, double>> lines) {
+  std::size_t k = 0;
+  for (const auto& [a, b] : lines) {
+    std::string& buf = buffers_[k++];
+    buf += FormatNumber(a);
+    buf += ',';
+    buf += FormatNumber(b);
+    buf += "\r\n";
   }
-  disp_ = PairFileWriter(written_[0]);
-  acc_ = PairFileWriter(written_[1]);
-  loops_ = PairFileWriter(written_[2]);
-}
-
-TimeHistoryFiles::~TimeHistoryFiles() {
-  if (!staged_ || published_) return;
-  disp_ = PairFileWriter();
-  acc_ = PairFileWriter();
-  loops_ = PairFileWriter();
-  std::error_code ec;
-  for (const auto& p : written_) fs::remove(p, ec);
-}
-
-void TimeHistoryFiles::Close() {
-  disp_.Close();
-  acc_.Close();
-  loops_.Close();
-}
-
-void TimeHistoryFiles::Publish() {
-  Close();
-  for (size_t k = 0; k < final_.size(); ++k) {
-    std::error_code ec;
-    fs::rename(written_[k], final_[k], ec);
-    if (ec) {
-      throw Error(Error::Kind::File, "cannot replace " + final_[k].string() + ": " + ec.message());
+  ++rows_;
+  for (const auto& buf : buffers_) {
+    if (buf.size() >= kBufferBytes) {
+      Flush();
+      break;
     }
   }
-  published_ = true;
 }
 
-SpectrumFiles::SpectrumFiles(const fs::path& dir)
-    : disp_(dir / kDispSpecFile), acc_(dir / kAccSpecFile) {}
+void ResultFileSet::Flush() {
+  if (broken_) return;
+  try {
+    for (std::size_t k = 0; k < files_.size(); ++k) files_[k].Append(buffers_[k]);
+  } catch (...) {
+    // Back to the last whole row in every file, so the lines still pair up.
+    broken_ = true;
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+      try {
+        files_[k].Truncate(wholeSize_[k]);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  for (std::size_t k = 0; k < files_.size(); ++k) {
+    buffers_[k].clear();
+    wholeSize_[k] = files_[k].size();
+  }
+}
 
-void SpectrumFiles::Close() {
-  disp_.Close();
-  acc_.Close();
+void ResultFileSet::Publish() {
+  std::exception_ptr writeError;
+  try {
+    Flush();
+  } catch (...) {
+    writeError = std::current_exception();  // the whole rows are still put in place
+  }
+  for (auto& f : files_) f.Commit();
+  if (writeError) std::rethrow_exception(writeError);
+}
+
+TimeHistoryFiles::TimeHistoryFiles(const fs::path& dir)
+    : set_(dir, {kDynDispFile, kDynAccFile, kDynLoopsFile}) {}
+
+SpectrumFiles::SpectrumFiles(const fs::path& dir) : set_(dir, {kDispSpecFile, kAccSpecFile}) {}
+
+std::vector<std::string> ResultFileNames() {
+  return {kDynDispFile, kDynAccFile, kDynLoopsFile, kDispSpecFile, kAccSpecFile};
 }
 
 TimeHistorySeries LoadTimeHistory(const fs::path& dir) {

@@ -121,6 +121,13 @@ void RunParallel(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& 
         cancel.store(true);
         lock.unlock();
         joinAll();
+        // The periods finished in sweep order before the stop are kept.
+        while (written < count && done[written] && !errors[written]) {
+          const double T = job.periods[written];
+          spectra.Write(T, peaks[written].disp, peaks[written].acc);
+          lines.push_back({T, peaks[written].disp, peaks[written].acc});
+          ++written;
+        }
         ThrowCancelled();
       }
     }

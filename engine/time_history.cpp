@@ -56,12 +56,24 @@ void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
 
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                                  const std::filesystem::path& dir, RunObserver* observer) {
-  TimeHistoryFiles files(dir, false);
+  TimeHistoryFiles files(dir);
   CountdownPoll poll{[observer] { return observer && observer->ShouldStop(); }};
   const double N = static_cast<double>(rec.Points());
-  const PeriodPeaks pk = IntegratePeriod(p, nonlinear, rec, &files, poll, [&](size_t i) {
-    if (observer) observer->OnProgress(static_cast<double>(i) / N);
-  });
+  PeriodPeaks pk;
+  try {
+    pk = IntegratePeriod(p, nonlinear, rec, &files, poll, [&](size_t i) {
+      if (observer) observer->OnProgress(static_cast<double>(i) / N);
+    });
+  } catch (...) {
+    // A stopped or failed run keeps the intervals it finished, whole; the
+    // error reported is the one that stopped it.
+    try {
+      files.Publish();
+    } catch (...) {
+    }
+    throw;
+  }
+  files.Publish();
   TimeHistoryResult r;
   r.RespDisp = pk.disp;
   if (nonlinear) r.Ductility = DuctilityDemand(r.RespDisp, p.YieldDisp);
