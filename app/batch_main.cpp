@@ -49,21 +49,43 @@ class StderrProgress : public osc::RunObserver {
   }
   // The signal that stopped the run (0 when none did).
   int Signal() const { return signal_; }
-  void OnProgress(double fraction) override {
-    if (quiet_) return;
-    const auto now = Clock::now();
-    if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(200))
-      return;
-    last_ = now;
-    std::fprintf(stderr, "\rProgress: %3d%%", static_cast<int>(fraction * 100.0));
-    shown_ = true;
+  void OnProgress(double fraction) override { Show(fraction, nullptr); }
+  void OnRecordTime(double seconds, double recordSeconds, double fraction) override {
+    const double t[2] = {seconds, recordSeconds};
+    Show(fraction, t);
   }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\rProgress: 100%%\n");
+  // Ends the progress line: at 100 % when the run completed.
+  void Finish(bool completed) {
+    if (!shown_) return;
+    if (completed) {
+      std::fprintf(stderr, "\rProgress: 100%%%*s\n", 40, "");
+    } else {
+      std::fprintf(stderr, "\n");
+    }
   }
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Shown once the run has lasted half a second, then every fifth of a
+  // second while the run reports, with the record time when it is known.
+  void Show(double fraction, const double* recordTime) {
+    if (quiet_) return;
+    const auto now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(500) ||
+        now - last_ < std::chrono::milliseconds(200)) {
+      return;
+    }
+    last_ = now;
+    if (recordTime) {
+      std::fprintf(stderr, "\rProgress: %5.1f%% (t = %.6g s of %.6g s)   ",
+                   fraction * 100.0, recordTime[0], recordTime[1]);
+    } else {
+      std::fprintf(stderr, "\rProgress: %3d%%%*s", static_cast<int>(fraction * 100.0), 30, "");
+    }
+    shown_ = true;
+  }
+
   bool quiet_;
   bool shown_ = false;
   int signal_ = 0;
@@ -120,7 +142,7 @@ int main(int argc, char** argv) {
     run.recordDirs = {OSCILAB_RECORDS_INSTALL_DIR, OSCILAB_RECORDS_SOURCE_DIR};
 
     const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
-    progress.Finish();
+    progress.Finish(true);
 
     std::printf("Analysis: %s (mode %d)\n", ModeName(r.ModeCode), r.ModeCode);
     std::printf("Record: %s (%zu points)\n", r.recordFile.string().c_str(), r.recordPoints);
@@ -147,7 +169,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const osc::Error& e) {
-    progress.Finish();
+    progress.Finish(false);
     std::fprintf(stderr, "oscilab-batch: %s\n", e.what());
     if (e.kind() == osc::Error::Kind::Cancelled && progress.Signal() != 0) {
       return 128 + progress.Signal();  // as a shell reports a process ended by the signal

@@ -57,7 +57,12 @@ void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                                  const std::filesystem::path& dir, RunObserver* observer) {
   TimeHistoryFiles files(dir);
-  CountdownPoll poll{[observer] { return observer && observer->ShouldStop(); }};
+  const double tStart = rec.RecTime[1], tEnd = rec.RecTime[rec.Points()];
+  CountdownPoll poll{[observer, tStart, tEnd](double t) {
+    if (!observer) return false;
+    observer->OnRecordTime(t, tEnd, (t - tStart) / (tEnd - tStart));
+    return observer->ShouldStop();
+  }};
   const double N = static_cast<double>(rec.Points());
   PeriodPeaks pk;
   try {
