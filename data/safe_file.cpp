@@ -28,6 +28,15 @@ fs::path FolderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
+// A folder as shown in a message: absolute, so that "." says where it is.
+std::string ShownFolder(const fs::path& dir) {
+  std::error_code ec;
+  fs::path shown = fs::absolute(dir, ec).lexically_normal();
+  if (ec) return ShownPath(dir);
+  if (shown.has_relative_path() && shown.filename().empty()) shown = shown.parent_path();
+  return ShownPath(shown);
+}
+
 const char* KindOfFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
@@ -206,7 +215,7 @@ void CheckWritableFolder(const fs::path& dir, const std::vector<std::string>& na
   for (const std::string& name : names) files += (files.empty() ? "" : ", ") + name;
   const auto fail = [&](int err) {
     throw Error(Error::Kind::File, "cannot write the result files (" + files +
-                                       ") in the working folder " + ShownPath(dir) + ": " +
+                                       ") in the working folder " + ShownFolder(dir) + ": " +
                                        OsCause(err));
   };
   struct stat st{};
@@ -243,14 +252,18 @@ void CheckWritableResults(const fs::path& dir, const std::vector<std::string>& n
 FolderLock::FolderLock(const fs::path& dir) {
   const fs::path file = dir / kRunLockFile;
   fd_ = UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!fd_) Fail("cannot lock the working folder", dir, errno);
+  if (!fd_) {
+    throw Error(Error::Kind::File,
+                "cannot lock the working folder " + ShownFolder(dir) + ": " + OsCause(errno));
+  }
   if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
-      throw Error(Error::Kind::File, "the working folder " + ShownPath(dir) +
+      throw Error(Error::Kind::File, "the working folder " + ShownFolder(dir) +
                                          " is in use: a run is in progress there; wait for it "
                                          "to end or use another folder");
     }
-    Fail("cannot lock the working folder", dir, errno);
+    throw Error(Error::Kind::File,
+                "cannot lock the working folder " + ShownFolder(dir) + ": " + OsCause(errno));
   }
 }
 
