@@ -11,15 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "model/shown_text.h"
+
 namespace osc {
 
 // The cause of a failed system call in plain words: "permission denied",
 // "not a folder", "no space left on device", ...
 std::string OsCause(int err);
 
-// A text as shown in a message: control characters (NUL included) written as
-// escapes (\n, \t, \x00 ...) and cut after `maxChars` characters with "...".
-std::string ShownText(std::string_view text, std::size_t maxChars = 120);
 inline std::string ShownPath(const std::filesystem::path& path) {
   return ShownText(path.string(), 240);
 }
