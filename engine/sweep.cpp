@@ -23,7 +23,13 @@ void RunSerial(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& la
   for (int j = 0; j < count; ++j) {
     const double T = job.periods[j];
     const ParamSet pj = PeriodParams(job.base, T);
-    CountdownPoll poll{[observer] { return observer && observer->ShouldStop(); }};
+    const double tStart = job.record->RecTime[1];
+    const double tEnd = job.record->RecTime[job.record->Points()];
+    CountdownPoll poll{[observer, tStart, tEnd, j, count](double t) {
+      if (!observer) return false;
+      observer->OnRecordTime(t, tEnd, (j + (t - tStart) / (tEnd - tStart)) / count);
+      return observer->ShouldStop();
+    }};
     const auto onInterval = [&](size_t i) {
       if (observer) observer->OnProgress((j + static_cast<double>(i) / N) / count);
     };
@@ -60,7 +66,7 @@ void RunParallel(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& 
       PeriodPeaks pk;
       try {
         const ParamSet p = PeriodParams(job.base, job.periods[j]);
-        CountdownPoll poll{[&cancel, &failAt, j] {
+        CountdownPoll poll{[&cancel, &failAt, j](double) {
           return cancel.load(std::memory_order_relaxed) ||
                  failAt.load(std::memory_order_relaxed) < j;
         }};
@@ -121,6 +127,13 @@ void RunParallel(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& 
         cancel.store(true);
         lock.unlock();
         joinAll();
+        // The periods finished in sweep order before the stop are kept.
+        while (written < count && done[written] && !errors[written]) {
+          const double T = job.periods[written];
+          spectra.Write(T, peaks[written].disp, peaks[written].acc);
+          lines.push_back({T, peaks[written].disp, peaks[written].acc});
+          ++written;
+        }
         ThrowCancelled();
       }
     }

@@ -47,6 +47,9 @@ class MainWindow : public QMainWindow {
 
   // The commands.
   void DoAna_Click();      // Perform Dynamic Analysis (F2)
+  // Analysis > Single Time History: clears the spectrum option and restores
+  // the record options as at start.
+  void SingleTimeHistory_Click();
   void DisRes_Click();     // Display Results (F3)
   void Animation_Click();  // Play Animation (F6)
   void Energy_Click();     // Energy - Time History
@@ -107,6 +110,8 @@ class MainWindow : public QMainWindow {
   std::map<std::string, QLineEdit*> boxes_;
   QRadioButton* option_[7] = {};  // Option1 ... Option6
   bool optionEnabledBeforeRun_[7] = {};
+  bool listEnabledBeforeRun_ = true, fileBoxEnabledBeforeRun_ = false;
+  bool spectrumOptionWasChecked_ = false;  // when the press on Option3/4 began
   QComboBox* combo1_ = nullptr;
   QLineEdit* text10_ = nullptr;
   QLineEdit* text20_ = nullptr;
@@ -118,6 +123,7 @@ class MainWindow : public QMainWindow {
   QAction* actChangePara_ = nullptr;
   QAction* actExit_ = nullptr;
   QAction* actDoAna_ = nullptr;
+  QAction* actSingle_ = nullptr;
   QAction* actDisRes_ = nullptr;
   QAction* actAnimation_ = nullptr;
   QAction* actEnergy_ = nullptr;

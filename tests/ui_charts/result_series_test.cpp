@@ -138,6 +138,34 @@ TEST(ResultSeriesTest, RangeEndsComeInOrder) {
   EXPECT_EQ(hi, -90);
 }
 
+// An all-zero record leaves a response near 1e-101: a flat line at zero in
+// a frame from -1 to 1, not a frame too narrow for float coordinates.
+TEST(ResultSeriesTest, AResponseTooSmallToDrawIsAFlatLine) {
+  const struct {
+    double lo, hi, wantLo, wantHi;
+  } cases[] = {
+      {-1e-101, 0, -1, 1},
+      {-3e-101, 2e-101, -1, 1},
+      {500, 500 + 1e-10, 450, 550},  // narrower than a float can tell apart
+      {-0.004, 0.002, -0.004, 0.002},  // small but drawable: kept
+  };
+  for (const auto& c : cases) {
+    double lo = c.lo, hi = c.hi;
+    MakeDrawableRange(lo, hi);
+    EXPECT_NEAR(lo, c.wantLo, 1e-9) << c.lo << " " << c.hi;
+    EXPECT_NEAR(hi, c.wantHi, 1e-9) << c.lo << " " << c.hi;
+    EXPECT_LT(lo, hi);
+  }
+  TempFolder dir;
+  dir.WriteLines("dyndisp.dat", {{0.01, -1e-101}, {0.02, 2e-102}});
+  dir.WriteLines("dynacc.dat", {{0.01, 3e-103}, {0.02, -1e-103}});
+  dir.WriteLines("dynloops.dat", {{-1e-101, 5e-99}, {2e-102, -1e-99}});
+  for (const auto& chart : TimeHistoryCharts(LoadTimeHistory(dir.Path()))) {
+    EXPECT_EQ(chart.yMin, -1) << chart.window;
+    EXPECT_EQ(chart.yMax, 1) << chart.window;
+  }
+}
+
 // A file problem stops the display with a message naming the file and line.
 TEST(ResultSeriesTest, FileProblemsNameTheFileAndLine) {
   const std::string three = "0.01,1\r\n0.02,2\r\n0.03,3\r\n";
