@@ -14,7 +14,7 @@ namespace osc {
 namespace {
 
 auto PollOf(const StopRequested& stop) {
-  return CountdownPoll{[&stop] { return stop && stop(); }};
+  return CountdownPoll{[&stop](double) { return stop && stop(); }};
 }
 
 }  // namespace

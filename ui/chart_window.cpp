@@ -20,11 +20,11 @@ void DrawChart(PlotSurface& target, const ChartSpec& chart) {
   if (chart.xCaptionUnderFrame) {
     // TextHeight is negative (y grows upward): a fifth of a line under the frame.
     const double h = target.TextHeight(xCaption);
-    target.SetCurrentPosition(
+    target.setCurrentPosition(
         static_cast<float>((chart.xMin + chart.xMax) / 2 - target.TextWidth(xCaption) / 2),
         static_cast<float>(chart.yMin + 0.2 * h));
     target.Print(xCaption);
-    target.SetCurrentPosition(0, 0);
+    target.setCurrentPosition(0, 0);
   }
   if (chart.xs && chart.ys) PlotCurve(target, *chart.xs, *chart.ys, chart.xs->size(), 0);
   for (const ChartSpec::Curve& curve : chart.moreCurves) {
@@ -41,16 +41,16 @@ void DrawLegend(PlotSurface& target, const ChartSpec& chart) {
   const double x0 = chart.xMax + 0.015 * dx;
   const double x1 = chart.xMax + 0.05 * dx;
   double y = chart.yMax;
-  const int saved = target.LineStyle();
+  const int saved = target.lineStyle();
   for (size_t k = 0; k < chart.legend.size(); ++k) {
     const QString label = QString::fromStdString(chart.legend[k]);
     const double h = target.TextHeight(label);  // negative: text extends down
     const int style = k == 0 ? 0 : chart.moreCurves[k - 1].lineStyle;
-    target.SetLineStyle(style);
+    target.setLineStyle(style);
     target.Line(static_cast<float>(x0), static_cast<float>(y + h / 2), static_cast<float>(x1),
                 static_cast<float>(y + h / 2));
-    target.SetLineStyle(saved);
-    target.SetCurrentPosition(static_cast<float>(x1 + 0.008 * dx), static_cast<float>(y));
+    target.setLineStyle(saved);
+    target.setCurrentPosition(static_cast<float>(x1 + 0.008 * dx), static_cast<float>(y));
     target.Print(label);
     y += h * 1.2;
   }

@@ -30,7 +30,7 @@ class EnergyChartTest : public ::testing::Test {
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-  ChartWindow* Chart() const { return qobject_cast<ChartWindow*>(plots_.Window("Form9")); }
+  ChartWindow* Chart() const { return qobject_cast<ChartWindow*>(plots_.window("Form9")); }
 
   TempFolder dir_;
   ResultPlots plots_;
@@ -43,8 +43,8 @@ TEST_F(EnergyChartTest, ShowsTheFourEnergiesAgainstTime) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Energy - Time History"));
   EXPECT_EQ(w->pos(), QPoint(TwipsToPixels(7500, w), TwipsToPixels(540, w)));
-  ASSERT_TRUE(w->Chart().has_value());
-  const ChartSpec& c = *w->Chart();
+  ASSERT_TRUE(w->chart().has_value());
+  const ChartSpec& c = *w->chart();
   EXPECT_EQ(c.xCaption, " Time (s)");
   EXPECT_EQ(c.yCaption, " Energy (kJ)");
   // The time axis from 0 to the last time; the energy axis over every
@@ -66,7 +66,7 @@ TEST_F(EnergyChartTest, ShowsTheFourEnergiesAgainstTime) {
 TEST_F(EnergyChartTest, DrawsEachCurveInItsOwnStyleWithALegend) {
   plots_.DisplayEnergy(dir_.Path());
   RecordingSurface s;
-  DrawChart(s, *Chart()->Chart());
+  DrawChart(s, *Chart()->chart());
   // Curve segments lie inside the frame; legend samples to its right.
   std::set<int> curveStyles, legendStyles;
   for (const Mark& m : s.Of(Mark::Line)) {

@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, LinearRunClearsTheDuctility) {
   messenger.messages.clear();
   Act("Energy")->trigger();
   EXPECT_TRUE(messenger.messages.empty()) << Only().text.toStdString();
-  QWidget* chart = w->resultPlots().Window(QStringLiteral("Form9"));
+  QWidget* chart = w->resultPlots().window(QStringLiteral("Form9"));
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
   EXPECT_EQ(chart->windowTitle(), QStringLiteral("Energy - Time History"));
@@ -522,7 +522,7 @@ TEST_F(MainWindowTest, EscClosesAnOpenMenuWithoutCancelling) {
     QTest::keyClick(menu, Qt::Key_Escape);
     menuClosed = !menu->isVisible();
     QTimer::singleShot(50, w.get(), [&] {
-      stillRunning = w->running();
+      stillRunning = w->isRunning();
       QTest::keyClick(w.get(), Qt::Key_Escape);  // now it cancels
     });
   });
