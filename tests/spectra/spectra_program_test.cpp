@@ -26,7 +26,7 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-Outcome RunSpectra(const test::TempDir& dir, const std::string& args) {
+Outcome RunSpectra(const osctest::TempDir& dir, const std::string& args) {
   const std::string cmd = "cd '" + dir.path().string() + "' && '" OSCILAB_SPECTRA_EXE "' " + args +
                           " >prog.out 2>prog.err";
   const int raw = std::system(cmd.c_str());
@@ -41,7 +41,7 @@ constexpr const char* kRecord =
     "0,0\n0.02,0.5\n0.04,1.2\n0.06,-0.4\n0.08,-1.5\n0.1,0.3\n0.12,1.1\n0.14,-0.2\n0.16,0\n";
 
 TEST(SpectraProgram, WritesTheCommentBlockAndRows) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("r.txt", kRecord);
   const Outcome o = RunSpectra(dir, "--record-file r.txt --scale 2 --damping 2,5 --periods 0.1:0.5:3");
   ASSERT_EQ(o.status, 0) << o.err;
@@ -85,7 +85,7 @@ TEST(SpectraProgram, BadInputIsRefusedWithoutAnOutputFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    test::TempDir dir;
+    osctest::TempDir dir;
     dir.Write("r.txt", kRecord);
     dir.Write("bad.txt", "0,0\n0.02,x\n");
     dir.Write("badsuite.csv", "path,scale\nr.txt,abc\n");
@@ -100,7 +100,7 @@ TEST(SpectraProgram, BadInputIsRefusedWithoutAnOutputFile) {
 }
 
 TEST(SpectraProgram, SuiteStatisticsFileAndSetOption) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("r.txt", kRecord);
   std::filesystem::create_directories(dir.path() / "suite");
   dir.Write("suite/s.csv", "path,scale\n../r.txt,1\n../r.txt,3\n");

@@ -36,7 +36,7 @@ std::string ShortRecord(int n, double amplitude, double f1, double f2) {
   return s;
 }
 
-Study StudyOf(const test::TempDir& dir, OscillatorKind kind, const std::string& grid) {
+Study StudyOf(const osctest::TempDir& dir, OscillatorKind kind, const std::string& grid) {
   Study s;
   s.workDir = dir.path();
   s.kind = kind;
@@ -53,7 +53,7 @@ std::vector<std::pair<double, double>> Pairs(const std::filesystem::path& p) {
 }
 
 TEST(SpectraStudy, FixedStrengthRowsAreTheSweepsNumbers) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 4.0, 1.3, 3.1));
   for (const auto kind : {OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
     for (const char* grid : {"lo", "hi"}) {
@@ -83,7 +83,7 @@ TEST(SpectraStudy, FixedStrengthRowsAreTheSweepsNumbers) {
 }
 
 TEST(SpectraStudy, ConstantDuctilityRowsReproduceAsTimeHistories) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(250, 6.0, 1.1, 2.7));
   Study s = StudyOf(dir, OscillatorKind::Nonlinear, "0.4,0.8,1.5");
   s.ductilityTargets = {2, 4};
@@ -123,7 +123,7 @@ TEST(SpectraStudy, ConstantDuctilityRowsReproduceAsTimeHistories) {
 }
 
 TEST(SpectraStudy, UnreachableTargetIsReportedNotInvented) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   // A record of zeros: nothing moves, no strength gives any ductility.
   std::string zeros;
   for (int i = 0; i <= 50; ++i) zeros += FormatNumber(i * 0.02) + ",0\n";
@@ -144,7 +144,7 @@ TEST(SpectraStudy, SuiteStatisticsOfScaledCopies) {
   // Scales 1, 2 and 4 of one record: an elastic SD of x, 2x and 4x exactly.
   // Mean 7x/3, sample std x*sqrt(7/3); lognormal median exp(mean ln) = 2x,
   // sigma_ln = ln 2, p16 = x, p84 = 4x.
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 3.0, 1.3, 3.1));
   Study s = StudyOf(dir, OscillatorKind::Elastic, "1");
   s.records = {{"rec.txt", false, 1.0}, {"rec.txt", false, 2.0}, {"rec.txt", false, 4.0}};
@@ -174,7 +174,7 @@ TEST(SpectraStudy, SuiteStatisticsOfScaledCopies) {
 }
 
 TEST(SpectraStudy, SameBytesOnAnyNumberOfThreads) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 5.0, 1.3, 3.1));
   dir.Write("rec2.txt", ShortRecord(120, 3.0, 0.7, 2.2));
   for (const auto kind : {OscillatorKind::Elastic, OscillatorKind::Nonlinear}) {
@@ -197,7 +197,7 @@ TEST(SpectraStudy, SameBytesOnAnyNumberOfThreads) {
 }
 
 TEST(SpectraStudy, ProgressReachesOneAndAStopCancels) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 5.0, 1.3, 3.1));
   Study s = StudyOf(dir, OscillatorKind::Nonlinear, "hi");
   s.threads = 2;

@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -24,6 +23,7 @@
 #include <functional>
 
 #include "data/record.h"
+#include "temp_dir.h"
 #include "engine/analysis.h"
 #include "model/number_text.h"
 #include "ui/help_window.h"
@@ -54,7 +54,6 @@ class CapturingMessenger : public Messenger {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
     QLocale::setDefault(QLocale::c());
     w = std::make_unique<MainWindow>();
     w->setWorkDir(work());
@@ -63,7 +62,7 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-  fs::path work() const { return fs::path(dir.path().toStdString()); }
+  fs::path work() const { return dir.path(); }
 
   template <class T = QWidget>
   T* Get(const char* name) const {
@@ -112,7 +111,7 @@ class MainWindowTest : public ::testing::Test {
     for (int k : {1, 2, 3, 4, 5}) EXPECT_TRUE(Opt(k)->isEnabled()) << k;
   }
 
-  QTemporaryDir dir;
+  osctest::TempDir dir;  // throws when it cannot be made
   CapturingMessenger messenger;
   std::unique_ptr<MainWindow> w;
   int quits = 0;
