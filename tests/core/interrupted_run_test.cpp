@@ -2,6 +2,8 @@
 // message, the exit status and the state of the files each leaves behind
 // (whole lines, equal line counts, finished periods kept, no staging files).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -128,6 +130,13 @@ size_t ExpectWholeTimeHistories(const TempDir& dir, const std::string& what) {
   EXPECT_EQ(ReadResultFile(dir / "dynloops.dat").size(), n) << what;
   const std::string disp = ReadFile(dir / "dyndisp.dat");
   EXPECT_TRUE(disp.empty() || disp.ends_with("\r\n")) << what;
+  // A time history's energy file keeps step with the others (five numbers a
+  // line); a sweep leaves none.
+  if (std::filesystem::exists(dir / "dynenergy.dat")) {
+    const std::string energy = ReadFile(dir / "dynenergy.dat");
+    EXPECT_EQ(static_cast<size_t>(std::count(energy.begin(), energy.end(), '\n')), n) << what;
+    EXPECT_TRUE(energy.empty() || energy.ends_with("\r\n")) << what;
+  }
   return n;
 }
 
@@ -218,11 +227,12 @@ TEST(InterruptedRun, TheRunAfterAKilledOneRemovesItsStagingFiles) {
 TEST(InterruptedRun, AWriteFailureCutsTheFilesBackToWholeRows) {
   TempDir dir;
   WriteLongRecord(dir);
-  // 200 blocks of 512 bytes: the loops file reaches the limit first.
+  // 200 blocks of 512 bytes: the energy file, whose lines are the longest,
+  // reaches the limit first.
   Child child(dir, "--quiet --record-file long.txt", "ulimit -f 200; trap '' XFSZ; ");
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.Wait(), 1) << child.err();
-  EXPECT_NE(child.err().find("dynloops.dat"), std::string::npos) << child.err();
+  EXPECT_NE(child.err().find("dynenergy.dat"), std::string::npos) << child.err();
   EXPECT_NE(child.err().find("file too large"), std::string::npos) << child.err();
   const size_t lines = ExpectWholeTimeHistories(dir, "size limit");
   EXPECT_GT(lines, 0u);

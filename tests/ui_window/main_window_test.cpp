@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
 TEST_F(MainWindowTest, LinearRunClearsTheDuctility) {
   UseShortRecord();
   w->DoAna_Click();
-  ASSERT_EQ(Only().text, QStringLiteral("Analysis completed"));
+  ASSERT_EQ(Only().text.split(QLatin1Char('\n')).first(), QStringLiteral("Analysis completed"));
   ASSERT_FALSE(Get<QLabel>("Label42")->text().isEmpty());
   messenger.messages.clear();
   Opt(2)->click();
@@ -545,7 +545,7 @@ TEST_F(MainWindowTest, FunctionKeysWorkFromTheChartAndAnimationWindows) {
   UseShortRecord();
   w->show();
   w->DoAna_Click();
-  ASSERT_EQ(Only().text, QStringLiteral("Analysis completed"));
+  ASSERT_EQ(Only().text.split(QLatin1Char('\n')).first(), QStringLiteral("Analysis completed"));
   messenger.messages.clear();
   const QWidgetList before = QApplication::topLevelWidgets();
   Act("DisRes")->trigger();
