@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev libxkbcommon-dev
   fonts-dejavu-core fonts-dejavu-extra
+  libqcustomplot-dev qt6-svg-dev
+  xvfb openbox xdotool
 )
 
 missing=()

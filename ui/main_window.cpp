@@ -15,6 +15,7 @@
 
 #include "data/input_file.h"
 #include "ui/animation_window.h"
+#include "ui/chart_export.h"
 #include "ui/form_font.h"
 #include "ui/help_window.h"
 #include "ui/icons.h"
@@ -24,6 +25,7 @@
 #include "ui/result_plots.h"
 #include "ui/run_controller.h"
 #include "ui/twips.h"
+#include "ui/workbench_window.h"
 
 namespace osc::ui {
 
@@ -43,6 +45,7 @@ MainWindow::MainWindow(QWidget* parent)
   BuildMenus();
   BuildSurface();
   FillCatalogue();
+  AddWorkbenchCommands();
 
   connect(option_[3], &QRadioButton::clicked, this, [this](bool checked) {
     if (!checked) return;
@@ -78,6 +81,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
   if (animation_) delete animation_.data();
+  if (workbench_) delete workbench_.data();
 }
 
 void MainWindow::setMessenger(Messenger* m) { messenger_ = m ? m : ownMessenger_.get(); }
@@ -164,6 +168,7 @@ void MainWindow::DoAna_Click() {
   }
 
   qApp->removeEventFilter(this);
+  if (result || controller.Started()) plots_->SetNotes(RunNotes(options, boxes));
   run_ = nullptr;
   progress_->hide();
   running_ = false;

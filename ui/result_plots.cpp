@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "ui/chart_export.h"
 #include "ui/chart_window.h"
 #include "ui/result_charts.h"
 #include "data/result_files.h"
@@ -38,6 +39,8 @@ struct ResultPlots::Windows {
   }
 };
 
+std::string ResultPlots::DefaultNotes() { return UnknownRunNotes(); }
+
 ResultPlots::ResultPlots() : windows_(std::make_unique<Windows>()) {}
 ResultPlots::~ResultPlots() = default;
 
@@ -52,6 +55,7 @@ void ResultPlots::Display(int modeCode, const std::filesystem::path& dir) {
     const bool wasOpen = window.isVisible();
     window.show();
     if (wasOpen) window.raise();
+    window.SetNotes(notes_);
     window.ShowChart(std::move(chart));
   }
 }

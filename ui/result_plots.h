@@ -5,6 +5,7 @@
 #include <QString>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -23,6 +24,10 @@ class ResultPlots {
   // short or malformed result file; the windows are left as they were then.
   void Display(int modeCode, const std::filesystem::path& dir);
 
+  // What the chart windows' Save Data writes about the run behind the files
+  // (record, analysis type, parameter set), from the next Display on.
+  void SetNotes(std::string notes) { notes_ = std::move(notes); }
+
   // A chart window by name ("Form2", "Form4", "Form5", "Form7", "Form8"), or
   // nullptr while it has not been opened.
   QWidget* Window(const QString& name) const;
@@ -30,6 +35,8 @@ class ResultPlots {
  private:
   struct Windows;
   std::unique_ptr<Windows> windows_;
+  std::string notes_ = DefaultNotes();
+  static std::string DefaultNotes();
 };
 
 }  // namespace osc::ui
