@@ -22,7 +22,7 @@ namespace {
 
 RawRecord ScaledRecord(const Study& study, const StudyRecord& r) {
   const auto path = StudyRecordPath(r, study);
-  RawRecord raw = ParseRecordText(ReadWholeFile(path), path.string());
+  RawRecord raw = ReadRecordFile(path);
   for (double& a : raw.acc) a *= r.scale;
   return raw;
 }

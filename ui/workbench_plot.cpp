@@ -153,9 +153,11 @@ void WorkbenchPlot::MoveCrosshair(const QPointF& px) {
   tracer_->setGraph(nullptr);
   tracer_->position->setCoords(h.x, h.y);
   tracer_->setVisible(true);
+  // Four significant digits: what a reader compares; the exact numbers are
+  // in the CSV and on the clipboard.
   label_->setText(QStringLiteral("%1 = %2, %3 = %4  (%5)")
-                      .arg(xCaption_.section(QLatin1Char(' '), 0, 0), Num(h.x),
-                           yCaption_.section(QLatin1Char(' '), 0, 0), Num(h.y),
+                      .arg(xCaption_.section(QLatin1Char(' '), 0, 0), QString::number(h.x, 'g', 4),
+                           yCaption_.section(QLatin1Char(' '), 0, 0), QString::number(h.y, 'g', 4),
                            curves_[h.curve].name));
   label_->setVisible(true);
 }

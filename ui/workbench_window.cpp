@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -178,7 +179,9 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
   table_->setHorizontalHeaderLabels({QStringLiteral("Record"), QStringLiteral("Scale"),
                                      QStringLiteral("Points"), QStringLiteral("dt (s)"),
                                      QStringLiteral("Duration (s)"), QStringLiteral("PGA (g)")});
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  table_->verticalHeader()->setVisible(false);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setMinimumWidth(460);
   v->addWidget(table_);
@@ -772,6 +775,14 @@ void WorkbenchWindow::showEvent(QShowEvent* e) {
   autoRunChecked_ = true;
   const QString setup = qEnvironmentVariable("OSCILAB_WORKBENCH_AUTORUN");
   if (!setup.isEmpty()) QTimer::singleShot(0, this, [this, setup] { AutoRun(setup); });
+}
+
+void WorkbenchWindow::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && Running()) {
+    Cancel();
+    return;
+  }
+  QMainWindow::keyPressEvent(e);
 }
 
 void WorkbenchWindow::closeEvent(QCloseEvent* e) {

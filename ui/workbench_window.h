@@ -94,6 +94,7 @@ class WorkbenchWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;  // Esc cancels the run
 
  private:
   void BuildRecords(QWidget* panel);

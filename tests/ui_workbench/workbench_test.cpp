@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "model/error.h"
+#include "model/number_text.h"
 #include "spectra/study_csv.h"
 #include "ui/history_window.h"
 #include "ui/main_window.h"
@@ -118,7 +119,8 @@ class WorkbenchTest : public ::testing::Test {
 TEST_F(WorkbenchTest, RecordsAreDescribedOrRefusedAtOnce) {
   ASSERT_TRUE(w->AddRecord({"NRIDGE1-60", true, 1.0}));
   ASSERT_TRUE(w->AddRecord({WriteRecord("a.txt", 300).string(), false, 2.0}));
-  ASSERT_TRUE(w->AddRecord({WriteAt2("b.AT2").string(), false, 1.0}));
+  ASSERT_TRUE(w->AddRecord({WriteAt2("b.AT2").string(), false, 1.0}))
+      << messenger.failures.back().toStdString();
   EXPECT_EQ(w->RecordCount(), 3);
   auto* table = w->findChild<QTableWidget*>(QStringLiteral("Records"));
   ASSERT_NE(table, nullptr);
@@ -187,14 +189,16 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   ASSERT_FALSE(prog.empty());
   EXPECT_EQ(Slurp(mine), prog);
 
-  // The crosshair snaps to a point and names it.
+  // The crosshair snaps to a point and names it (on a laid-out plot).
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   const PlotCurve& c0 = plot->Curves()[0];
   plot->replot();
   const QPointF px(plot->xAxis->coordToPixel(c0.x[10]) + 2, plot->yAxis->coordToPixel(c0.y[10]) - 1);
   const WorkbenchPlot::Hit hit = plot->Nearest(px, 8);
   EXPECT_EQ(hit.x, c0.x[10]);
   plot->MoveCrosshair(px);
-  EXPECT_TRUE(plot->CrosshairText().contains(QString::fromStdString(FormatNumber(c0.x[10]))))
+  EXPECT_TRUE(plot->CrosshairText().startsWith(QStringLiteral("Period = ") + QString::number(c0.x[10], 'g', 4) + QLatin1Char(',')))
       << plot->CrosshairText().toStdString();
 
   // Another quantity and log axes.
