@@ -33,6 +33,7 @@ WorkbenchPlot::WorkbenchPlot(QWidget* parent) : QCustomPlot(parent) {
   setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   legend->setVisible(true);
   legend->setFont(QFont(font().family(), 8));
+  legend->setBrush(QColor(255, 255, 255, 190));  // curves stay visible beneath it
   axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
   setMinimumSize(480, 360);
   tracer_ = new QCPItemTracer(this);
