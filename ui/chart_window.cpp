@@ -1,9 +1,15 @@
 #include "ui/chart_window.h"
 
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
+#include "model/error.h"
+#include "ui/chart_export.h"
 #include "ui/fonts.h"
 #include "ui/painter_surface.h"
 #include "ui/plot_primitives.h"
@@ -98,6 +104,30 @@ void ChartWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setClipRegion(event->region());
   painter.drawImage(QPointF(0, 0), image_);
+}
+
+void ChartWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (!chart_) return;
+  QMenu menu(this);
+  const auto guarded = [this](const QString& title, auto&& f) {
+    try {
+      f();
+    } catch (const Error& e) {
+      QMessageBox::warning(this, title, QString::fromStdString(e.what()));
+    }
+  };
+  menu.addAction(QStringLiteral("Save Image..."), this, [this, guarded] {
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Image"), QStringLiteral("chart.png"),
+                                                   QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    if (!p.isEmpty()) guarded(QStringLiteral("Save Image"), [&] { SaveChartImage(*this, p); });
+  });
+  menu.addAction(QStringLiteral("Save Data..."), this, [this, guarded] {
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Data"), QStringLiteral("chart.csv"),
+                                                   QStringLiteral("CSV files (*.csv)"));
+    if (!p.isEmpty()) guarded(QStringLiteral("Save Data"), [&] { SaveChartData(*this, p); });
+  });
+  menu.addAction(QStringLiteral("Copy"), this, [this] { CopyChart(*this); });
+  menu.exec(event->globalPos());
 }
 
 }  // namespace osc::ui

@@ -16,6 +16,7 @@
 
 #include "data/input_file.h"
 #include "ui/animation_window.h"
+#include "ui/chart_export.h"
 #include "ui/fonts.h"
 #include "ui/help_window.h"
 #include "ui/icons.h"
@@ -25,6 +26,7 @@
 #include "ui/result_plots.h"
 #include "ui/run_controller.h"
 #include "ui/twips.h"
+#include "ui/workbench_window.h"
 
 namespace osc::ui {
 
@@ -45,6 +47,7 @@ MainWindow::MainWindow(QWidget* parent)
   BuildMenuBar();
   BuildSurface();
   FillCatalogue();
+  AddWorkbenchCommands();
 
   // A click on the spectrum option already chosen goes back to a single
   // time history; whether it was chosen is noted when the press begins.
@@ -85,6 +88,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
   if (animation_) delete animation_.data();
+  if (workbench_) delete workbench_.data();
 }
 
 void MainWindow::setMessenger(Messenger* m) { messenger_ = m ? m : ownMessenger_.get(); }
@@ -184,6 +188,7 @@ void MainWindow::DoAna_Click() {
   }
 
   qApp->removeEventFilter(this);
+  if (result || controller.Started()) plots_->SetNotes(RunNotes(options, boxes));
   run_ = nullptr;
   progress_->hide();
   running_ = false;

@@ -28,6 +28,7 @@ class Messenger;
 class ProgressWindow;
 class ResultPlots;
 class RunController;
+class WorkbenchWindow;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -58,6 +59,10 @@ class MainWindow : public QMainWindow {
   void exit_Click();       // Exit
   void about_Click();      // About ...
   void ShowManual();       // F1
+  void OpenWorkbench();    // Spectra Workbench... (F7)
+  void ChooseRecordFile(); // Choose Record File...: a file dialog, then SetUserRecordFile
+  void SetUserRecordFile(const QString& path);
+  WorkbenchWindow* workbenchWindow() const;
 
   // Analysis mode of the result files on disk: 0 before the first run.
   int modeCode() const { return modeCode_; }
@@ -90,6 +95,7 @@ class MainWindow : public QMainWindow {
   void BuildToolbar(QWidget* surface);
   void BuildActions();
   void BuildMenuBar();
+  void AddWorkbenchCommands();
   void FillCatalogue();
   void ApplyRecordControls(const RecordControls& c);
   void ApplyCommandStates(const CommandStates& s);
@@ -135,6 +141,7 @@ class MainWindow : public QMainWindow {
   ProgressWindow* progress_ = nullptr;
   ManualWindow* manual_ = nullptr;
   QPointer<AnimationWindow> animation_;
+  QPointer<WorkbenchWindow> workbench_;
   std::unique_ptr<ResultPlots> plots_;
 };
 

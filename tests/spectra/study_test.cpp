@@ -223,3 +223,39 @@ TEST(SpectraStudy, ProgressReachesOneAndAStopCancels) {
 
 }  // namespace
 }  // namespace osc
+
+namespace osc {
+namespace {
+
+// A PEER AT2 file is read as such (accelerations in g), in a study as in
+// every other reader: the same spectrum as the pairs file of the same motion.
+TEST(SpectraStudy, At2RecordsAreReadInG) {
+  test::TempDir dir;
+  dir.Write("r.AT2",
+            "PEER NGA STRONG MOTION DATABASE RECORD\n"
+            "Test Valley, 01/02/2003, Station A, 090\n"
+            "ACCELERATION TIME SERIES IN UNITS OF G\n"
+            "NPTS=      8, DT=   .0100 SEC\n"
+            "  .1000E-01 -.2500E-01  0.12345E-00   -1.5E-1\n"
+            "  .0000E+00  2.0E-02  -.1234E-01  .05\n");
+  const double g[] = {0.01, -0.025, 0.12345, -0.15, 0.0, 0.02, -0.01234, 0.05};
+  std::string pairs;
+  char line[96];
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(line, sizeof line, "%.2f,%.17g\n", i * 0.01, g[i] * 9.81);
+    pairs += line;
+  }
+  dir.Write("r.txt", pairs);
+  Study s = StudyOf(dir, OscillatorKind::Elastic, "0.05,0.2");
+  s.records = {{"r.AT2", false, 1.0}, {"r.txt", false, 1.0}};
+  const StudyResult r = RunStudy(s);
+  ASSERT_EQ(r.records.size(), 2u);
+  EXPECT_EQ(r.records[0].points, 8u);
+  EXPECT_NEAR(r.records[0].pgaG, 0.15, 1e-12);
+  for (size_t p = 0; p < 2; ++p) {
+    EXPECT_NEAR(r.spectrum[p].sdMm, r.spectrum[2 + p].sdMm, 1e-12 * r.spectrum[2 + p].sdMm) << p;
+  }
+}
+
+}  // namespace
+}  // namespace osc
