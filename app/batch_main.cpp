@@ -1,7 +1,13 @@
 // oscilab-batch: one analysis from the command line, for scripting.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <exception>
+#include <new>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -13,30 +19,81 @@
 #include "engine/analysis.h"
 #include "engine/energy_balance.h"
 #include "data/input_file.h"
+#include "data/safe_file.h"
 
 namespace {
 
-// Reports progress on standard error once the run has lasted a moment.
+// SIGINT and SIGTERM are blocked from the start, in every thread, and taken
+// from the pending set when the engine asks whether to stop: the run ends
+// through its own stop path, with whole result files, and no handler or
+// global flag is needed.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+// The stop signal received, or 0.
+int TakeStopSignal() {
+  const sigset_t set = StopSignals();
+  const timespec now{0, 0};
+  const int sig = sigtimedwait(&set, nullptr, &now);
+  return sig > 0 ? sig : 0;
+}
+
+// Reports progress on standard error once the run has lasted a moment, and
+// answers the engine's stop question from the pending signals.
 class StderrProgress : public osc::RunObserver {
  public:
   explicit StderrProgress(bool quiet) : quiet_(quiet) {}
-  void OnProgress(double fraction) override {
-    if (quiet_) return;
-    const auto now = Clock::now();
-    if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(200))
-      return;
-    last_ = now;
-    std::fprintf(stderr, "\rProgress: %3d%%", static_cast<int>(fraction * 100.0));
-    shown_ = true;
+  bool ShouldStop() override {
+    if (signal_ == 0) signal_ = TakeStopSignal();
+    return signal_ != 0;
   }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\rProgress: 100%%\n");
+  // The signal that stopped the run (0 when none did).
+  int Signal() const { return signal_; }
+  void OnProgress(double fraction) override { Show(fraction, nullptr); }
+  void OnRecordTime(double seconds, double recordSeconds, double fraction) override {
+    const double t[2] = {seconds, recordSeconds};
+    Show(fraction, t);
+  }
+  // Ends the progress line: at 100 % when the run completed.
+  void Finish(bool completed) {
+    if (!shown_) return;
+    if (completed) {
+      std::fprintf(stderr, "\rProgress: 100%%%*s\n", 40, "");
+    } else {
+      std::fprintf(stderr, "\n");
+    }
   }
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Shown once the run has lasted half a second, then every fifth of a
+  // second while the run reports, with the record time when it is known.
+  void Show(double fraction, const double* recordTime) {
+    if (quiet_) return;
+    const auto now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(500) ||
+        now - last_ < std::chrono::milliseconds(200)) {
+      return;
+    }
+    last_ = now;
+    if (recordTime) {
+      std::fprintf(stderr, "\rProgress: %5.1f%% (t = %.6g s of %.6g s)   ",
+                   fraction * 100.0, recordTime[0], recordTime[1]);
+    } else {
+      std::fprintf(stderr, "\rProgress: %3d%%%*s", static_cast<int>(fraction * 100.0), 30, "");
+    }
+    shown_ = true;
+  }
+
   bool quiet_;
   bool shown_ = false;
+  int signal_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_{};
 };
@@ -69,6 +126,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Before any thread starts, so that every thread inherits the mask.
+  const sigset_t stopSignals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
   StderrProgress progress(opts.quiet);
   try {
     osc::BoxTexts boxes = osc::DefaultBoxTexts();
@@ -88,7 +149,7 @@ int main(int argc, char** argv) {
     run.recordDirs = osc::CatalogueRecordDirs(osc::ExecutableDir());
 
     const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
-    progress.Finish();
+    progress.Finish(true);
 
     std::printf("Analysis: %s (mode %d)\n", ModeName(r.ModeCode), r.ModeCode);
     std::printf("Record: %s (%zu points)\n", r.recordFile.string().c_str(), r.recordPoints);
@@ -110,10 +171,25 @@ int main(int argc, char** argv) {
                   "dynloops.dat hold the last period\n");
     }
     std::printf("Analysis completed\n");
+    // A summary that could not be written is a failure too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "oscilab-batch: cannot write the summary to standard output: %s\n",
+                   osc::OsCause(errno).c_str());
+      return 1;
+    }
     return 0;
   } catch (const osc::Error& e) {
-    progress.Finish();
+    progress.Finish(false);
     std::fprintf(stderr, "oscilab-batch: %s\n", e.what());
+    if (e.kind() == osc::Error::Kind::Cancelled && progress.Signal() != 0) {
+      return 128 + progress.Signal();  // as a shell reports a process ended by the signal
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "oscilab-batch: out of memory\n");
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "oscilab-batch: %s\n", osc::ShownText(e.what()).c_str());
     return 1;
   }
 }

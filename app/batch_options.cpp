@@ -37,7 +37,9 @@ const char* const kBatchUsage =
     "  --help              this text\n"
     "\n"
     "Exit status: 0 on success, 1 when the analysis fails (the message says why),\n"
-    "2 for a wrong command line.\n";
+    "2 for a wrong command line, 130 or 143 when stopped by SIGINT (Ctrl-C) or SIGTERM:\n"
+    "the run then ends with \"cancelled\" and its files hold whole lines.\n"
+    "One run at a time may use a folder; a second one there is refused.\n";
 
 namespace {
 

@@ -198,6 +198,7 @@ RawRecord ParseAt2Text(std::string_view contents, const std::string& name) {
   const size_t expect = std::min(npts, contents.size() / 2 + 1);
   rec.time.reserve(expect);
   rec.acc.reserve(expect);
+  rec.line.reserve(expect);
   std::string_view line;
   int lineNo = kHeaderLines;
   size_t count = 0;
@@ -212,8 +213,21 @@ RawRecord ParseAt2Text(std::string_view contents, const std::string& name) {
       }
       ++count;
       if (count <= npts) {
-        rec.time.push_back(static_cast<double>(count - 1) * h.dt);
-        rec.acc.push_back(*g * kGravity);
+        const double t = static_cast<double>(count - 1) * h.dt;
+        const double a = *g * kGravity;
+        if (!std::isfinite(t) || !std::isfinite(a)) {
+          throw Error(Error::Kind::File,
+                      name + ", line " + std::to_string(lineNo) + " (point " +
+                          std::to_string(count) + "): " +
+                          (std::isfinite(t) ? "the acceleration " + FormatNumber(*g) +
+                                                  " g times 9.81"
+                                            : "the time " + std::to_string(count - 1) +
+                                                  " x DT (" + FormatNumber(h.dt) + " s)") +
+                          " is beyond the range of a double");
+        }
+        rec.time.push_back(t);
+        rec.acc.push_back(a);
+        rec.line.push_back(static_cast<std::uint32_t>(lineNo));
       }
     }
   }

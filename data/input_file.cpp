@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/line_format.h"
+#include "data/safe_file.h"
 #include "model/error.h"
 #include "model/number_text.h"
 
@@ -37,7 +38,7 @@ void SaveInputFile(const std::filesystem::path& path, const BoxTexts& boxes) {
       const std::string t = text(box);
       const auto v = ParseNumber(t);
       if (!v) {
-        throw Error(Error::Kind::Input, BoxCaption(box) + ": \"" + t +
+        throw Error(Error::Kind::Input, BoxCaption(box) + ": \"" + ShownText(t, 60) +
                                             "\" is not a number; the input data file was "
                                             "not changed");
       }
@@ -56,8 +57,11 @@ void SaveInputFile(const std::filesystem::path& path, const BoxTexts& boxes) {
 }
 
 BoxTexts LoadInputFile(const std::filesystem::path& path) {
-  const std::string name = path.string();
-  const std::vector<Item> items = SplitItems(ReadWholeFile(path), name);
+  const std::string name = ShownPath(path);
+  // An input data file is one short line; a larger file is not one.
+  constexpr size_t kMaxInputFileBytes = size_t{1} << 20;
+  const std::string contents = ReadWholeFile(path, kMaxInputFileBytes);
+  const std::vector<Item> items = SplitItems(SkipByteOrderMark(contents), name);
   if (items.size() < 18) {
     throw Error(Error::Kind::File, name + " holds " + std::to_string(items.size()) +
                                        " items where 18 are needed; nothing was loaded");
@@ -76,7 +80,7 @@ BoxTexts LoadInputFile(const std::filesystem::path& path) {
                   name + ", line " + std::to_string(item.line) + ", item " +
                       std::to_string(k + 1) + " (" +
                       (box ? BoxCaption(box) : std::string("degradation increment")) +
-                      "): \"" + item.text + "\" is not a number; nothing was loaded");
+                      "): \"" + ShownText(item.text, 60) + "\" is not a number; nothing was loaded");
     }
     if (box) boxes[box] = FormatNumber(*v);
   }

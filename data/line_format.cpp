@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <system_error>
 
 #include "model/error.h"
@@ -78,59 +75,28 @@ std::vector<Item> SplitItems(std::string_view contents, const std::string& name)
   return items;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    throw Error(Error::Kind::File, "cannot open " + path.string() + ": no such file");
-  }
-  if (fs::is_directory(path, ec)) {
-    throw Error(Error::Kind::File, "cannot open " + path.string() + ": it is a folder");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(Error::Kind::File, "cannot open " + path.string() + " for reading");
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) throw Error(Error::Kind::File, "cannot read " + path.string());
-  return buf.str();
-}
-
-void ReplaceFileAtomically(const fs::path& path, std::string_view contents) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::random_device rd;
-  const fs::path tmp =
-      dir / (path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-  std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
-  if (!f) {
-    throw Error(Error::Kind::File, "cannot write " + path.string() + ": " +
-                                       std::strerror(errno) + " (the old file is unchanged)");
-  }
-  const bool wrote = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!wrote || !closed) {
-    fs::remove(tmp, ec);
-    throw Error(Error::Kind::File,
-                "cannot write " + path.string() + " (the old file is unchanged)");
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw Error(Error::Kind::File, "cannot replace " + path.string() + ": " + ec.message() +
-                                       " (the old file is unchanged)");
-  }
+std::string_view SkipByteOrderMark(std::string_view contents) {
+  if (contents.substr(0, 3) == "\xEF\xBB\xBF") contents.remove_prefix(3);
+  return contents;
 }
 
 PairFileWriter::PairFileWriter(const fs::path& path) : name_(path.string()) {
   file_ = std::fopen(name_.c_str(), "wb");
   if (!file_) {
-    throw Error(Error::Kind::File, "cannot create " + name_ + ": " + std::strerror(errno));
+    throw Error(Error::Kind::File, "cannot create " + ShownText(name_) + ": " + OsCause(errno));
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  // A buffer of our own: given none, the C library ignores the size asked for.
+  constexpr size_t kBufferBytes = size_t{1} << 16;
+  buffer_ = std::make_unique<char[]>(kBufferBytes);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
   line_.reserve(64);
 }
 
 PairFileWriter::PairFileWriter(PairFileWriter&& other) noexcept
-    : file_(other.file_), name_(std::move(other.name_)), line_(std::move(other.line_)) {
+    : file_(other.file_),
+      buffer_(std::move(other.buffer_)),
+      name_(std::move(other.name_)),
+      line_(std::move(other.line_)) {
   other.file_ = nullptr;
 }
 
@@ -138,6 +104,7 @@ PairFileWriter& PairFileWriter::operator=(PairFileWriter&& other) noexcept {
   if (this != &other) {
     if (file_) std::fclose(file_);
     file_ = other.file_;
+    buffer_ = std::move(other.buffer_);
     name_ = std::move(other.name_);
     line_ = std::move(other.line_);
     other.file_ = nullptr;
@@ -155,43 +122,39 @@ void PairFileWriter::Write(double a, double b) {
   AppendNumberItem(line_, b);
   line_ += "\r\n";
   if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) {
-    throw Error(Error::Kind::File, "cannot write " + name_ + ": " + std::strerror(errno));
-  }
-}
-
-void PairFileWriter::WriteRow(std::initializer_list<double> values) {
-  line_.clear();
-  for (double v : values) AppendNumberItem(line_, v);
-  line_ += "\r\n";
-  if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) {
-    throw Error(Error::Kind::File, "cannot write " + name_ + ": " + std::strerror(errno));
+    throw Error(Error::Kind::File, "cannot write " + ShownText(name_) + ": " + OsCause(errno));
   }
 }
 
 void PairFileWriter::Close() {
   if (!file_) return;
   const bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+  const int err = errno;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!ok || !closed) throw Error(Error::Kind::File, "cannot write " + name_);
+  buffer_.reset();
+  if (!ok || !closed) {
+    throw Error(Error::Kind::File, "cannot write " + ShownText(name_) + ": " + OsCause(ok ? errno : err));
+  }
 }
 
 std::vector<std::pair<double, double>> ReadPairFile(const fs::path& path) {
-  const std::string contents = ReadWholeFile(path);
-  const std::string name = path.string();
+  const std::string whole = ReadWholeFile(path);
+  const std::string_view contents = SkipByteOrderMark(whole);
+  const std::string name = ShownPath(path);
   std::vector<std::pair<double, double>> pairs;
   size_t pos = 0;
   int lineNo = 0;
   while (pos < contents.size()) {
     size_t eol = contents.find('\n', pos);
-    if (eol == std::string::npos) eol = contents.size();
+    if (eol == std::string_view::npos) eol = contents.size();
     std::string_view line(contents.data() + pos, eol - pos);
     pos = eol + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) {
       // A blank line is tolerated only at the end of the file.
-      if (contents.find_first_not_of(" \t\r\n", pos) == std::string::npos) break;
+      if (contents.find_first_not_of(" \t\r\n", pos) == std::string_view::npos) break;
       throw Error(Error::Kind::File,
                   name + ", line " + std::to_string(lineNo) + ": empty line");
     }
@@ -204,7 +167,7 @@ std::vector<std::pair<double, double>> ReadPairFile(const fs::path& path) {
     if (!a || !b) {
       throw Error(Error::Kind::File, name + ", line " + std::to_string(lineNo) +
                                          ": expected two numbers separated by a comma, found \"" +
-                                         std::string(line.substr(0, 60)) + "\"");
+                                         ShownText(line, 60) + "\"");
     }
     pairs.emplace_back(*a, *b);
   }

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "data/safe_file.h"
 
 namespace osc {
 
@@ -31,16 +34,11 @@ struct Item {
 // unterminated quote.
 std::vector<Item> SplitItems(std::string_view contents, const std::string& name);
 
-// Reads a whole file into memory. Throws osc::Error naming the file when it
-// cannot be opened or read.
-std::string ReadWholeFile(const std::filesystem::path& path);
+// Skips a UTF-8 byte-order mark at the start of a file's contents.
+std::string_view SkipByteOrderMark(std::string_view contents);
 
-// Replaces `path` with `contents` so that the old file stays whole if anything
-// fails: writes a temporary file in the same folder, then renames it over.
-void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
-
-// Writes a result file line by line: created empty when opened, each line two
-// numbers. Buffered; every failure throws osc::Error naming the file.
+// Writes a file of pairs line by line: created empty when opened, each line two
+// numbers. Buffered (64 KiB); every failure throws osc::Error naming the file.
 class PairFileWriter {
  public:
   PairFileWriter() = default;
@@ -52,14 +50,13 @@ class PairFileWriter {
   ~PairFileWriter();
 
   void Write(double a, double b);
-  // One line of any number of numbers (the energy file has five).
-  void WriteRow(std::initializer_list<double> values);
   // Flushes and closes; throws when the data could not be written.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
 
  private:
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
   std::string name_;
   std::string line_;
 };

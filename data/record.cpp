@@ -1,6 +1,10 @@
 #include "data/record.h"
 
+#include <cmath>
+#include <limits>
+
 #include "data/line_format.h"
+#include "data/safe_file.h"
 #include "model/error.h"
 #include "model/number_text.h"
 
@@ -16,12 +20,13 @@ const std::array<const char*, 20> kCatalogue = {
 
 RawRecord ReadRecordFile(const fs::path& path) {
   if (path.empty()) throw Error(Error::Kind::File, "cannot open the record file: no name given");
-  const std::string contents = ReadWholeFile(path);
-  if (LooksLikeAt2(contents)) return ParseAt2Text(contents, path.string());
-  return ParseRecordText(contents, path.string());
+  const std::string contents = ReadWholeFile(path, kMaxRecordFileBytes);
+  if (LooksLikeAt2(contents)) return ParseAt2Text(contents, ShownPath(path));
+  return ParseRecordText(contents, ShownPath(path));
 }
 
-RawRecord ParseRecordText(std::string_view contents, const std::string& name) {
+RawRecord ParseRecordText(std::string_view whole, const std::string& name) {
+  const std::string_view contents = SkipByteOrderMark(whole);
   RawRecord rec;
   const auto isSep = [](char c) {
     return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -45,8 +50,7 @@ RawRecord ParseRecordText(std::string_view contents, const std::string& name) {
     const auto value = ParseNumber(token);
     if (!value) {
       throw Error(Error::Kind::File, name + ", line " + std::to_string(lineNo) + ": \"" +
-                                         std::string(token.substr(0, 40)) +
-                                         "\" is not a number");
+                                         ShownText(token, 40) + "\" is not a number");
     }
     if (!haveTime) {
       time = *value;
@@ -69,6 +73,7 @@ RawRecord ParseRecordText(std::string_view contents, const std::string& name) {
     }
     rec.time.push_back(time);
     rec.acc.push_back(*value);
+    rec.line.push_back(static_cast<std::uint32_t>(pendingLine));
   }
   if (haveTime) {
     throw Error(Error::Kind::File,
@@ -84,7 +89,7 @@ RawRecord ParseRecordText(std::string_view contents, const std::string& name) {
   return rec;
 }
 
-GroundRecord NormaliseRecord(const RawRecord& raw, double peakDisp) {
+GroundRecord NormaliseRecord(const RawRecord& raw, double peakDisp, const std::string& name) {
   if (peakDisp == 0.0) {
     throw Error(Error::Kind::Arithmetic,
                 "division by zero: the record's accelerations are divided by Displacement @ "
@@ -93,9 +98,34 @@ GroundRecord NormaliseRecord(const RawRecord& raw, double peakDisp) {
   GroundRecord g;
   g.RecTime.resize(raw.time.size() + 1, 0.0);
   g.RecAcc.resize(raw.acc.size() + 1, 0.0);
+  const auto where = [&](size_t k) {
+    std::string s = name;
+    if (k < raw.line.size()) s += ", line " + std::to_string(raw.line[k]);
+    return s + " (point " + std::to_string(k + 1) + "): ";
+  };
   for (size_t k = 0; k < raw.time.size(); ++k) {
-    g.RecTime[k + 1] = raw.time[k];
-    g.RecAcc[k + 1] = raw.acc[k] / peakDisp;
+    const double t = raw.time[k];
+    const double a = raw.acc[k] / peakDisp;
+    if (!std::isfinite(t)) {
+      throw Error(Error::Kind::File, where(k) + "the time " + FormatNumber(t) +
+                                         " s is beyond the range of a double");
+    }
+    if (!std::isfinite(a)) {
+      throw Error(Error::Kind::File,
+                  where(k) + "the acceleration " + FormatNumber(raw.acc[k]) +
+                      " m/s^2 divided by Displacement @ Peak (" + FormatNumber(peakDisp) +
+                      ") is beyond the range of a double");
+    }
+    if (k > 0) {
+      const double gap = t - raw.time[k - 1];
+      if (!std::isfinite(gap) || gap < std::numeric_limits<double>::min()) {
+        throw Error(Error::Kind::File, where(k) + "the point lies " + FormatNumber(gap) +
+                                           " s after the previous one; the intervals of a "
+                                           "record must be between 1e-308 s and 1e308 s long");
+      }
+    }
+    g.RecTime[k + 1] = t;
+    g.RecAcc[k + 1] = a;
   }
   return g;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ struct GroundRecord {
 struct RawRecord {
   std::vector<double> time;  // s, strictly increasing
   std::vector<double> acc;   // m/s^2
+  // The file line of each point, for messages; may be left empty.
+  std::vector<std::uint32_t> line;
 };
 
 // Reads a record file: a PEER NGA AT2 file (recognised by its header), or
@@ -48,9 +51,17 @@ bool LooksLikeAt2(std::string_view contents);
 // Times are 0, DT, 2 DT, ...; accelerations are converted to m/s^2 (x 9.81).
 RawRecord ParseAt2Text(std::string_view contents, const std::string& name);
 
+// The largest record file read, checked from its size before it is read: a
+// point takes far fewer than 50 characters.
+inline constexpr size_t kMaxRecordFileBytes = kMaxRecordPoints * 50;
+
 // Divides the accelerations by PeakDisp and stores them from index 1.
-// Throws osc::Error when PeakDisp is zero.
-GroundRecord NormaliseRecord(const RawRecord& raw, double peakDisp);
+// Throws osc::Error, naming `name` and the line of the point, when PeakDisp is
+// zero, when a time or a divided acceleration is not a finite number, or when
+// two points are closer than the smallest normal double (1e-308 s) or
+// farther apart than the largest one.
+GroundRecord NormaliseRecord(const RawRecord& raw, double peakDisp,
+                             const std::string& name = "the record");
 
 // Where a catalogue name is looked for: the working directory first, so a
 // user's own file of that name wins, then the given folders in order.

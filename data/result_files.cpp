@@ -1,9 +1,11 @@
 #include "data/result_files.h"
 
+#include <exception>
 #include <string>
 #include <utility>
 
 #include "model/error.h"
+#include "model/number_text.h"
 
 namespace osc {
 
@@ -53,61 +55,94 @@ Extremes ExtremesOf(const Pairs& pairs) {
 
 }  // namespace
 
-TimeHistoryFiles::TimeHistoryFiles(const fs::path& dir, bool staged, bool withEnergy)
-    : final_{dir / kDynDispFile, dir / kDynAccFile, dir / kDynLoopsFile, dir / kDynEnergyFile},
-      written_{final_},
-      staged_(staged),
-      withEnergy_(withEnergy) {
-  if (staged) {
-    for (auto& p : written_) p += ".part";
-  }
-  disp_ = PairFileWriter(written_[0]);
-  acc_ = PairFileWriter(written_[1]);
-  loops_ = PairFileWriter(written_[2]);
-  if (withEnergy) energy_ = PairFileWriter(written_[3]);
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+
+ResultFileSet::ResultFileSet(const fs::path& dir, const std::vector<const char*>& names)
+    : buffers_(names.size()), wholeSize_(names.size(), 0) {
+  files_.reserve(names.size());
+  for (const char* name : names) files_.emplace_back(dir / name);
+  for (auto& b : buffers_) b.reserve(kBufferBytes + 128);
 }
 
-TimeHistoryFiles::~TimeHistoryFiles() {
-  if (!staged_ || published_) return;
-  disp_ = PairFileWriter();
-  acc_ = PairFileWriter();
-  loops_ = PairFileWriter();
-  energy_ = PairFileWriter();
-  std::error_code ec;
-  for (size_t k = 0; k < written_.size(); ++k) {
-    if (k < 3 || withEnergy_) fs::remove(written_[k], ec);
+void ResultFileSet::WriteRow(std::initializer_list<std::initializer_list<double>> lines) {
+  std::size_t k = 0;
+  for (const auto& items : lines) {
+    std::string& buf = buffers_[k++];
+    bool first = true;
+    for (double v : items) {
+      if (!first) buf += ',';
+      buf += FormatNumber(v);
+      first = false;
+    }
+    buf += "\r\n";
+  }
+  ++rows_;
+  for (const auto& buf : buffers_) {
+    if (buf.size() >= kBufferBytes) {
+      Flush();
+      break;
+    }
   }
 }
 
-void TimeHistoryFiles::Close() {
-  disp_.Close();
-  acc_.Close();
-  loops_.Close();
-  energy_.Close();
+void ResultFileSet::Flush() {
+  if (broken_) return;
+  try {
+    for (std::size_t k = 0; k < files_.size(); ++k) files_[k].Append(buffers_[k]);
+  } catch (...) {
+    // Back to the last whole row in every file, so the lines still pair up.
+    broken_ = true;
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+      try {
+        files_[k].Truncate(wholeSize_[k]);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  for (std::size_t k = 0; k < files_.size(); ++k) {
+    buffers_[k].clear();
+    wholeSize_[k] = files_[k].size();
+  }
 }
+
+void ResultFileSet::Publish() {
+  std::exception_ptr writeError;
+  try {
+    Flush();
+  } catch (...) {
+    writeError = std::current_exception();  // the whole rows are still put in place
+  }
+  for (auto& f : files_) f.Commit();
+  if (writeError) std::rethrow_exception(writeError);
+}
+
+namespace {
+
+std::vector<const char*> TimeHistoryNames(bool withEnergy) {
+  std::vector<const char*> names{kDynDispFile, kDynAccFile, kDynLoopsFile};
+  if (withEnergy) names.push_back(kDynEnergyFile);
+  return names;
+}
+
+}  // namespace
+
+TimeHistoryFiles::TimeHistoryFiles(const fs::path& dir, bool withEnergy)
+    : set_(dir, TimeHistoryNames(withEnergy)), dir_(dir), withEnergy_(withEnergy) {}
 
 void TimeHistoryFiles::Publish() {
-  Close();
-  for (size_t k = 0; k < final_.size(); ++k) {
+  set_.Publish();
+  if (!withEnergy_) {
+    // The energies of an earlier time history would not belong to these files.
     std::error_code ec;
-    if (k == 3 && !withEnergy_) {
-      fs::remove(final_[k], ec);
-      continue;
-    }
-    fs::rename(written_[k], final_[k], ec);
-    if (ec) {
-      throw Error(Error::Kind::File, "cannot replace " + final_[k].string() + ": " + ec.message());
-    }
+    fs::remove(dir_ / kDynEnergyFile, ec);
   }
-  published_ = true;
 }
 
-SpectrumFiles::SpectrumFiles(const fs::path& dir)
-    : disp_(dir / kDispSpecFile), acc_(dir / kAccSpecFile) {}
+SpectrumFiles::SpectrumFiles(const fs::path& dir) : set_(dir, {kDispSpecFile, kAccSpecFile}) {}
 
-void SpectrumFiles::Close() {
-  disp_.Close();
-  acc_.Close();
+std::vector<std::string> ResultFileNames() {
+  return {kDynDispFile, kDynAccFile, kDynLoopsFile, kDynEnergyFile, kDispSpecFile, kAccSpecFile};
 }
 
 TimeHistorySeries LoadTimeHistory(const fs::path& dir) {

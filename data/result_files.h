@@ -2,11 +2,14 @@
 // line format), and their readers for the charts, the animation and the tests.
 #pragma once
 
-#include <array>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "data/line_format.h"
+#include "data/safe_file.h"
 
 namespace osc {
 
@@ -18,41 +21,69 @@ inline constexpr const char* kDynEnergyFile = "dynenergy.dat";
 inline constexpr const char* kDispSpecFile = "dispspec.dat";
 inline constexpr const char* kAccSpecFile = "accspec.dat";
 
-// The time-history files of a period: a line each per record interval.
-// Staged files are written under a temporary name and put in place by
-// Publish(), so a sweep that fails or is cancelled leaves the time histories
-// of the previous run whole; unpublished staged files are removed. The energy
-// file is written only `withEnergy` (time histories); without it, Publish()
+// Result files written together, a row at a time: every row puts one line
+// of numbers into each file. Lines are buffered (64 KiB a file) and go
+// out only as whole rows, into staging files next to the result files, so
+// that the files always hold the same number of whole lines. Publish() puts
+// the staging files in place (synced, renamed, folder synced); a failed
+// write cuts every file back to the last whole row. Staging files not
+// published are removed when the object goes.
+class ResultFileSet {
+ public:
+  ResultFileSet(const std::filesystem::path& dir, const std::vector<const char*>& names);
+  ResultFileSet(const ResultFileSet&) = delete;
+  ResultFileSet& operator=(const ResultFileSet&) = delete;
+
+  // One line per file, in the order of the names, each a list of numbers.
+  void WriteRow(std::initializer_list<std::initializer_list<double>> lines);
+  // Writes out the buffered rows.
+  void Flush();
+  // Flushes and puts the files in place. After a failed write, the rows
+  // written whole before it are published.
+  void Publish();
+  // Rows written so far (buffered ones included).
+  std::size_t Rows() const { return rows_; }
+
+ private:
+  std::vector<StagingFile> files_;
+  std::vector<std::string> buffers_;
+  std::vector<std::size_t> wholeSize_;  // file sizes after the last whole row
+  std::size_t rows_ = 0;
+  bool broken_ = false;  // a write failed; the files are cut back
+};
+
+// The time-history files of a period: a line each per record interval, in
+// dyndisp.dat, dynacc.dat, dynloops.dat and, `withEnergy` (time histories),
+// dynenergy.dat. They replace the result files only when Publish() is called:
+// by a time history when it ends (stopped or failed, with the intervals
+// done), by a sweep only when every period is done. Publish() without energy
 // removes an energy file left by an earlier run, which would not match.
 class TimeHistoryFiles {
  public:
-  TimeHistoryFiles(const std::filesystem::path& dir, bool staged, bool withEnergy = false);
-  TimeHistoryFiles(const TimeHistoryFiles&) = delete;
-  TimeHistoryFiles& operator=(const TimeHistoryFiles&) = delete;
-  ~TimeHistoryFiles();
+  explicit TimeHistoryFiles(const std::filesystem::path& dir, bool withEnergy = false);
 
   // time (s), relative displacement (mm), total acceleration (g), hysteretic
   // force (kN) at the end of an interval.
   void Write(double time, double dispMm, double accG, double forceKn) {
-    disp_.Write(time, dispMm);
-    acc_.Write(time, accG);
-    loops_.Write(dispMm, forceKn);
+    set_.WriteRow({{time, dispMm}, {time, accG}, {dispMm, forceKn}});
   }
-  // time (s), relative input, kinetic, damping and spring energy (kJ).
-  void WriteEnergy(double time, double inputKj, double kineticKj, double dampingKj,
-                   double springKj) {
-    energy_.WriteRow({time, inputKj, kineticKj, dampingKj, springKj});
+  // The same line with the energies: time (s), relative input, kinetic,
+  // damping and spring energy (kJ), in dynenergy.dat.
+  void Write(double time, double dispMm, double accG, double forceKn, double inputKj,
+             double kineticKj, double dampingKj, double springKj) {
+    set_.WriteRow({{time, dispMm},
+                   {time, accG},
+                   {dispMm, forceKn},
+                   {time, inputKj, kineticKj, dampingKj, springKj}});
   }
-  void Close();
-  // Staged files only: closes them and renames them over the result files.
+  // The integration is over: writes out what is buffered.
+  void Close() { set_.Flush(); }
   void Publish();
 
  private:
-  std::array<std::filesystem::path, 4> final_, written_;
-  PairFileWriter disp_, acc_, loops_, energy_;
-  bool staged_;
+  ResultFileSet set_;
+  std::filesystem::path dir_;
   bool withEnergy_;
-  bool published_ = false;
 };
 
 // The two spectrum files of a sweep: one line each per period, in sweep order.
@@ -60,14 +91,17 @@ class SpectrumFiles {
  public:
   explicit SpectrumFiles(const std::filesystem::path& dir);
   void Write(double periodS, double dispMm, double accG) {
-    disp_.Write(periodS, dispMm);
-    acc_.Write(periodS, accG);
+    set_.WriteRow({{periodS, dispMm}, {periodS, accG}});
   }
-  void Close();
+  // Puts the periods written so far in place.
+  void Publish() { set_.Publish(); }
 
  private:
-  PairFileWriter disp_, acc_;
+  ResultFileSet set_;
 };
+
+// Every result file a run may write, by name.
+std::vector<std::string> ResultFileNames();
 
 // The smallest and largest of the values read from a file.
 struct Extremes {

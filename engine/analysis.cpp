@@ -1,7 +1,10 @@
 #include "engine/analysis.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
+
+#include "data/safe_file.h"
 
 #include "engine/oscillator.h"
 #include "engine/time_history.h"
@@ -45,7 +48,33 @@ std::vector<double> SweepPeriods(SpectrumSweep sweep) {
 
 }  // namespace
 
+namespace {
+
+// The substeps of every interval can be counted: a run does not stop on a
+// record interval far longer than the time step after it has begun.
+void CheckSubstepCounts(const GroundRecord& rec, double timeStep) {
+  if (!(timeStep > 0.0)) return;  // named by the oscillator's own check
+  for (size_t i = 2; i <= rec.Points(); ++i) {
+    SubstepCount(rec.RecTime[i] - rec.RecTime[i - 1], timeStep);
+  }
+}
+
+RunResult Run(const ParamSet& params, const RunOptions& options, RunObserver* observer);
+
+}  // namespace
+
 RunResult RunAnalysis(const ParamSet& params, const RunOptions& options, RunObserver* observer) {
+  try {
+    return Run(params, options, observer);
+  } catch (const std::bad_alloc&) {
+    throw Error(Error::Kind::Limit,
+                "out of memory: the record or the run is too large for this computer");
+  }
+}
+
+namespace {
+
+RunResult Run(const ParamSet& params, const RunOptions& options, RunObserver* observer) {
   RunResult result;
   ParamSet p = params;
   DeriveParams(p);
@@ -55,19 +84,28 @@ RunResult RunAnalysis(const ParamSet& params, const RunOptions& options, RunObse
   if (!nonlinear) p.Kappa = 0.001;
   p.YieldRatio = ComputeYieldRatio(p);
 
-  // Read the record and check the constant divisions of the equations before
-  // any result file is touched, so a run that cannot start leaves the files of
-  // the previous run as they were.
+  const fs::path& dir = options.workDir;
+  CheckWritableFolder(dir, ResultFileNames());
+  // One run at a time in a working folder, for the whole run.
+  const FolderLock lock(dir);
+  // A run that was killed left its staging files; nothing else writes them.
+  RemoveLeftoverStagingFiles(dir, ResultFileNames());
+
+  // Read the record and check the folder, the result files and the constant
+  // divisions of the equations before any result file is touched, so a run
+  // that cannot start leaves the files of the previous run as they were.
   result.recordFile = ResolveRecordFile(options.record, options.workDir, options.recordDirs);
-  const GroundRecord rec = NormaliseRecord(ReadRecordFile(result.recordFile), p.PeakDisp);
+  const GroundRecord rec = NormaliseRecord(ReadRecordFile(result.recordFile), p.PeakDisp,
+                                           ShownPath(result.recordFile));
   result.recordPoints = rec.Points();
   if (options.sweep == SpectrumSweep::None) {
     CheckOscillatorParams(p, nonlinear);
   } else {
     CheckSweepParams(p, options.sweep, nonlinear);
   }
+  CheckSubstepCounts(rec, p.TimeStep);
+  CheckWritableResults(dir, ResultFileNames());
 
-  const fs::path& dir = options.workDir;
   if (options.sweep == SpectrumSweep::None) {
     const TimeHistoryResult th = RunTimeHistory(p, nonlinear, rec, dir, observer);
     result.RespDisp = th.RespDisp;
@@ -83,7 +121,7 @@ RunResult RunAnalysis(const ParamSet& params, const RunOptions& options, RunObse
   SpectrumFiles spectra(dir);
   // The time histories of the last period replace the result files only
   // when the whole sweep has succeeded.
-  TimeHistoryFiles lastPeriodFiles(dir, true);
+  TimeHistoryFiles lastPeriodFiles(dir);
   SweepJob job;
   job.base = p;
   job.nonlinear = nonlinear;
@@ -92,11 +130,23 @@ RunResult RunAnalysis(const ParamSet& params, const RunOptions& options, RunObse
   const unsigned wanted = options.threads ? options.threads : std::thread::hardware_concurrency();
   job.threads = std::clamp(wanted, 1u, static_cast<unsigned>(job.periods.size()));
   job.observer = observer;
-  result.spectrum = RunSweep(job, spectra, lastPeriodFiles);
-  spectra.Close();
+  try {
+    result.spectrum = RunSweep(job, spectra, lastPeriodFiles);
+  } catch (...) {
+    // The spectra keep every period that finished; the error reported is
+    // the one that stopped the sweep.
+    try {
+      spectra.Publish();
+    } catch (...) {
+    }
+    throw;
+  }
+  spectra.Publish();
   lastPeriodFiles.Publish();
   result.params = PeriodParams(p, job.periods.back());
   return result;
 }
+
+}  // namespace
 
 }  // namespace osc

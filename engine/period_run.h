@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "data/record.h"
 #include "data/result_files.h"
@@ -55,6 +56,10 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
   EnergyBalance balance;
   const size_t N = rec.Points();
   for (size_t i = 2; i <= N; ++i) {
+    if constexpr (requires { poll.BeginInterval(0.0, 0.0); }) {
+      const double L = rec.RecTime[i] - rec.RecTime[i - 1];
+      poll.BeginInterval(rec.RecTime[i - 1], L / static_cast<double>(SubstepCount(L, p.TimeStep)));
+    }
     const IntervalLine line = osc.template RkInterval<WithEnergy>(
         rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
     if (!std::isfinite(line.dispMm) || !std::isfinite(line.accG) || !std::isfinite(line.forceKn)) {
@@ -70,11 +75,14 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
                         " s of the record: an energy is beyond the range of a double");
       }
     }
-    if (files) files->Write(line.time, line.dispMm, line.accG, line.forceKn);
     if constexpr (WithEnergy) {
-      if (files)
-        files->WriteEnergy(line.time, line.inputKj, line.kineticKj, line.dampingKj, line.springKj);
+      if (files) {
+        files->Write(line.time, line.dispMm, line.accG, line.forceKn, line.inputKj,
+                     line.kineticKj, line.dampingKj, line.springKj);
+      }
       balance.Add(line);
+    } else {
+      if (files) files->Write(line.time, line.dispMm, line.accG, line.forceKn);
     }
     disp.Add(line.dispMm);
     acc.Add(line.accG);
@@ -85,15 +93,25 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
   return {disp.Peak(), acc.Peak(), true, balance.Error()};
 }
 
-// Stops the run when `stop()` says so, asked every kPollEvery substeps.
+// Stops the run when `stop(t)` says so, asked every kPollEvery substeps with
+// the record time t the integration has reached.
 template <class Stop>
 struct CountdownPoll {
   Stop stop;
   int countdown = kPollEvery;
+  double t0 = 0;       // start of the interval being integrated, s
+  double h = 0;        // its substep, s
+  std::int64_t k = 0;  // substeps of it done
+  void BeginInterval(double start, double substep) {
+    t0 = start;
+    h = substep;
+    k = 0;
+  }
   void operator()() {
+    ++k;
     if (--countdown == 0) {
       countdown = kPollEvery;
-      if (stop()) ThrowCancelled();
+      if (stop(t0 + static_cast<double>(k - 1) * h)) ThrowCancelled();
     }
   }
 };

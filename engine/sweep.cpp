@@ -37,7 +37,7 @@ void RunGroup(const SweepJob& job, int width, int first, int n, const std::funct
   const auto scalar = [&](int j) {
     try {
       const ParamSet p = PeriodParams(job.base, job.periods[j]);
-      CountdownPoll poll{[&stop] { return stop && stop(); }};
+      CountdownPoll poll{[&stop](double) { return stop && stop(); }};
       TimeHistoryFiles* files = j == count - 1 ? &lastPeriodFiles : nullptr;
       out[j - first].peaks = IntegratePeriod(p, job.nonlinear, *job.record, files, poll,
                                              [](size_t) {});
@@ -101,13 +101,20 @@ void RunSerialGroups(const SweepJob& job, int lanes, SpectrumFiles& spectra,
   const int width = GroupSize(lanes, count, 1);
   const double N = static_cast<double>(job.record->Points());
   const std::function<bool()> stop = [observer] { return observer && observer->ShouldStop(); };
+  const double tEnd = job.record->RecTime[job.record->Points()];
   std::vector<Outcome> out(width);
   for (int t = 0;; ++t) {
     const auto [first, n] = Group(t, width, count);
     if (n == 0) break;
     std::fill(out.begin(), out.end(), Outcome{});
     const auto onInterval = [&](size_t i) {
-      if (observer) observer->OnProgress((first + n * static_cast<double>(i) / N) / count);
+      if (!observer) return;
+      // Within a group the progress moves by one period at most, so that
+      // the fraction shown never runs ahead of the periods a stop keeps by
+      // more than the one in hand: the group's periods finish together.
+      const double fraction = (first + static_cast<double>(i) / N) / count;
+      observer->OnRecordTime(job.record->RecTime[i], tEnd, fraction);
+      observer->OnProgress(fraction);
     };
     RunGroup(job, lanes, first, n, stop, onInterval, lastPeriodFiles, out.data());
     for (int l = 0; l < n; ++l) {
@@ -129,7 +136,13 @@ void RunSerial(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& la
   for (int j = 0; j < count; ++j) {
     const double T = job.periods[j];
     const ParamSet pj = PeriodParams(job.base, T);
-    CountdownPoll poll{[observer] { return observer && observer->ShouldStop(); }};
+    const double tStart = job.record->RecTime[1];
+    const double tEnd = job.record->RecTime[job.record->Points()];
+    CountdownPoll poll{[observer, tStart, tEnd, j, count](double t) {
+      if (!observer) return false;
+      observer->OnRecordTime(t, tEnd, (j + (t - tStart) / (tEnd - tStart)) / count);
+      return observer->ShouldStop();
+    }};
     const auto onInterval = [&](size_t i) {
       if (observer) observer->OnProgress((j + static_cast<double>(i) / N) / count);
     };
@@ -234,6 +247,13 @@ void RunParallel(const SweepJob& job, int lanes, SpectrumFiles& spectra,
         cancel.store(true);
         lock.unlock();
         joinAll();
+        // The periods finished in sweep order before the stop are kept.
+        while (written < count && done[written] && !errors[written]) {
+          const double T = job.periods[written];
+          spectra.Write(T, peaks[written].disp, peaks[written].acc);
+          lines.push_back({T, peaks[written].disp, peaks[written].acc});
+          ++written;
+        }
         ThrowCancelled();
       }
     }

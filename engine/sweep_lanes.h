@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -202,10 +203,13 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear,
     const double h = L / static_cast<double>(steps);
     Segment<V> g;
     g.SegTime0 = t0;
+    double acc0[W], slope[W];
     for (int l = 0; l < W; ++l) {
-      g.SegAcc0[l] = laneRec[l]->RecAcc[i - 1];
-      g.Slope[l] = (laneRec[l]->RecAcc[i] - g.SegAcc0[l]) / (t1 - g.SegTime0);
+      acc0[l] = laneRec[l]->RecAcc[i - 1];
+      slope[l] = (laneRec[l]->RecAcc[i] - acc0[l]) / (t1 - g.SegTime0);
     }
+    std::memcpy(&g.SegAcc0, acc0, sizeof acc0);
+    std::memcpy(&g.Slope, slope, sizeof slope);
     for (std::int64_t k = 0; k < steps; ++k) {
       const double x = t0 + static_cast<double>(k) * h;
       if (--countdown == 0) {

@@ -56,12 +56,29 @@ void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
 
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                                  const std::filesystem::path& dir, RunObserver* observer) {
-  TimeHistoryFiles files(dir, false, true);
-  CountdownPoll poll{[observer] { return observer && observer->ShouldStop(); }};
+  TimeHistoryFiles files(dir, true);
+  const double tStart = rec.RecTime[1], tEnd = rec.RecTime[rec.Points()];
+  CountdownPoll poll{[observer, tStart, tEnd](double t) {
+    if (!observer) return false;
+    observer->OnRecordTime(t, tEnd, (t - tStart) / (tEnd - tStart));
+    return observer->ShouldStop();
+  }};
   const double N = static_cast<double>(rec.Points());
-  const PeriodPeaks pk = IntegratePeriod<true>(p, nonlinear, rec, &files, poll, [&](size_t i) {
-    if (observer) observer->OnProgress(static_cast<double>(i) / N);
-  });
+  PeriodPeaks pk;
+  try {
+    pk = IntegratePeriod<true>(p, nonlinear, rec, &files, poll, [&](size_t i) {
+      if (observer) observer->OnProgress(static_cast<double>(i) / N);
+    });
+  } catch (...) {
+    // A stopped or failed run keeps the intervals it finished, whole; the
+    // error reported is the one that stopped it.
+    try {
+      files.Publish();
+    } catch (...) {
+    }
+    throw;
+  }
+  files.Publish();
   TimeHistoryResult r;
   r.RespDisp = pk.disp;
   r.EnergyBalanceError = pk.balanceError;

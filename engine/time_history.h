@@ -21,9 +21,10 @@ struct TimeHistoryResult {
 };
 
 // Integrates `p` (derived quantities included) over the record and writes
-// dyndisp.dat, dynacc.dat, dynloops.dat and dynenergy.dat into `dir` line by
-// line. Throws
-// osc::Error; the files then hold the lines written before the fault.
+// dyndisp.dat, dynacc.dat, dynloops.dat and dynenergy.dat into `dir`, a line
+// each per interval. Throws osc::Error; the files then hold the same number
+// of whole lines, those of the intervals finished before the fault or the
+// stop.
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                                  const std::filesystem::path& dir, RunObserver* observer);
 

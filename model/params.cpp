@@ -5,6 +5,7 @@
 #include "model/error.h"
 #include "model/own_exp.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 
 namespace osc {
 
@@ -61,7 +62,7 @@ double BoxNumber(const BoxTexts& boxes, const char* box) {
   const auto value = ParseNumber(text);
   if (!value) {
     throw Error(Error::Kind::Input,
-                BoxCaption(box) + ": \"" + text + "\" is not a number");
+                BoxCaption(box) + ": \"" + ShownText(text, 60) + "\" is not a number");
   }
   return *value;
 }
@@ -157,14 +158,14 @@ void SetParamByName(ParamSet& p, std::string_view assignment) {
   const BoxInfo* info = eq == std::string_view::npos ? nullptr : FindParamByName(name);
   if (info == nullptr) {
     throw Error(Error::Kind::Input,
-                "\"" + std::string(assignment) +
+                "\"" + ShownText(assignment, 60) +
                     "\" is not NAME=VALUE with a parameter name (see --help for the names)");
   }
   const std::string text(assignment.substr(eq + 1));
   const auto value = ParseNumber(text);
   if (!value) {
     throw Error(Error::Kind::Input,
-                name + " (" + BoxCaption(info->box) + "): \"" + text + "\" is not a number");
+                name + " (" + BoxCaption(info->box) + "): \"" + ShownText(text, 60) + "\" is not a number");
   }
   p.*(info->field) = *value;
 }

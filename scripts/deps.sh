@@ -9,6 +9,8 @@ packages=(
   openmpi-bin libopenmpi-dev procps
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev libxkbcommon-dev
   fonts-dejavu-core fonts-dejavu-extra
+  libqcustomplot-dev qt6-svg-dev
+  xvfb openbox xdotool
 )
 
 missing=()

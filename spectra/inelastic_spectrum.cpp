@@ -24,7 +24,7 @@ int LanesFor(int n, int width) {
 }
 
 auto PollOf(const StopRequested& stop) {
-  return CountdownPoll{[&stop] { return stop && stop(); }};
+  return CountdownPoll{[&stop](double) { return stop && stop(); }};
 }
 
 }  // namespace

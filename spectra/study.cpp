@@ -48,7 +48,9 @@ namespace {
 RawRecord ReadScaledRecord(const StudyRecord& r, const fs::path& path, std::string* sha256) {
   const std::string contents = ReadWholeFile(path);
   if (sha256) *sha256 = Sha256Hex(contents);
-  RawRecord raw = ParseRecordText(contents, path.string());
+  // Pairs or a PEER AT2 file, told apart by the header as every reader does.
+  RawRecord raw = LooksLikeAt2(contents) ? ParseAt2Text(contents, path.string())
+                                         : ParseRecordText(contents, path.string());
   for (size_t i = 0; i < raw.acc.size(); ++i) {
     raw.acc[i] *= r.scale;
     if (!std::isfinite(raw.acc[i])) {

@@ -2,13 +2,28 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "tools/record_table.h"
 #include "tools/synthetic_record.h"
 
+namespace {
+
+const char* const kUsage =
+    "Usage: oscilab-make-records OUTDIR\n"
+    "Writes the twenty synthetic catalogue records (NAME.DAT) into the folder OUTDIR,\n"
+    "created when missing.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: oscilab-make-records OUTDIR\n");
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // A folder name is never an option: "-x" is a mistyped option, not a folder.
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::filesystem::path dir = argv[1];

@@ -1,9 +1,15 @@
 #include "ui/chart_window.h"
 
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
+#include "model/error.h"
+#include "ui/chart_export.h"
 #include "ui/fonts.h"
 #include "ui/painter_surface.h"
 #include "ui/plot_primitives.h"
@@ -20,11 +26,11 @@ void DrawChart(PlotSurface& target, const ChartSpec& chart) {
   if (chart.xCaptionUnderFrame) {
     // TextHeight is negative (y grows upward): a fifth of a line under the frame.
     const double h = target.TextHeight(xCaption);
-    target.SetCurrentPosition(
+    target.setCurrentPosition(
         static_cast<float>((chart.xMin + chart.xMax) / 2 - target.TextWidth(xCaption) / 2),
         static_cast<float>(chart.yMin + 0.2 * h));
     target.Print(xCaption);
-    target.SetCurrentPosition(0, 0);
+    target.setCurrentPosition(0, 0);
   }
   if (chart.xs && chart.ys) PlotCurve(target, *chart.xs, *chart.ys, chart.xs->size(), 0);
   for (const ChartSpec::Curve& curve : chart.moreCurves) {
@@ -41,16 +47,16 @@ void DrawLegend(PlotSurface& target, const ChartSpec& chart) {
   const double x0 = chart.xMax + 0.015 * dx;
   const double x1 = chart.xMax + 0.05 * dx;
   double y = chart.yMax;
-  const int saved = target.LineStyle();
+  const int saved = target.lineStyle();
   for (size_t k = 0; k < chart.legend.size(); ++k) {
     const QString label = QString::fromStdString(chart.legend[k]);
     const double h = target.TextHeight(label);  // negative: text extends down
     const int style = k == 0 ? 0 : chart.moreCurves[k - 1].lineStyle;
-    target.SetLineStyle(style);
+    target.setLineStyle(style);
     target.Line(static_cast<float>(x0), static_cast<float>(y + h / 2), static_cast<float>(x1),
                 static_cast<float>(y + h / 2));
-    target.SetLineStyle(saved);
-    target.SetCurrentPosition(static_cast<float>(x1 + 0.008 * dx), static_cast<float>(y));
+    target.setLineStyle(saved);
+    target.setCurrentPosition(static_cast<float>(x1 + 0.008 * dx), static_cast<float>(y));
     target.Print(label);
     y += h * 1.2;
   }
@@ -98,6 +104,30 @@ void ChartWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setClipRegion(event->region());
   painter.drawImage(QPointF(0, 0), image_);
+}
+
+void ChartWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (!chart_) return;
+  QMenu menu(this);
+  const auto guarded = [this](const QString& title, auto&& f) {
+    try {
+      f();
+    } catch (const Error& e) {
+      QMessageBox::warning(this, title, QString::fromStdString(e.what()));
+    }
+  };
+  menu.addAction(QStringLiteral("Save Image..."), this, [this, guarded] {
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Image"), QStringLiteral("chart.png"),
+                                                   QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    if (!p.isEmpty()) guarded(QStringLiteral("Save Image"), [&] { SaveChartImage(*this, p); });
+  });
+  menu.addAction(QStringLiteral("Save Data..."), this, [this, guarded] {
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Data"), QStringLiteral("chart.csv"),
+                                                   QStringLiteral("CSV files (*.csv)"));
+    if (!p.isEmpty()) guarded(QStringLiteral("Save Data"), [&] { SaveChartData(*this, p); });
+  });
+  menu.addAction(QStringLiteral("Copy"), this, [this] { CopyChart(*this); });
+  menu.exec(event->globalPos());
 }
 
 }  // namespace osc::ui

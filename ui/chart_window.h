@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 #include <optional>
+#include <string>
 
 #include "ui/result_charts.h"
 
@@ -46,14 +47,22 @@ class ChartWindow : public QWidget {
 
   static QColor background() { return QColor(0, 192, 0); }
 
+  // Lines naming the run that wrote the chart's result file (record,
+  // analysis type, parameter set), for the comment block of Save Data.
+  void SetNotes(std::string notes) { notes_ = std::move(notes); }
+  const std::string& Notes() const { return notes_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Save Image..., Save Data..., Copy.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void Render();
 
   std::optional<ChartSpec> chart_;
   QImage image_;
+  std::string notes_;
 };
 
 }  // namespace osc::ui

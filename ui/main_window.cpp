@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 
 #include "data/input_file.h"
 #include "ui/animation_window.h"
+#include "ui/chart_export.h"
 #include "ui/fonts.h"
 #include "ui/help_window.h"
 #include "ui/icons.h"
@@ -24,6 +26,7 @@
 #include "ui/result_plots.h"
 #include "ui/run_controller.h"
 #include "ui/twips.h"
+#include "ui/workbench_window.h"
 
 namespace osc::ui {
 
@@ -44,19 +47,25 @@ MainWindow::MainWindow(QWidget* parent)
   BuildMenuBar();
   BuildSurface();
   FillCatalogue();
+  AddWorkbenchCommands();
 
-  connect(option_[3], &QRadioButton::clicked, this, [this](bool checked) {
-    if (!checked) return;
-    RecordControls c = recordControls();
-    OnSpectrumOptionChosen(c);
-    ApplyRecordControls(c);
-  });
-  connect(option_[4], &QRadioButton::clicked, this, [this](bool checked) {
-    if (!checked) return;
-    RecordControls c = recordControls();
-    OnSpectrumOptionChosen(c);
-    ApplyRecordControls(c);
-  });
+  // A click on the spectrum option already chosen goes back to a single
+  // time history; whether it was chosen is noted when the press begins.
+  for (int k : {3, 4}) {
+    connect(option_[k], &QRadioButton::pressed, this,
+            [this, k] { spectrumOptionWasChecked_ = option_[k]->isChecked(); });
+    connect(option_[k], &QRadioButton::clicked, this, [this](bool checked) {
+      if (!checked) return;
+      if (spectrumOptionWasChecked_) {
+        spectrumOptionWasChecked_ = false;
+        SingleTimeHistory_Click();
+        return;
+      }
+      RecordControls c = recordControls();
+      OnSpectrumOptionChosen(c);
+      ApplyRecordControls(c);
+    });
+  }
   connect(option_[5], &QRadioButton::clicked, this, [this] {
     RecordControls c = recordControls();
     OnCatalogueChosen(c);
@@ -79,6 +88,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
   if (animation_) delete animation_.data();
+  if (workbench_) delete workbench_.data();
 }
 
 void MainWindow::setMessenger(Messenger* m) { messenger_ = m ? m : ownMessenger_.get(); }
@@ -129,6 +139,18 @@ void MainWindow::ApplyCommandStates(const CommandStates& s) {
   actEnergy_->setEnabled(s.display);
   actAbout_->setEnabled(s.about);
   actExit_->setEnabled(s.exit);
+  actSingle_->setEnabled(s.analyse);
+  if (!s.recordInputs) {
+    if (combo1_->isEnabled() || text10_->isEnabled()) {
+      listEnabledBeforeRun_ = combo1_->isEnabled();
+      fileBoxEnabledBeforeRun_ = text10_->isEnabled();
+    }
+    combo1_->setEnabled(false);
+    text10_->setEnabled(false);
+  } else if (!combo1_->isEnabled() && !text10_->isEnabled()) {
+    combo1_->setEnabled(listEnabledBeforeRun_);
+    text10_->setEnabled(fileBoxEnabledBeforeRun_);
+  }
   for (int k = 1; k <= 6; ++k) {
     if (!s.options) {
       optionEnabledBeforeRun_[k] = option_[k]->isEnabled();
@@ -166,6 +188,7 @@ void MainWindow::DoAna_Click() {
   }
 
   qApp->removeEventFilter(this);
+  if (result || controller.Started()) plots_->SetNotes(RunNotes(options, boxes));
   run_ = nullptr;
   progress_->hide();
   running_ = false;
@@ -192,10 +215,30 @@ void MainWindow::DoAna_Click() {
   }
 }
 
+void MainWindow::SingleTimeHistory_Click() {
+  if (running_) return;
+  // The spectrum options share an exclusive group: it lets go of its choice
+  // only while not exclusive.
+  QButtonGroup* group = option_[3]->group();
+  if (group) group->setExclusive(false);
+  option_[3]->setChecked(false);
+  option_[4]->setChecked(false);
+  if (group) group->setExclusive(true);
+  RecordControls c = recordControls();
+  OnSingleTimeHistoryChosen(c);
+  ApplyRecordControls(c);
+}
+
 void MainWindow::ShowRunResult(const RunResult& r) {
   if (r.ModeCode != 1 && r.ModeCode != 2) return;  // a sweep leaves the fields alone
   label41_->setText(FormatFixed2(r.RespDisp));
-  if (r.Ductility) label42_->setText(FormatFixed2(*r.Ductility));
+  // A linear run has no ductility demand: an earlier run's must not stand
+  // beside its results.
+  if (r.Ductility) {
+    label42_->setText(FormatFixed2(*r.Ductility));
+  } else {
+    label42_->clear();
+  }
   text22_->setText(FormatFixed2(r.NatPeriod));
   text21_->setText(FormatFixed2(r.Frequency));
   text20_->setText(FormatFixed2(r.CircFrequency));
@@ -310,8 +353,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  // While a menu, a list or another popup is open, Esc closes it and
+  // leaves the run alone.
   if (run_ && e->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
     run_->RequestStop();
     return true;
   }

@@ -28,6 +28,7 @@ class Messenger;
 class ProgressWindow;
 class ResultPlots;
 class RunController;
+class WorkbenchWindow;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -47,6 +48,9 @@ class MainWindow : public QMainWindow {
 
   // The commands.
   void DoAna_Click();      // Perform Dynamic Analysis (F2)
+  // Analysis > Single Time History: clears the spectrum option and restores
+  // the record options as at start.
+  void SingleTimeHistory_Click();
   void DisRes_Click();     // Display Results (F3)
   void Animation_Click();  // Play Animation (F6)
   void Energy_Click();     // Energy - Time History
@@ -55,6 +59,10 @@ class MainWindow : public QMainWindow {
   void exit_Click();       // Exit
   void about_Click();      // About ...
   void ShowManual();       // F1
+  void OpenWorkbench();    // Spectra Workbench... (F7)
+  void ChooseRecordFile(); // Choose Record File...: a file dialog, then SetUserRecordFile
+  void SetUserRecordFile(const QString& path);
+  WorkbenchWindow* workbenchWindow() const;
 
   // Analysis mode of the result files on disk: 0 before the first run.
   int modeCode() const { return modeCode_; }
@@ -87,6 +95,7 @@ class MainWindow : public QMainWindow {
   void BuildToolbar(QWidget* surface);
   void BuildActions();
   void BuildMenuBar();
+  void AddWorkbenchCommands();
   void FillCatalogue();
   void ApplyRecordControls(const RecordControls& c);
   void ApplyCommandStates(const CommandStates& s);
@@ -107,6 +116,8 @@ class MainWindow : public QMainWindow {
   std::map<std::string, QLineEdit*> boxes_;
   QRadioButton* option_[7] = {};  // Option1 ... Option6
   bool optionEnabledBeforeRun_[7] = {};
+  bool listEnabledBeforeRun_ = true, fileBoxEnabledBeforeRun_ = false;
+  bool spectrumOptionWasChecked_ = false;  // when the press on Option3/4 began
   QComboBox* combo1_ = nullptr;
   QLineEdit* text10_ = nullptr;
   QLineEdit* text20_ = nullptr;
@@ -118,6 +129,7 @@ class MainWindow : public QMainWindow {
   QAction* actChangePara_ = nullptr;
   QAction* actExit_ = nullptr;
   QAction* actDoAna_ = nullptr;
+  QAction* actSingle_ = nullptr;
   QAction* actDisRes_ = nullptr;
   QAction* actAnimation_ = nullptr;
   QAction* actEnergy_ = nullptr;
@@ -129,6 +141,7 @@ class MainWindow : public QMainWindow {
   ProgressWindow* progress_ = nullptr;
   ManualWindow* manual_ = nullptr;
   QPointer<AnimationWindow> animation_;
+  QPointer<WorkbenchWindow> workbench_;
   std::unique_ptr<ResultPlots> plots_;
 };
 

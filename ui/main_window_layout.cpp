@@ -390,11 +390,16 @@ void MainWindow::BuildActions() {
   actExit_->setIcon(MakeToolIcon(ToolIcon::Exit));
   actDoAna_ = action("DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2));
   actDoAna_->setIcon(MakeToolIcon(ToolIcon::Computer));
+  actSingle_ = action("SingleTimeHistory", "Single Time History");
+  // F2, F3 and F6 work from the chart and animation windows too.
+  for (QAction* a : {actDoAna_}) a->setShortcutContext(Qt::ApplicationShortcut);
   actDisRes_ = action("DisRes", "Display Results", QKeySequence(Qt::Key_F3));
   actDisRes_->setIcon(MakeToolIcon(ToolIcon::Chart));
   actAnimation_ = action("Animation", "Play Animation", QKeySequence(Qt::Key_F6));
   actAnimation_->setIcon(MakeToolIcon(ToolIcon::Animation));
   actEnergy_ = action("Energy", "Energy - Time History");
+  actDisRes_->setShortcutContext(Qt::ApplicationShortcut);
+  actAnimation_->setShortcutContext(Qt::ApplicationShortcut);
   actAbout_ = action("about", "About ...");
   actManual_ = action("Manual", "OSCILAB Help", QKeySequence(Qt::Key_F1));
   actManual_->setShortcutContext(Qt::ApplicationShortcut);
@@ -404,6 +409,7 @@ void MainWindow::BuildActions() {
   connect(actChangePara_, &QAction::triggered, this, &MainWindow::ChangePara_Click);
   connect(actExit_, &QAction::triggered, this, &MainWindow::exit_Click);
   connect(actDoAna_, &QAction::triggered, this, &MainWindow::DoAna_Click);
+  connect(actSingle_, &QAction::triggered, this, &MainWindow::SingleTimeHistory_Click);
   connect(actDisRes_, &QAction::triggered, this, &MainWindow::DisRes_Click);
   connect(actAnimation_, &QAction::triggered, this, &MainWindow::Animation_Click);
   connect(actEnergy_, &QAction::triggered, this, &MainWindow::Energy_Click);
@@ -420,7 +426,7 @@ void MainWindow::BuildMenuBar() {
     for (QAction* a : as) m->addAction(a);
   };
   menu("InData", "File", {actOldFile_, actChangePara_, actExit_});
-  menu("Analyse", "Analysis", {actDoAna_});
+  menu("Analyse", "Analysis", {actDoAna_, actSingle_});
   menu("Results", "Results", {actDisRes_, actAnimation_, actEnergy_});
   menu("Help", "Help", {actAbout_});
 }

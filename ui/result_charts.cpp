@@ -40,6 +40,16 @@ ChartSpec Chart(const char* window, const char* caption, double xMin, double xMa
 
 void MakeDrawableRange(double& lo, double& hi) {
   if (hi < lo) std::swap(lo, hi);
+  // The frame is drawn in single precision: a range it cannot resolve (a
+  // response of 1e-101 mm under an all-zero record) is drawn as the constant
+  // it is to the eye, and values too small for a float as zero.
+  constexpr double kFloatTiny = 1e-30;
+  const double size = std::max(std::fabs(lo), std::fabs(hi));
+  if (hi != lo && (hi - lo < 1e-6 * size || size < kFloatTiny)) {
+    double mid = lo + (hi - lo) / 2;
+    if (std::fabs(mid) < kFloatTiny) mid = 0;
+    lo = hi = mid;
+  }
   if (hi == lo) {
     const double pad = std::max(std::fabs(lo) / 10, 1.0);
     lo -= pad;

@@ -40,7 +40,9 @@ struct ChartSpec {
 // A range that PlotAxes can frame: the ends in order, and a range of zero
 // width (a constant series, a single spectrum line) widened about its value
 // by a tenth of the value's magnitude on each side, at least 1, so the
-// constant shows as a line through the middle of the frame.
+// constant shows as a line through the middle of the frame. A range too
+// narrow for single-precision drawing (under a millionth of its values, or
+// values all below 1e-30) counts as zero width.
 void MakeDrawableRange(double& lo, double& hi);
 
 // The displacement (Form2), acceleration (Form4) and force-displacement

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "ui/chart_export.h"
 #include "ui/chart_window.h"
 #include "ui/result_charts.h"
 #include "data/energy_history.h"
@@ -40,6 +41,8 @@ struct ResultPlots::Windows {
   }
 };
 
+std::string ResultPlots::DefaultNotes() { return UnknownRunNotes(); }
+
 ResultPlots::ResultPlots() : windows_(std::make_unique<Windows>()) {}
 ResultPlots::~ResultPlots() = default;
 
@@ -62,6 +65,7 @@ void ResultPlots::Show(ChartSpec chart) {
   const bool wasOpen = window.isVisible();
   window.show();
   if (wasOpen) window.raise();
+  window.SetNotes(notes_);
   window.ShowChart(std::move(chart));
 }
 

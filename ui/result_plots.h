@@ -5,6 +5,7 @@
 #include <QString>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "ui/result_charts.h"
 
@@ -30,6 +31,10 @@ class ResultPlots {
   // spectrum mode writes no energy file.
   void DisplayEnergy(const std::filesystem::path& dir);
 
+  // What the chart windows' Save Data writes about the run behind the files
+  // (record, analysis type, parameter set), from the next Display on.
+  void SetNotes(std::string notes) { notes_ = std::move(notes); }
+
   // A chart window by name ("Form2", "Form4", "Form5", "Form7", "Form8",
   // "Form9"), or
   // nullptr while it has not been opened.
@@ -40,6 +45,8 @@ class ResultPlots {
 
   struct Windows;
   std::unique_ptr<Windows> windows_;
+  std::string notes_ = DefaultNotes();
+  static std::string DefaultNotes();
 };
 
 }  // namespace osc::ui

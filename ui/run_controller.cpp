@@ -31,6 +31,11 @@ void RunController::OnProgress(double fraction) {
   if (onProgress_) onProgress_(fraction);
 }
 
+void RunController::OnRecordTime(double, double, double fraction) {
+  started_ = true;
+  if (onProgress_) onProgress_(fraction);
+}
+
 bool RunController::ShouldStop() {
   started_ = true;
   if (sinceYield_.elapsed() >= kYieldMs) {

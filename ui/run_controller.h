@@ -18,6 +18,8 @@ class RunController : public RunObserver {
   explicit RunController(std::function<void(double)> onProgress);
 
   void OnProgress(double fraction) override;
+  // Inside long record intervals too, so the bar never stands still.
+  void OnRecordTime(double seconds, double recordSeconds, double fraction) override;
   bool ShouldStop() override;
 
   // Asks the run to stop at its next look (Esc, Exit).

@@ -64,10 +64,19 @@ RunOptions RunOptionsOf(const AnalysisControls& a, const RecordControls& r,
   return o;
 }
 
+void OnSingleTimeHistoryChosen(RecordControls& c) {
+  c.catalogueSelected = true;
+  c.userSelected = false;
+  c.userOptionEnabled = true;
+  c.listEnabled = true;
+  c.fileBoxEnabled = false;
+  c.fileBoxText.clear();
+}
+
 CommandStates CommandStatesFor(bool running) {
   CommandStates s;
   if (running) {
-    s.analyse = s.load = s.display = s.animate = s.options = false;
+    s.analyse = s.load = s.display = s.animate = s.options = s.recordInputs = false;
   }
   return s;
 }

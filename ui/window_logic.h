@@ -30,6 +30,11 @@ struct RecordControls {
 // reads a catalogue record, so the file box is blanked to one blank and
 // disabled along with the USER-SUPPLIED option. The list is left as it is.
 void OnSpectrumOptionChosen(RecordControls& c);
+// Back to a single time history (the Analysis menu's "Single Time History",
+// or a click on the spectrum option already chosen): the record options are
+// as at start, CATALOGUE chosen with the list enabled, USER-SUPPLIED
+// available and the file box empty and disabled. The list keeps its record.
+void OnSingleTimeHistoryChosen(RecordControls& c);
 // CATALOGUE was chosen: the list is enabled and the file box disabled.
 void OnCatalogueChosen(RecordControls& c);
 // USER-SUPPLIED was chosen: the list is disabled (keeping its selection) and
@@ -56,8 +61,9 @@ std::vector<std::filesystem::path> RecordFolders();
 
 // Which commands and controls can be used. While a run is under way the
 // commands that would disturb it (a second analysis, Load, Display Results,
-// Play Animation) and the analysis-type and record options are unavailable;
-// Save, About, the manual and Exit stay available.
+// Play Animation) and the analysis-type and record options, the record list
+// and the user-supplied file box are unavailable; Save, About, the manual
+// and Exit stay available.
 struct CommandStates {
   bool analyse = true;
   bool load = true;
@@ -67,6 +73,7 @@ struct CommandStates {
   bool about = true;
   bool exit = true;
   bool options = true;  // Option1 ... Option6
+  bool recordInputs = true;  // Combo1 and Text10 (when their option allows)
 };
 CommandStates CommandStatesFor(bool running);
 

@@ -49,22 +49,12 @@ class Run : public ::testing::Test {
   // Runs and returns the error message, or "no error".
   std::string Fails(const osc::ParamSet& params, const osc::RunOptions& o,
                     osc::RunObserver* obs = nullptr) {
-    try {
-      osc::RunAnalysis(params, o, obs);
-    } catch (const osc::Error& e) {
-      return e.what();
-    }
-    return "no error";
+    return osctest::ErrorMessageOf([&] { osc::RunAnalysis(params, o, obs); });
   }
   std::string Fails(const osc::ParamSet& params) { return Fails(params, Options()); }
   // As the window runs: the boxes read first, then the run.
   std::string FailsFromBoxes(const osc::BoxTexts& boxes, const osc::RunOptions& o) {
-    try {
-      osc::RunAnalysis(osc::ReadParamSet(boxes), o);
-    } catch (const osc::Error& e) {
-      return e.what();
-    }
-    return "no error";
+    return osctest::ErrorMessageOf([&] { osc::RunAnalysis(osc::ReadParamSet(boxes), o); });
   }
 
   // Writes a marker into all five result files.
@@ -345,13 +335,8 @@ TEST_F(Run, CancelStopsTheRunAndLeavesWholeLines) {
     stop.stopAfter = c.stopAfter;
     osc::RunOptions o = Options(osc::AnalysisType::Nonlinear, c.sweep);
     o.threads = c.threads;
-    try {
-      osc::RunAnalysis(osc::DefaultParams(), o, &stop);
-      ADD_FAILURE() << "the run was not stopped";
-    } catch (const osc::Error& e) {
-      EXPECT_EQ(e.kind(), osc::Error::Kind::Cancelled);
-      EXPECT_NE(std::string(e.what()).find("cancelled"), std::string::npos) << e.what();
-    }
+    osctest::ExpectErrorNaming([&] { osc::RunAnalysis(osc::DefaultParams(), o, &stop); },
+                               {"cancelled"}, osc::Error::Kind::Cancelled);
     // Whatever was written is whole: complete lines of two numbers.
     for (const char* f : kAllFiles) {
       if (!fs::exists(dir_ / f)) continue;

@@ -21,12 +21,7 @@ using osctest::TempDir;
 using osctest::WriteFile;
 
 std::string ParseError(const std::vector<std::string>& args) {
-  try {
-    osc::ParseBatchOptions(args);
-  } catch (const osc::Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return osctest::ErrorMessageOf([&] { osc::ParseBatchOptions(args); });
 }
 
 TEST(BatchOptions, DefaultsAreThoseOfAFreshWindow) {

@@ -23,21 +23,11 @@ const char kDefaultLine[] =
     "1E-12,1E-12\r\n";
 
 std::string SaveError(const fs::path& path, const osc::BoxTexts& boxes) {
-  try {
-    osc::SaveInputFile(path, boxes);
-  } catch (const osc::Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return osctest::ErrorMessageOf([&] { osc::SaveInputFile(path, boxes); });
 }
 
 std::string LoadError(const fs::path& path) {
-  try {
-    osc::LoadInputFile(path);
-  } catch (const osc::Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return osctest::ErrorMessageOf([&] { osc::LoadInputFile(path); });
 }
 
 TEST(InputFile, DefaultSaveWritesOneLineOfEighteenItems) {

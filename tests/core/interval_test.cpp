@@ -34,12 +34,7 @@ TEST(SubstepCount, FewestEqualSubstepsNoLongerThanTheTimeStep) {
     EXPECT_EQ(osc::SubstepCount(c.t1 - c.t0, c.step), c.n) << c.t0 << ".." << c.t1;
   }
   // A step so small that the count would not fit is refused, not looped over.
-  try {
-    osc::SubstepCount(0.02, 1e-300);
-    ADD_FAILURE() << "accepted 1e-300 s";
-  } catch (const osc::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("Time Step (sec)"), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming([] { osc::SubstepCount(0.02, 1e-300); }, {"Time Step (sec)"});
   // Every interval of a record at 0.02 s gets 200 substeps.
   for (int k = 0; k < 3000; ++k) {
     const double t0 = k * 0.02, t1 = (k + 1) * 0.02;
@@ -81,7 +76,7 @@ TEST(RkInterval, EqualSubstepsAndLinesAtTheIntervalsEnd) {
 TEST(RkInterval, AgreesBitForBitWithTheReferenceIntervalByInterval) {
   // Degrading properties on an irregular record: substep counts that are not
   // whole numbers of steps, many turns of the force beyond yield.
-  const osc::ParamSet inputs = osctest::Params({{&osc::ParamSet::MassKg, 30000}, {&osc::ParamSet::CyclicDeg, 0.05}, {&osc::ParamSet::GlobalStiffDeg, 0.01}, {&osc::ParamSet::Pinch1, 0.5}, {&osc::ParamSet::Pinch2, 0.2}, {&osc::ParamSet::Pinch3, 0.3}, {&osc::ParamSet::Pinch4, 0.1}, {&osc::ParamSet::Pinch5, 0.2}, {&osc::ParamSet::YieldDisp, 0.05}, {&osc::ParamSet::TimeStep, 0.0007}});
+  const osc::ParamSet inputs = osctest::DegradingParams(0.05, 0.0007);
   const auto record = osctest::IrregularRecord(400, 25);
   const osc::ParamSet p = Defaults(inputs);
   osc::Oscillator o(p, true);
@@ -294,12 +289,10 @@ TEST_F(Tracker, ResetClearsEverything) {
 
 TEST(Oscillator, NonPositiveTimeStepIsRefused) {
   for (const double step : {0.0, -0.0001}) {
-    try {
-      osc::Oscillator o(Defaults(osctest::Params({{&osc::ParamSet::TimeStep, step}})), true);
-      ADD_FAILURE() << step;
-    } catch (const osc::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("Time Step (sec)"), std::string::npos) << e.what();
-    }
+    SCOPED_TRACE(step);
+    osctest::ExpectErrorNaming(
+        [&] { osc::Oscillator o(Defaults(osctest::Params({{&osc::ParamSet::TimeStep, step}})), true); },
+        {"Time Step (sec)"});
   }
 }
 

@@ -164,24 +164,18 @@ TEST(PairFileWriter, WritesTwoNumbersPerLineWithCrLf) {
 TEST(PairFileWriter, FileThatCannotBeCreatedIsNamed) {
   TempDir dir;
   const auto path = dir / "no-such-folder" / "dyndisp.dat";
-  try {
-    osc::PairFileWriter w(path);
-    FAIL() << "created a file in a folder that does not exist";
-  } catch (const osc::Error& e) {
-    EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming([&] { osc::PairFileWriter w(path); }, {path.string()});
 }
 
 TEST(PairFileWriter, AFullDiskIsReportedWhenTheLinesReachIt) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   osc::PairFileWriter w("/dev/full");
-  try {
-    for (int k = 0; k < 100000; ++k) w.Write(k * 0.02, 1.5);
-    w.Close();
-    FAIL() << "wrote to a full device";
-  } catch (const osc::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming(
+      [&] {
+        for (int k = 0; k < 100000; ++k) w.Write(k * 0.02, 1.5);
+        w.Close();
+      },
+      {"/dev/full"});
 }
 
 TEST(ReadPairFile, ReadsLfAndCrLfLinesShortFormsAndExponents) {
@@ -207,21 +201,10 @@ TEST(ReadPairFile, BadLinesAndMissingFilesAreNamed) {
   };
   for (const auto& c : cases) {
     WriteFile(dir / "bad.dat", c.contents);
-    try {
-      osc::ReadPairFile(dir / "bad.dat");
-      ADD_FAILURE() << "accepted " << c.contents;
-    } catch (const osc::Error& e) {
-      const std::string msg = e.what();
-      EXPECT_NE(msg.find("bad.dat"), std::string::npos) << msg;
-      EXPECT_NE(msg.find(c.needle), std::string::npos) << msg;
-    }
+    SCOPED_TRACE(c.contents);
+    osctest::ExpectErrorNaming([&] { osc::ReadPairFile(dir / "bad.dat"); }, {"bad.dat", c.needle});
   }
-  try {
-    osc::ReadPairFile(dir / "missing.dat");
-    ADD_FAILURE() << "read a missing file";
-  } catch (const osc::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("missing.dat"), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming([&] { osc::ReadPairFile(dir / "missing.dat"); }, {"missing.dat"});
 }
 
 TEST(SplitItems, QuotedTextsNumbersAndLineEnds) {

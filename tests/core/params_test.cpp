@@ -13,12 +13,7 @@ namespace {
 using osctest::Boxes;
 
 std::string ErrorOf(const osc::BoxTexts& boxes) {
-  try {
-    osc::ReadParamSet(boxes);
-  } catch (const osc::Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return osctest::ErrorMessageOf([&] { osc::ReadParamSet(boxes); });
 }
 
 TEST(ParamSet, DefaultsGiveTheWorkedDerivedValues) {
@@ -152,13 +147,8 @@ TEST(ParamSet, FormulaFaultsAreNamed) {
 
 TEST(ParamSet, YieldRatioDividesByThePeakDisplacement) {
   osc::ParamSet p = osc::ReadParamSet(Boxes({{"Text5", "0"}}));
-  try {
-    osc::ComputeYieldRatio(p);
-    FAIL();
-  } catch (const osc::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("division by zero"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("Displacement @ Peak"), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming([&] { osc::ComputeYieldRatio(p); },
+                             {"division by zero", "Displacement @ Peak"});
 }
 
 }  // namespace

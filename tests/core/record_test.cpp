@@ -16,12 +16,7 @@ using osctest::TempDir;
 using osctest::WriteFile;
 
 std::string ReadError(const fs::path& path) {
-  try {
-    osc::ReadRecordFile(path);
-  } catch (const osc::Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return osctest::ErrorMessageOf([&] { osc::ReadRecordFile(path); });
 }
 
 TEST(Catalogue, TwentyNamesInListOrder) {
@@ -107,12 +102,7 @@ TEST(RecordReader, ZeroPeakDisplacementIsADivisionByZero) {
   osc::RawRecord raw;
   raw.time = {0, 0.02};
   raw.acc = {0, 1};
-  try {
-    osc::NormaliseRecord(raw, 0.0);
-    FAIL();
-  } catch (const osc::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("division by zero"), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming([&] { osc::NormaliseRecord(raw, 0.0); }, {"division by zero"});
 }
 
 TEST(RecordChoice, CatalogueNamesAreFoundInTheWorkingFolderFirst) {
@@ -143,13 +133,9 @@ TEST(RecordChoice, UserSuppliedNamesAreTakenAsTyped) {
   EXPECT_EQ(osc::ResolveRecordFile(choice, work.path(), {}), fs::path("/abs/rec"));
   for (const char* blank : {"", " ", "\t"}) {
     choice.userPath = blank;
-    try {
-      osc::ResolveRecordFile(choice, work.path(), {});
-      ADD_FAILURE() << "accepted an empty record name";
-    } catch (const osc::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("no record file name"), std::string::npos)
-          << e.what();
-    }
+    SCOPED_TRACE(blank);
+    osctest::ExpectErrorNaming([&] { osc::ResolveRecordFile(choice, work.path(), {}); },
+                               {"no record file name"});
   }
 }
 

@@ -9,7 +9,8 @@
 #include "engine/analysis.h"
 #include "model/error.h"
 #include "model/params.h"
-#include "tests/records/temp_dir.h"
+#include "error_message.h"
+#include "temp_dir.h"
 
 namespace osc {
 namespace {
@@ -109,21 +110,13 @@ TEST(At2Reader, FaultsNameTheFileAndTheProblem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(LooksLikeAt2(c.text));
-    try {
-      ParseAt2Text(c.text, "bad.AT2");
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), Error::Kind::File);
-      for (const auto& piece : c.mustName) {
-        EXPECT_NE(std::string(e.what()).find(piece), std::string::npos)
-            << "\"" << e.what() << "\" does not name " << piece;
-      }
-    }
+    osctest::ExpectErrorNaming([&] { ParseAt2Text(c.text, "bad.AT2"); }, c.mustName,
+                               Error::Kind::File);
   }
 }
 
 TEST(At2Reader, AUserSuppliedAt2FileRunsThroughAnAnalysis) {
-  const test::TempDir dir;
+  const osctest::TempDir dir;
   dir.Write("quake.AT2", kNgaAt2);
   // The file is found by the name as typed, relative to the working folder.
   RunOptions options;

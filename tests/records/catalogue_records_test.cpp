@@ -13,7 +13,7 @@
 #include "data/record.h"
 #include "engine/analysis.h"
 #include "model/params.h"
-#include "tests/records/temp_dir.h"
+#include "temp_dir.h"
 #include "tools/record_table.h"
 
 namespace osc::gen {
@@ -48,7 +48,7 @@ TEST(CatalogueRecords, TableFollowsTheCatalogue) {
 }
 
 TEST(CatalogueRecords, CommittedFilesAreTheGeneratorsOutput) {
-  const test::TempDir dir;
+  const osctest::TempDir dir;
   const std::string command =
       std::string("\"") + OSCILAB_MAKE_RECORDS + "\" \"" + dir.path().string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -94,7 +94,7 @@ TEST_P(EachRecord, HasItsPeakSpacingAndEndsAtRest) {
 
 TEST_P(EachRecord, LinearSpectrumPeaksInItsBand) {
   const auto& p = GetParam();
-  const test::TempDir work;
+  const osctest::TempDir work;
   ParamSet params = DefaultParams();
   params.TimeStep = 0.005;  // every record interval still gets whole substeps
   RunOptions options;
@@ -116,7 +116,7 @@ TEST_P(EachRecord, LinearSpectrumPeaksInItsBand) {
 
 TEST_P(EachRecord, AnalysesFromAnEmptyWorkingFolder) {
   const auto& p = GetParam();
-  const test::TempDir work;
+  const osctest::TempDir work;
   for (const auto type : {AnalysisType::Nonlinear, AnalysisType::Linear}) {
     RunOptions options;
     options.type = type;
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EachRecord, ::testing::ValuesIn(gen::kRecord
                          });
 
 TEST(CatalogueRecords, AUsersOwnFileOfACatalogueNameWins) {
-  const test::TempDir work;
+  const osctest::TempDir work;
   work.Write("NRIDGE1-60.DAT", "0,0\n0.01,0.5\n0.02,-0.5\n0.03,0\n");
   RunOptions options;
   options.type = AnalysisType::Linear;

@@ -11,7 +11,7 @@
 #include "data/record.h"
 #include "engine/analysis.h"
 #include "model/params.h"
-#include "tests/records/temp_dir.h"
+#include "temp_dir.h"
 
 namespace osc {
 namespace {
@@ -45,7 +45,7 @@ size_t CountLines(const std::filesystem::path& p) {
 }
 
 TEST(LongRecord, AMillionPointsAreReadAndAnalysed) {
-  const test::TempDir dir;
+  const osctest::TempDir dir;
   const auto file = dir.Write("long.txt", LongRecordText());
 
   const RawRecord raw = ReadRecordFile(file);

@@ -12,6 +12,7 @@
 
 #include "data/line_format.h"
 #include "model/error.h"
+#include "error_message.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -72,7 +73,7 @@ TEST(CsvNumbers, GlobalLocaleHasNoEffect) {
 }
 
 TEST(StagedCsvWriter, CommitReplacesTheTarget) {
-  const test::TempDir dir;
+  const osctest::TempDir dir;
   const auto target = dir.Write("spectrum.csv", "old contents\n");
   {
     StagedCsvWriter w(target);
@@ -93,7 +94,7 @@ TEST(StagedCsvWriter, CommitReplacesTheTarget) {
 }
 
 TEST(StagedCsvWriter, WithoutCommitTheTargetStaysAndTheStagingFileGoes) {
-  const test::TempDir dir;
+  const osctest::TempDir dir;
   const auto target = dir.Write("spectrum.csv", "old contents\n");
   std::filesystem::path staging;
   {
@@ -110,24 +111,15 @@ TEST(StagedCsvWriter, WithoutCommitTheTargetStaysAndTheStagingFileGoes) {
 }
 
 TEST(StagedCsvWriter, FailuresNameTheFile) {
-  const test::TempDir dir;
-  try {
-    StagedCsvWriter w(dir.path() / "no-such-folder" / "out.csv");
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::File);
-    EXPECT_NE(std::string(e.what()).find("out.csv"), std::string::npos) << e.what();
-  }
+  const osctest::TempDir dir;
+  osctest::ExpectErrorNaming(
+      [&] { StagedCsvWriter w(dir.path() / "no-such-folder" / "out.csv"); }, {"out.csv"},
+      Error::Kind::File);
   // A folder where the target should be: the rename fails.
   std::filesystem::create_directories(dir.path() / "taken.csv" / "inside");
   StagedCsvWriter w(dir.path() / "taken.csv");
   w.WriteLine("1");
-  try {
-    w.Commit();
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("taken.csv"), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming([&] { w.Commit(); }, {"taken.csv"});
 }
 
 }  // namespace

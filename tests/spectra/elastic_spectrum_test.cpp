@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "error_message.h"
 #include "model/error.h"
 
 namespace osc {
@@ -247,24 +248,15 @@ TEST(ElasticResponse, RefusesUnusableOscillatorsAndRecords) {
                        Case{&rec, 1, NAN, 0.05, "period"}, Case{&rec, 1, 1, 1.0, "damping ratio 1"},
                        Case{&rec, 1, 1, -0.1, "damping ratio -0.1"}, Case{&rec, inf, 1, 0.05, "scale"},
                        Case{&onePoint, 1, 1, 0.05, "at least two points"}}) {
-    try {
-      ElasticResponse(*c.rec, c.scale, c.period, c.zeta, PeakMode::Steps);
-      ADD_FAILURE() << c.message;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), Error::Kind::Input);
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    osctest::ExpectErrorNaming(
+        [&] { ElasticResponse(*c.rec, c.scale, c.period, c.zeta, PeakMode::Steps); }, {c.message},
+        Error::Kind::Input);
   }
 }
 
 TEST(ElasticResponse, RefusesAPeriodNeedingTooManySteps) {
-  try {
-    ElasticResponse(Wiggly(), 1.0, 1e-9, 0.05, PeakMode::Steps);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::Limit);
-    EXPECT_NE(std::string(e.what()).find("period 1E-9 s"), std::string::npos) << e.what();
-  }
+  osctest::ExpectErrorNaming([] { ElasticResponse(Wiggly(), 1.0, 1e-9, 0.05, PeakMode::Steps); },
+                             {"period 1E-9 s"}, Error::Kind::Limit);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "error_message.h"
 #include "model/error.h"
 
 namespace osc {
@@ -82,15 +83,10 @@ TEST(PeriodGrid, BadTextsNameTheFault) {
       {"LO", "period 1 \"LO\" is not a number"},
   };
   for (const auto& c : cases) {
-    try {
-      ParsePeriodGrid(c.text);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), Error::Kind::Input);
-      const std::string what = e.what();
-      EXPECT_TRUE(what.starts_with(std::string("--periods \"") + c.text + "\": ")) << what;
-      EXPECT_NE(what.find(c.message), std::string::npos) << c.text << " -> " << what;
-    }
+    SCOPED_TRACE(c.text);
+    osctest::ExpectErrorNaming([&] { ParsePeriodGrid(c.text); }, {c.message}, Error::Kind::Input);
+    const std::string what = osctest::ErrorMessageOf([&] { ParsePeriodGrid(c.text); });
+    EXPECT_TRUE(what.starts_with(std::string("--periods \"") + c.text + "\": ")) << what;
   }
 }
 
@@ -113,13 +109,8 @@ TEST(NumberList, ReadsItemsAndNamesTheOption) {
                        Case{"", "--damping \"\": no numbers given"},
                        Case{"0.05,,0.1", "--damping \"0.05,,0.1\": item 2 is empty"},
                        Case{"nan", "item 1 \"nan\" is not a number"}}) {
-    try {
-      ParseNumberList(c.text, "--damping");
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), Error::Kind::Input);
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    osctest::ExpectErrorNaming([&] { ParseNumberList(c.text, "--damping"); }, {c.message},
+                               Error::Kind::Input);
   }
 }
 

@@ -26,7 +26,7 @@ inline std::string Slurp(const std::filesystem::path& p) {
 }
 
 // `command` runs in the folder through the shell; its output goes to files.
-inline Outcome RunIn(const TempDir& dir, const std::string& command) {
+inline Outcome RunIn(const osctest::TempDir& dir, const std::string& command) {
   const std::string cmd =
       "cd '" + dir.path().string() + "' && " + command + " >prog.out 2>prog.err";
   const int raw = std::system(cmd.c_str());
@@ -38,7 +38,7 @@ inline Outcome RunIn(const TempDir& dir, const std::string& command) {
 }
 
 // True when no staging file was left in the folder.
-inline bool NoStagingFiles(const TempDir& dir) {
+inline bool NoStagingFiles(const osctest::TempDir& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     if (e.path().filename().string().find("staging") != std::string::npos) return false;
   return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/error.h"
+#include "error_message.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -33,16 +34,11 @@ TEST(Sha256, PiecesInAnySizes) {
 }
 
 TEST(Sha256, FileDigestAndMissingFile) {
-  const test::TempDir dir;
+  const osctest::TempDir dir;
   const auto p = dir.Write("rec.DAT", "abc");
   EXPECT_EQ(Sha256File(p), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  try {
-    Sha256File(dir.path() / "missing.DAT");
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), Error::Kind::File);
-    EXPECT_NE(std::string(e.what()).find("missing.DAT"), std::string::npos);
-  }
+  osctest::ExpectErrorNaming([&] { Sha256File(dir.path() / "missing.DAT"); }, {"missing.DAT"},
+                             Error::Kind::File);
 }
 
 }  // namespace

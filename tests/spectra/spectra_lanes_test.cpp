@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/test_support.h"
+#include "test_support.h"
 #include "engine/sweep_kernel.h"
 #include "spectra/elastic_spectrum.h"
 #include "spectra/inelastic_spectrum.h"

@@ -29,7 +29,7 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-Outcome RunSpectra(const test::TempDir& dir, const std::string& args) {
+Outcome RunSpectra(const osctest::TempDir& dir, const std::string& args) {
   const std::string cmd = "cd '" + dir.path().string() + "' && '" OSCILAB_SPECTRA_EXE "' " + args +
                           " >prog.out 2>prog.err";
   const int raw = std::system(cmd.c_str());
@@ -44,7 +44,7 @@ constexpr const char* kRecord =
     "0,0\n0.02,0.5\n0.04,1.2\n0.06,-0.4\n0.08,-1.5\n0.1,0.3\n0.12,1.1\n0.14,-0.2\n0.16,0\n";
 
 TEST(SpectraProgram, WritesTheCommentBlockAndRows) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("r.txt", kRecord);
   const Outcome o = RunSpectra(dir, "--record-file r.txt --scale 2 --damping 2,5 --periods 0.1:0.5:3");
   ASSERT_EQ(o.status, 0) << o.err;
@@ -88,7 +88,7 @@ TEST(SpectraProgram, BadInputIsRefusedWithoutAnOutputFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    test::TempDir dir;
+    osctest::TempDir dir;
     dir.Write("r.txt", kRecord);
     dir.Write("bad.txt", "0,0\n0.02,x\n");
     dir.Write("badsuite.csv", "path,scale\nr.txt,abc\n");
@@ -103,7 +103,7 @@ TEST(SpectraProgram, BadInputIsRefusedWithoutAnOutputFile) {
 }
 
 TEST(SpectraProgram, SuiteStatisticsFileAndSetOption) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("r.txt", kRecord);
   std::filesystem::create_directories(dir.path() / "suite");
   dir.Write("suite/s.csv", "path,scale\n../r.txt,1\n../r.txt,3\n");
@@ -120,7 +120,7 @@ TEST(SpectraProgram, SuiteStatisticsFileAndSetOption) {
 }
 
 // Every file of a run, by name, but the run's own output streams.
-std::string ResultFiles(const test::TempDir& dir) {
+std::string ResultFiles(const osctest::TempDir& dir) {
   std::string all;
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -152,7 +152,7 @@ TEST(SpectraProgram, EveryLaneCountWritesTheSameFiles) {
   for (const char* args : modes) {
     std::string first;
     for (const char* w : {"1", "2", "4", "8"}) {
-      test::TempDir dir;
+      osctest::TempDir dir;
       dir.Write("r.txt", rec.str());
       setenv("OSCILAB_SIMD_WIDTH", w, 1);
       const Outcome o = RunSpectra(dir, std::string("--record-file r.txt ") + args);

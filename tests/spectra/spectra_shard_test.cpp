@@ -18,7 +18,7 @@ using test::Slurp;
 constexpr const char* kRecord =
     "0,0\n0.02,0.5\n0.04,1.2\n0.06,-0.4\n0.08,-1.5\n0.1,0.3\n0.12,1.1\n0.14,-0.2\n0.16,0\n";
 
-Outcome Spectra(const test::TempDir& dir, const std::string& args) {
+Outcome Spectra(const osctest::TempDir& dir, const std::string& args) {
   return test::RunIn(dir, "'" OSCILAB_SPECTRA_EXE "' " + args);
 }
 
@@ -30,7 +30,7 @@ std::string Parts(int n, const std::string& out = "p.csv") {
 }
 
 // Computes the study as N shards into p.csv.part-*.
-void RunShards(const test::TempDir& dir, const std::string& study, int n) {
+void RunShards(const osctest::TempDir& dir, const std::string& study, int n) {
   for (int i = 1; i <= n; ++i) {
     const Outcome o = Spectra(dir, study + " --quiet --threads 1 --out p.csv --shard " +
                                        std::to_string(i) + "/" + std::to_string(n));
@@ -44,7 +44,7 @@ constexpr const char* kElastic =
 constexpr const char* kDuctility =
     "--suite s.csv --oscillator nonlinear --ductility 2,4 --set time-step=0.005 --periods lo";
 
-void WriteSuite(const test::TempDir& dir) {
+void WriteSuite(const osctest::TempDir& dir) {
   dir.Write("r.txt", kRecord);
   dir.Write("my rec's.txt", kRecord);
   dir.Write("s.csv", "path,scale\nr.txt,1\nr.txt,2.5\nr.txt,0.5\n");
@@ -53,7 +53,7 @@ void WriteSuite(const test::TempDir& dir) {
 TEST(SpectraShards, MergedPartsEqualTheSingleRunByteForByte) {
   for (const char* study : {kElastic, kDuctility}) {
     SCOPED_TRACE(study);
-    test::TempDir dir;
+    osctest::TempDir dir;
     WriteSuite(dir);
     const Outcome single =
         Spectra(dir, std::string(study) + " --quiet --out single.csv --stats single-stats.csv");
@@ -75,7 +75,7 @@ TEST(SpectraShards, MergedPartsEqualTheSingleRunByteForByte) {
 }
 
 TEST(SpectraShards, ACompletePartIsKeptAndACutOneComputedAgain) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   WriteSuite(dir);
   RunShards(dir, kElastic, 2);
   const fs::path part = dir.path() / "p.csv.part-2-of-2";
@@ -117,7 +117,7 @@ TEST(SpectraShards, MergeRefusesPartsThatDoNotMakeTheStudy) {
       {"absent file", "p.csv.part-1-of-3 nothing.part p.csv.part-3-of-3", "nothing.part"},
       {"not a part", "p.csv.part-1-of-3 s.csv p.csv.part-3-of-3", "s.csv: not a part file"},
   };
-  test::TempDir dir;
+  osctest::TempDir dir;
   WriteSuite(dir);
   RunShards(dir, kElastic, 3);
   // Another study (other dampings) and another part count of this one.
@@ -141,7 +141,7 @@ TEST(SpectraShards, MergeRefusesPartsThatDoNotMakeTheStudy) {
 }
 
 TEST(SpectraShards, ShardFromASlurmJobArray) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   WriteSuite(dir);
   // Array 4-6: task 5 is part 2 of 3.
   Outcome o = test::RunIn(dir, "SLURM_ARRAY_TASK_ID=5 SLURM_ARRAY_TASK_MIN=4 "

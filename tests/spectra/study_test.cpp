@@ -36,7 +36,7 @@ std::string ShortRecord(int n, double amplitude, double f1, double f2) {
   return s;
 }
 
-Study StudyOf(const test::TempDir& dir, OscillatorKind kind, const std::string& grid) {
+Study StudyOf(const osctest::TempDir& dir, OscillatorKind kind, const std::string& grid) {
   Study s;
   s.workDir = dir.path();
   s.kind = kind;
@@ -53,7 +53,7 @@ std::vector<std::pair<double, double>> Pairs(const std::filesystem::path& p) {
 }
 
 TEST(SpectraStudy, FixedStrengthRowsAreTheSweepsNumbers) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 4.0, 1.3, 3.1));
   for (const auto kind : {OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
     for (const char* grid : {"lo", "hi"}) {
@@ -83,7 +83,7 @@ TEST(SpectraStudy, FixedStrengthRowsAreTheSweepsNumbers) {
 }
 
 TEST(SpectraStudy, ConstantDuctilityRowsReproduceAsTimeHistories) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(250, 6.0, 1.1, 2.7));
   Study s = StudyOf(dir, OscillatorKind::Nonlinear, "0.4,0.8,1.5");
   s.ductilityTargets = {2, 4};
@@ -123,7 +123,7 @@ TEST(SpectraStudy, ConstantDuctilityRowsReproduceAsTimeHistories) {
 }
 
 TEST(SpectraStudy, UnreachableTargetIsReportedNotInvented) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   // A record of zeros: nothing moves, no strength gives any ductility.
   std::string zeros;
   for (int i = 0; i <= 50; ++i) zeros += FormatNumber(i * 0.02) + ",0\n";
@@ -144,7 +144,7 @@ TEST(SpectraStudy, SuiteStatisticsOfScaledCopies) {
   // Scales 1, 2 and 4 of one record: an elastic SD of x, 2x and 4x exactly.
   // Mean 7x/3, sample std x*sqrt(7/3); lognormal median exp(mean ln) = 2x,
   // sigma_ln = ln 2, p16 = x, p84 = 4x.
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 3.0, 1.3, 3.1));
   Study s = StudyOf(dir, OscillatorKind::Elastic, "1");
   s.records = {{"rec.txt", false, 1.0}, {"rec.txt", false, 2.0}, {"rec.txt", false, 4.0}};
@@ -174,7 +174,7 @@ TEST(SpectraStudy, SuiteStatisticsOfScaledCopies) {
 }
 
 TEST(SpectraStudy, SameBytesOnAnyNumberOfThreads) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 5.0, 1.3, 3.1));
   dir.Write("rec2.txt", ShortRecord(120, 3.0, 0.7, 2.2));
   for (const auto kind : {OscillatorKind::Elastic, OscillatorKind::Nonlinear}) {
@@ -197,7 +197,7 @@ TEST(SpectraStudy, SameBytesOnAnyNumberOfThreads) {
 }
 
 TEST(SpectraStudy, ProgressReachesOneAndAStopCancels) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", ShortRecord(150, 5.0, 1.3, 3.1));
   Study s = StudyOf(dir, OscillatorKind::Nonlinear, "hi");
   s.threads = 2;
@@ -218,6 +218,42 @@ TEST(SpectraStudy, ProgressReachesOneAndAStopCancels) {
     ADD_FAILURE() << "no stop";
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), Error::Kind::Cancelled) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace osc
+
+namespace osc {
+namespace {
+
+// A PEER AT2 file is read as such (accelerations in g), in a study as in
+// every other reader: the same spectrum as the pairs file of the same motion.
+TEST(SpectraStudy, At2RecordsAreReadInG) {
+  osctest::TempDir dir;
+  dir.Write("r.AT2",
+            "PEER NGA STRONG MOTION DATABASE RECORD\n"
+            "Test Valley, 01/02/2003, Station A, 090\n"
+            "ACCELERATION TIME SERIES IN UNITS OF G\n"
+            "NPTS=      8, DT=   .0100 SEC\n"
+            "  .1000E-01 -.2500E-01  0.12345E-00   -1.5E-1\n"
+            "  .0000E+00  2.0E-02  -.1234E-01  .05\n");
+  const double g[] = {0.01, -0.025, 0.12345, -0.15, 0.0, 0.02, -0.01234, 0.05};
+  std::string pairs;
+  char line[96];
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(line, sizeof line, "%.2f,%.17g\n", i * 0.01, g[i] * 9.81);
+    pairs += line;
+  }
+  dir.Write("r.txt", pairs);
+  Study s = StudyOf(dir, OscillatorKind::Elastic, "0.05,0.2");
+  s.records = {{"r.AT2", false, 1.0}, {"r.txt", false, 1.0}};
+  const StudyResult r = RunStudy(s);
+  ASSERT_EQ(r.records.size(), 2u);
+  EXPECT_EQ(r.records[0].points, 8u);
+  EXPECT_NEAR(r.records[0].pgaG, 0.15, 1e-12);
+  for (size_t p = 0; p < 2; ++p) {
+    EXPECT_NEAR(r.spectrum[p].sdMm, r.spectrum[2 + p].sdMm, 1e-12 * r.spectrum[2 + p].sdMm) << p;
   }
 }
 

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "model/error.h"
+#include "error_message.h"
 #include "temp_dir.h"
 
 namespace osc {
 namespace {
 
 TEST(SuiteFile, RelativePathsBomCrlfAndBlankLines) {
-  const test::TempDir dir;
+  const osctest::TempDir dir;
   const auto file = dir.Write("suite.csv",
                               "\xEF\xBB\xBF path , scale \r\n"
                               "\r\n"
@@ -53,26 +54,17 @@ TEST(SuiteFile, BadLinesNameTheFileAndLine) {
       {"", "line 1: the file is empty"},
   };
   for (const auto& c : cases) {
-    try {
-      ParseSuiteText(c.contents, "suite.csv", "/data");
-      ADD_FAILURE() << "accepted: " << c.contents;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), Error::Kind::File);
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << c.contents << " -> " << e.what();
-      EXPECT_TRUE(std::string(e.what()).starts_with("suite.csv line ")) << e.what();
-    }
+    SCOPED_TRACE(c.contents);
+    const auto parse = [&] { ParseSuiteText(c.contents, "suite.csv", "/data"); };
+    osctest::ExpectErrorNaming(parse, {c.message}, Error::Kind::File);
+    const std::string what = osctest::ErrorMessageOf(parse);
+    EXPECT_TRUE(what.starts_with("suite.csv line ")) << what;
   }
 }
 
 TEST(SuiteFile, MissingFileIsNamed) {
-  const test::TempDir dir;
-  try {
-    ReadSuiteFile(dir.path() / "none.csv");
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("none.csv"), std::string::npos) << e.what();
-  }
+  const osctest::TempDir dir;
+  osctest::ExpectErrorNaming([&] { ReadSuiteFile(dir.path() / "none.csv"); }, {"none.csv"});
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ using test::Outcome;
 using test::Slurp;
 
 // Three ranks on however many cores; `timeout` ends a hung job.
-Outcome Mpi(const test::TempDir& dir, const std::string& args) {
+Outcome Mpi(const osctest::TempDir& dir, const std::string& args) {
   return test::RunIn(dir, "timeout -k 10 240 '" OSCILAB_MPIEXEC
                           "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
                           "' " + args);
 }
 
-Outcome Single(const test::TempDir& dir, const std::string& args) {
+Outcome Single(const osctest::TempDir& dir, const std::string& args) {
   return test::RunIn(dir, "'" OSCILAB_SPECTRA_EXE "' " + args);
 }
 
@@ -34,7 +34,7 @@ TEST(SpectraMpi, ThreeRanksWriteTheSingleProcessFilesByteForByte) {
   };
   for (const char* study : studies) {
     SCOPED_TRACE(study);
-    test::TempDir dir;
+    osctest::TempDir dir;
     dir.Write("s.csv", "path,scale\nKERN1-16.DAT,1\nLOMA-P1-26.DAT,2\nNRIDGE1-60.DAT,0.5\n");
     for (const char* r : {"KERN1-16.DAT", "LOMA-P1-26.DAT", "NRIDGE1-60.DAT"})
       fs::copy_file(fs::path(OSCILAB_RECORDS_DIR) / r, dir.path() / r);
@@ -64,7 +64,7 @@ TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    test::TempDir dir;
+    osctest::TempDir dir;
     dir.Write("s.csv", "path,scale\n" OSCILAB_RECORDS_DIR "/KERN1-16.DAT,1\nmissing.csv,1\n");
     const Outcome o = Mpi(dir, std::string(c.args) + " --quiet --out out.csv");
     EXPECT_EQ(o.status, c.status) << o.err;
@@ -82,7 +82,7 @@ TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
 
 TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
   // A study of minutes; one rank is killed once the ranks are up.
-  test::TempDir dir;
+  osctest::TempDir dir;
   const std::string job =
       "'" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
       "' --record MEXCIT1-10 --record MEXCIT2-17 --oscillator nonlinear --periods hi "
@@ -106,7 +106,7 @@ TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
 TEST(SpectraMpi, ALaunchTheProgramsMpiDoesNotSeeStopsAtOnce) {
   // Started as one of three by a launcher whose MPI is not the program's:
   // the program sees a world of one.
-  test::TempDir dir;
+  osctest::TempDir dir;
   const Outcome o = test::RunIn(dir, "OMPI_COMM_WORLD_SIZE=3 timeout -k 10 120 '"
                                      OSCILAB_SPECTRA_MPI_EXE "' --record KERN1-16 --out out.csv");
   EXPECT_EQ(o.status, 1) << o.err;

@@ -7,7 +7,8 @@
 
 #include "model/error.h"
 #include "recording_surface.h"
-#include "test_files.h"
+#include "files.h"
+#include "temp_dir.h"
 #include "ui/chart_window.h"
 #include "ui/result_plots.h"
 #include "ui/twips.h"
@@ -17,34 +18,33 @@ namespace {
 
 using test::Mark;
 using test::RecordingSurface;
-using test::TempFolder;
 
 class EnergyChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    dir_.WriteLines("dyndisp.dat", {{0.01, 2}, {0.02, -4}, {0.03, 6}});
+    osctest::WritePairFile(dir_ / "dyndisp.dat", {{0.01, 2}, {0.02, -4}, {0.03, 6}});
     // time, input, kinetic, damping, spring (kJ)
-    dir_.WriteText("dynenergy.dat",
+    dir_.Write("dynenergy.dat",
                    "0.01,1,0.5,0.25,0.25\r\n0.02,3,-0.5,1,2.5\r\n0.03,4,1,2,1\r\n");
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-  ChartWindow* Chart() const { return qobject_cast<ChartWindow*>(plots_.Window("Form9")); }
+  ChartWindow* Chart() const { return qobject_cast<ChartWindow*>(plots_.window("Form9")); }
 
-  TempFolder dir_;
+  osctest::TempDir dir_;
   ResultPlots plots_;
 };
 
 TEST_F(EnergyChartTest, ShowsTheFourEnergiesAgainstTime) {
-  plots_.DisplayEnergy(dir_.Path());
+  plots_.DisplayEnergy(dir_.path());
   ChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Energy - Time History"));
   EXPECT_EQ(w->pos(), QPoint(TwipsToPixels(7500, w), TwipsToPixels(540, w)));
-  ASSERT_TRUE(w->Chart().has_value());
-  const ChartSpec& c = *w->Chart();
+  ASSERT_TRUE(w->chart().has_value());
+  const ChartSpec& c = *w->chart();
   EXPECT_EQ(c.xCaption, " Time (s)");
   EXPECT_EQ(c.yCaption, " Energy (kJ)");
   // The time axis from 0 to the last time; the energy axis over every
@@ -64,9 +64,9 @@ TEST_F(EnergyChartTest, ShowsTheFourEnergiesAgainstTime) {
 }
 
 TEST_F(EnergyChartTest, DrawsEachCurveInItsOwnStyleWithALegend) {
-  plots_.DisplayEnergy(dir_.Path());
+  plots_.DisplayEnergy(dir_.path());
   RecordingSurface s;
-  DrawChart(s, *Chart()->Chart());
+  DrawChart(s, *Chart()->chart());
   // Curve segments lie inside the frame; legend samples to its right.
   std::set<int> curveStyles, legendStyles;
   for (const Mark& m : s.Of(Mark::Line)) {
@@ -90,9 +90,9 @@ TEST_F(EnergyChartTest, DrawsEachCurveInItsOwnStyleWithALegend) {
 }
 
 TEST_F(EnergyChartTest, AStaleOrMissingFileOpensNoWindow) {
-  dir_.WriteLines("dyndisp.dat", {{0.01, 2}, {0.02, -4}});
+  osctest::WritePairFile(dir_ / "dyndisp.dat", {{0.01, 2}, {0.02, -4}});
   try {
-    plots_.DisplayEnergy(dir_.Path());
+    plots_.DisplayEnergy(dir_.path());
     ADD_FAILURE() << "no error";
   } catch (const osc::Error& e) {
     EXPECT_NE(std::string(e.what()).find("dynenergy.dat has 3 lines, but dyndisp.dat has 2"),
@@ -100,8 +100,8 @@ TEST_F(EnergyChartTest, AStaleOrMissingFileOpensNoWindow) {
         << e.what();
   }
   EXPECT_EQ(Chart(), nullptr);
-  std::filesystem::remove(dir_.File("dynenergy.dat"));
-  EXPECT_THROW(plots_.DisplayEnergy(dir_.Path()), osc::Error);
+  std::filesystem::remove((dir_ / "dynenergy.dat"));
+  EXPECT_THROW(plots_.DisplayEnergy(dir_.path()), osc::Error);
   EXPECT_EQ(Chart(), nullptr);
 }
 

@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include "model/error.h"
-#include "test_files.h"
+#include "error_message.h"
+#include "files.h"
+#include "temp_dir.h"
 #include "ui/chart_window.h"
 #include "ui/result_plots.h"
 #include "ui/twips.h"
@@ -12,18 +14,17 @@
 namespace osc::ui {
 namespace {
 
-using test::Lines;
-using test::TempFolder;
+using Lines = osctest::Pairs;
 
 class ResultPlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    dir_.WriteLines("dyndisp.dat", {{0.01, 2}, {0.02, -4}, {0.03, 6}});
-    dir_.WriteLines("dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}, {0.03, 0.125}});
-    dir_.WriteLines("dynloops.dat", {{2, 40}, {-4, -80}, {6, 120}});
-    dir_.WriteLines("dispspec.dat", {{0.1, 1}, {0.2, 3}, {0.3, 2}});
-    dir_.WriteLines("accspec.dat", {{0.1, 0.4}, {0.2, 0.9}, {0.3, 0.6}});
+    osctest::WritePairFile(dir_ / "dyndisp.dat", {{0.01, 2}, {0.02, -4}, {0.03, 6}});
+    osctest::WritePairFile(dir_ / "dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}, {0.03, 0.125}});
+    osctest::WritePairFile(dir_ / "dynloops.dat", {{2, 40}, {-4, -80}, {6, 120}});
+    osctest::WritePairFile(dir_ / "dispspec.dat", {{0.1, 1}, {0.2, 3}, {0.3, 2}});
+    osctest::WritePairFile(dir_ / "accspec.dat", {{0.1, 0.4}, {0.2, 0.9}, {0.3, 0.6}});
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -31,7 +32,7 @@ class ResultPlotsTest : public ::testing::Test {
     return qobject_cast<ChartWindow*>(plots_.window(QString::fromLatin1(name)));
   }
 
-  TempFolder dir_;
+  osctest::TempDir dir_;
   ResultPlots plots_;
 };
 
@@ -64,7 +65,7 @@ void ExpectWindow(ChartWindow* w, const WindowCase& c) {
 TEST_F(ResultPlotsTest, TimeHistoryModesShowTheThreeTimeHistoryWindows) {
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
-    plots_.Display(mode, dir_.Path());
+    plots_.Display(mode, dir_.path());
     ExpectWindow(Chart("Form2"), {"Form2", "Displacement-Time History", 7500, 7230, 7230, 2730,
                                   false, 0, 0.03, -4, 6});
     ExpectWindow(Chart("Form4"), {"Form4", "Acceleration - Time History", 7500, 3855, 7245,
@@ -79,7 +80,7 @@ TEST_F(ResultPlotsTest, TimeHistoryModesShowTheThreeTimeHistoryWindows) {
 TEST_F(ResultPlotsTest, EveryOtherModeShowsTheSpectra) {
   for (int mode : {0, 3, 4, 5, 6}) {
     SCOPED_TRACE(mode);
-    plots_.Display(mode, dir_.Path());
+    plots_.Display(mode, dir_.path());
     ExpectWindow(Chart("Form7"), {"Form7", "Displacement Response Spectrum", 7500, 540, 7230,
                                   2730, true, 0, 0.3, 1, 3});
     ExpectWindow(Chart("Form8"), {"Form8", "Acceleration Response Spectrum", 7500, 3855, 7230,
@@ -89,11 +90,11 @@ TEST_F(ResultPlotsTest, EveryOtherModeShowsTheSpectra) {
 }
 
 TEST_F(ResultPlotsTest, AnOpenWindowIsRedrawnInPlace) {
-  plots_.Display(1, dir_.Path());
+  plots_.Display(1, dir_.path());
   ChartWindow* first = Chart("Form2");
   first->hide();  // closed by the user
-  dir_.WriteLines("dyndisp.dat", {{0.01, 7}, {0.02, 8}, {0.03, 9}});
-  plots_.Display(1, dir_.Path());
+  osctest::WritePairFile(dir_ / "dyndisp.dat", {{0.01, 7}, {0.02, 8}, {0.03, 9}});
+  plots_.Display(1, dir_.path());
   EXPECT_EQ(Chart("Form2"), first);
   EXPECT_TRUE(first->isVisible());
   EXPECT_DOUBLE_EQ(first->chart()->yMin, 7);
@@ -102,30 +103,25 @@ TEST_F(ResultPlotsTest, AnOpenWindowIsRedrawnInPlace) {
 
 TEST_F(ResultPlotsTest, AFileProblemLeavesTheWindowsAsTheyWere) {
   // Before any window exists: none is created.
-  dir_.WriteLines("dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}});
-  EXPECT_THROW(plots_.Display(1, dir_.Path()), osc::Error);
+  osctest::WritePairFile(dir_ / "dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}});
+  EXPECT_THROW(plots_.Display(1, dir_.path()), osc::Error);
   EXPECT_EQ(plots_.window("Form2"), nullptr);
   EXPECT_EQ(plots_.window("Form5"), nullptr);
 
-  dir_.WriteLines("dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}, {0.03, 0.125}});
-  plots_.Display(1, dir_.Path());
+  osctest::WritePairFile(dir_ / "dynacc.dat", {{0.01, 0.5}, {0.02, -0.25}, {0.03, 0.125}});
+  plots_.Display(1, dir_.path());
   const QImage before = Chart("Form4")->image();
-  dir_.WriteText("dynloops.dat", "2,40\r\n-4,-80\r\nsix,120\r\n");
-  dir_.WriteLines("dynacc.dat", {{0.01, 5}, {0.02, 6}, {0.03, 7}});
-  try {
-    plots_.Display(1, dir_.Path());
-    ADD_FAILURE() << "no error";
-  } catch (const osc::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("dynloops.dat, line 3"), std::string::npos) << e.what();
-  }
+  dir_.Write("dynloops.dat", "2,40\r\n-4,-80\r\nsix,120\r\n");
+  osctest::WritePairFile(dir_ / "dynacc.dat", {{0.01, 5}, {0.02, 6}, {0.03, 7}});
+  osctest::ExpectErrorNaming([&] { plots_.Display(1, dir_.path()); }, {"dynloops.dat, line 3"});
   EXPECT_DOUBLE_EQ(Chart("Form4")->chart()->yMax, 0.5);
   EXPECT_EQ(Chart("Form4")->image(), before);
 }
 
 // Every window, the spectra too, repaints its chart from the kept image.
 TEST_F(ResultPlotsTest, WindowsPaintTheirKeptChart) {
-  plots_.Display(1, dir_.Path());
-  plots_.Display(3, dir_.Path());
+  plots_.Display(1, dir_.path());
+  plots_.Display(3, dir_.path());
   for (const char* name : {"Form2", "Form4", "Form5", "Form7", "Form8"}) {
     SCOPED_TRACE(name);
     ChartWindow* w = Chart(name);
@@ -144,7 +140,7 @@ TEST_F(ResultPlotsTest, WindowsPaintTheirKeptChart) {
 }
 
 TEST_F(ResultPlotsTest, AResizedWindowDrawsItsChartAtTheNewSize) {
-  plots_.Display(1, dir_.Path());
+  plots_.Display(1, dir_.path());
   ChartWindow* w = Chart("Form2");
   w->resize(600, 300);
   const QImage shown = w->grab().toImage();

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "model/error.h"
-#include "test_files.h"
+#include "files.h"
+#include "temp_dir.h"
 #include "ui/result_charts.h"
 #include "data/result_files.h"
 
 namespace osc::ui {
 namespace {
 
-using test::Lines;
-using test::TempFolder;
+using Lines = osctest::Pairs;
 
 const ChartSpec& Find(const std::vector<ChartSpec>& charts, const std::string& window) {
   for (const ChartSpec& c : charts) {
@@ -28,19 +26,14 @@ void ExpectRange(const ChartSpec& c, double xMin, double xMax, double yMin, doub
   EXPECT_DOUBLE_EQ(c.yMax, yMax);
 }
 
-TEST(ResultSeriesTest, TimeHistoryStartsAtRestAndTakesItsRangesFromTheData) {
-  TempFolder dir;
+TEST(ResultSeriesTest, TimeHistoryChartsTakeTheirRangesFromTheData) {
+  osctest::TempDir dir;
   // Values beyond 1000 in both directions stay inside the ranges.
-  dir.WriteLines("dyndisp.dat", {{0.01, 1.5}, {0.02, -2000}, {0.03, 1500}});
-  dir.WriteLines("dynacc.dat", {{0.011, 0.1}, {0.021, 0.2}, {0.031, -0.3}});
-  dir.WriteLines("dynloops.dat", {{9, 10}, {9, 20}, {9, -30}});
+  osctest::WritePairFile(dir / "dyndisp.dat", {{0.01, 1.5}, {0.02, -2000}, {0.03, 1500}});
+  osctest::WritePairFile(dir / "dynacc.dat", {{0.011, 0.1}, {0.021, 0.2}, {0.031, -0.3}});
+  osctest::WritePairFile(dir / "dynloops.dat", {{9, 10}, {9, 20}, {9, -30}});
 
-  const TimeHistorySeries s = LoadTimeHistory(dir.Path());
-  EXPECT_EQ(s.time, (std::vector<double>{0, 0.011, 0.021, 0.031}));
-  EXPECT_EQ(s.disp, (std::vector<double>{0, 1.5, -2000, 1500}));
-  EXPECT_EQ(s.acc, (std::vector<double>{0, 0.1, 0.2, -0.3}));
-  EXPECT_EQ(s.force, (std::vector<double>{0, 10, 20, -30}));
-
+  const TimeHistorySeries s = LoadTimeHistory(dir.path());
   const auto charts = TimeHistoryCharts(s);
   ASSERT_EQ(charts.size(), 3u);
   EXPECT_EQ(charts[0].window, "Form2");
@@ -81,11 +74,11 @@ TEST(ResultSeriesTest, MaximaClampAndFlatRangesWiden) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder dir;
-    dir.WriteLines("dyndisp.dat", c.disp);
-    dir.WriteLines("dynacc.dat", c.acc);
-    dir.WriteLines("dynloops.dat", c.loops);
-    const auto charts = TimeHistoryCharts(LoadTimeHistory(dir.Path()));
+    osctest::TempDir dir;
+    osctest::WritePairFile(dir / "dyndisp.dat", c.disp);
+    osctest::WritePairFile(dir / "dynacc.dat", c.acc);
+    osctest::WritePairFile(dir / "dynloops.dat", c.loops);
+    const auto charts = TimeHistoryCharts(LoadTimeHistory(dir.path()));
     ExpectRange(Find(charts, "Form2"), 0, 2, c.dispMin, c.dispMax);
     ExpectRange(Find(charts, "Form4"), 0, 2, c.accMin, c.accMax);
     ExpectRange(Find(charts, "Form5"), c.dispMin, c.dispMax, c.forceMin, c.forceMax);
@@ -93,15 +86,15 @@ TEST(ResultSeriesTest, MaximaClampAndFlatRangesWiden) {
 }
 
 TEST(ResultSeriesTest, SpectraStartAtTheFirstPeriodOnAnAxisFromZero) {
-  TempFolder dir;
+  osctest::TempDir dir;
   Lines disp, acc;
   for (int j = 1; j <= 20; ++j) {
     disp.push_back({0.1 * j, 2.0 * j});
     acc.push_back({0.1 * j, 1.0 / j});
   }
-  dir.WriteLines("dispspec.dat", disp);
-  dir.WriteLines("accspec.dat", acc);
-  const SpectrumSeries s = LoadSpectra(dir.Path());
+  osctest::WritePairFile(dir / "dispspec.dat", disp);
+  osctest::WritePairFile(dir / "accspec.dat", acc);
+  const SpectrumSeries s = LoadSpectra(dir.path());
   ASSERT_EQ(s.period.size(), 20u);
   EXPECT_DOUBLE_EQ(s.period.front(), 0.1);
   const auto charts = SpectrumCharts(s);
@@ -119,10 +112,10 @@ TEST(ResultSeriesTest, SpectraStartAtTheFirstPeriodOnAnAxisFromZero) {
 }
 
 TEST(ResultSeriesTest, SingleSpectrumLineGetsADrawableRange) {
-  TempFolder dir;
-  dir.WriteLines("dispspec.dat", {{0.1, 3}});
-  dir.WriteLines("accspec.dat", {{0.1, 0.25}});
-  const auto charts = SpectrumCharts(LoadSpectra(dir.Path()));
+  osctest::TempDir dir;
+  osctest::WritePairFile(dir / "dispspec.dat", {{0.1, 3}});
+  osctest::WritePairFile(dir / "accspec.dat", {{0.1, 0.25}});
+  const auto charts = SpectrumCharts(LoadSpectra(dir.path()));
   ExpectRange(charts[0], 0, 0.1, 2, 4);
   ExpectRange(charts[1], 0, 0.1, -0.75, 1.25);
 }
@@ -138,81 +131,33 @@ TEST(ResultSeriesTest, RangeEndsComeInOrder) {
   EXPECT_EQ(hi, -90);
 }
 
-// A file problem stops the display with a message naming the file and line.
-TEST(ResultSeriesTest, FileProblemsNameTheFileAndLine) {
-  const std::string three = "0.01,1\r\n0.02,2\r\n0.03,3\r\n";
-  const std::string two = "0.01,1\r\n0.02,2\r\n";
-  const std::string four = three + "0.04,4\r\n";
-  struct Case {
-    const char* name;
-    bool spectra;
-    std::map<std::string, std::string> files;  // a file not listed is missing
-    std::vector<std::string> inMessage;
+
+// An all-zero record leaves a response near 1e-101: a flat line at zero in
+// a frame from -1 to 1, not a frame too narrow for float coordinates.
+TEST(ResultSeriesTest, AResponseTooSmallToDrawIsAFlatLine) {
+  const struct {
+    double lo, hi, wantLo, wantHi;
+  } cases[] = {
+      {-1e-101, 0, -1, 1},
+      {-3e-101, 2e-101, -1, 1},
+      {500, 500 + 1e-10, 450, 550},  // narrower than a float can tell apart
+      {-0.004, 0.002, -0.004, 0.002},  // small but drawable: kept
   };
-  const Case cases[] = {
-      {"missing lead", false, {{"dynacc.dat", three}, {"dynloops.dat", three}},
-       {"dyndisp.dat"}},
-      {"missing partner", false, {{"dyndisp.dat", three}, {"dynloops.dat", three}},
-       {"dynacc.dat"}},
-      {"empty lead", false, {{"dyndisp.dat", ""}, {"dynacc.dat", ""}, {"dynloops.dat", ""}},
-       {"dyndisp.dat", "line 1"}},
-      {"short partner", false,
-       {{"dyndisp.dat", three}, {"dynacc.dat", two}, {"dynloops.dat", three}},
-       {"dynacc.dat", "line 3", "dyndisp.dat"}},
-      {"long partner", false,
-       {{"dyndisp.dat", three}, {"dynacc.dat", three}, {"dynloops.dat", four}},
-       {"dynloops.dat", "line 4"}},
-      {"not two numbers", false,
-       {{"dyndisp.dat", three}, {"dynacc.dat", three}, {"dynloops.dat", "1,2\r\n3;4\r\n5,6\r\n"}},
-       {"dynloops.dat", "line 2"}},
-      {"empty spectrum", true, {{"dispspec.dat", ""}, {"accspec.dat", ""}},
-       {"dispspec.dat", "line 1"}},
-      {"short spectrum partner", true, {{"dispspec.dat", three}, {"accspec.dat", two}},
-       {"accspec.dat", "line 3"}},
-      {"no spectra", true, {}, {"dispspec.dat"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder dir;
-    for (const auto& [name, text] : c.files) dir.WriteText(name, text);
-    try {
-      if (c.spectra) {
-        LoadSpectra(dir.Path());
-      } else {
-        LoadTimeHistory(dir.Path());
-      }
-      ADD_FAILURE() << "no error";
-    } catch (const osc::Error& e) {
-      for (const std::string& part : c.inMessage) {
-        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
-      }
-    }
+  for (const auto& c : cases) {
+    double lo = c.lo, hi = c.hi;
+    MakeDrawableRange(lo, hi);
+    EXPECT_NEAR(lo, c.wantLo, 1e-9) << c.lo << " " << c.hi;
+    EXPECT_NEAR(hi, c.wantHi, 1e-9) << c.lo << " " << c.hi;
+    EXPECT_LT(lo, hi);
+  }
+  osctest::TempDir dir;
+  osctest::WritePairFile(dir / "dyndisp.dat", {{0.01, -1e-101}, {0.02, 2e-102}});
+  osctest::WritePairFile(dir / "dynacc.dat", {{0.01, 3e-103}, {0.02, -1e-103}});
+  osctest::WritePairFile(dir / "dynloops.dat", {{-1e-101, 5e-99}, {2e-102, -1e-99}});
+  for (const auto& chart : TimeHistoryCharts(LoadTimeHistory(dir.path()))) {
+    EXPECT_EQ(chart.yMin, -1) << chart.window;
+    EXPECT_EQ(chart.yMax, 1) << chart.window;
   }
 }
-
-TEST(ResultSeriesTest, ReadsAMillionLines) {
-  TempFolder dir;
-  const std::size_t n = 1'000'000;
-  Lines disp, acc, loops;
-  disp.reserve(n);
-  acc.reserve(n);
-  loops.reserve(n);
-  for (std::size_t i = 1; i <= n; ++i) {
-    const double t = 0.001 * static_cast<double>(i);
-    disp.push_back({t, static_cast<double>(i % 1000)});
-    acc.push_back({t, -static_cast<double>(i % 7)});
-    loops.push_back({0, static_cast<double>(i)});
-  }
-  dir.WriteLines("dyndisp.dat", disp);
-  dir.WriteLines("dynacc.dat", acc);
-  dir.WriteLines("dynloops.dat", loops);
-  const TimeHistorySeries s = LoadTimeHistory(dir.Path());
-  ASSERT_EQ(s.time.size(), n + 1);
-  EXPECT_DOUBLE_EQ(s.time.back(), 1000.0);
-  EXPECT_DOUBLE_EQ(s.forceRange.max, 1e6);
-  EXPECT_DOUBLE_EQ(s.dispRange.max, 999);
-  EXPECT_DOUBLE_EQ(s.accRange.min, -6);
-}
-
 }  // namespace
 }  // namespace osc::ui

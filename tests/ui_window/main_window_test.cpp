@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include <functional>
 
 #include "data/record.h"
+#include "temp_dir.h"
 #include "engine/analysis.h"
 #include "model/number_text.h"
 #include "ui/help_window.h"
@@ -52,7 +54,6 @@ class CapturingMessenger : public Messenger {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
     QLocale::setDefault(QLocale::c());
     w = std::make_unique<MainWindow>();
     w->setWorkDir(work());
@@ -61,7 +62,7 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-  fs::path work() const { return fs::path(dir.path().toStdString()); }
+  fs::path work() const { return dir.path(); }
 
   template <class T = QWidget>
   T* Get(const char* name) const {
@@ -110,7 +111,7 @@ class MainWindowTest : public ::testing::Test {
     for (int k : {1, 2, 3, 4, 5}) EXPECT_TRUE(Opt(k)->isEnabled()) << k;
   }
 
-  QTemporaryDir dir;
+  osctest::TempDir dir;  // throws when it cannot be made
   CapturingMessenger messenger;
   std::unique_ptr<MainWindow> w;
   int quits = 0;
@@ -256,12 +257,35 @@ TEST_F(MainWindowTest, OptionHandlersOnTheWidgets) {
     EXPECT_FALSE(Box("Text10")->isEnabled());
     EXPECT_FALSE(Opt(6)->isEnabled());
 
-    // Once chosen, one of the spectrum options stays chosen.
+    // A click on the chosen spectrum option goes back to a single time
+    // history, with the record options as at start.
+    Box("Text10")->setText(QStringLiteral(" "));
+    Opt(tc.spectrumOption)->click();
+    EXPECT_FALSE(Opt(3)->isChecked());
+    EXPECT_FALSE(Opt(4)->isChecked());
+    EXPECT_TRUE(Opt(5)->isChecked());
+    EXPECT_TRUE(Opt(6)->isEnabled());
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("KERN2-18"));
+    EXPECT_FALSE(Box("Text10")->isEnabled());
+    EXPECT_TRUE(Box("Text10")->text().isEmpty());
+
+    // Chosen again, then the other: one spectrum option at a time.
     Opt(tc.spectrumOption)->click();
     EXPECT_TRUE(Opt(tc.spectrumOption)->isChecked());
+    EXPECT_FALSE(Opt(6)->isEnabled());
     Opt(7 - tc.spectrumOption)->click();
     EXPECT_TRUE(Opt(7 - tc.spectrumOption)->isChecked());
     EXPECT_FALSE(Opt(tc.spectrumOption)->isChecked());
+
+    // The Analysis menu's entry does the same.
+    Act("SingleTimeHistory")->trigger();
+    EXPECT_FALSE(Opt(3)->isChecked());
+    EXPECT_FALSE(Opt(4)->isChecked());
+    EXPECT_TRUE(Opt(6)->isEnabled());
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_EQ(RunOptionsOf(w->analysisControls(), w->recordControls(), work()).sweep,
+              SpectrumSweep::None);
   }
 }
 
@@ -346,23 +370,28 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
   }
 }
 
-TEST_F(MainWindowTest, LinearRunLeavesTheDuctilityAlone) {
+// A linear run has no ductility demand: the value of an earlier nonlinear
+// run is cleared rather than shown beside the new results.
+TEST_F(MainWindowTest, LinearRunClearsTheDuctility) {
   UseShortRecord();
-  Get<QLabel>("Label42")->setText(QStringLiteral("from before"));
+  w->DoAna_Click();
+  ASSERT_EQ(Only().text.split(QLatin1Char('\n')).first(), QStringLiteral("Analysis completed"));
+  ASSERT_FALSE(Get<QLabel>("Label42")->text().isEmpty());
+  messenger.messages.clear();
   Opt(2)->click();
   w->DoAna_Click();
   ASSERT_TRUE(Only().text.startsWith(QStringLiteral("Analysis completed\nEnergy balance error = ")))
       << Only().text.toStdString();
   EXPECT_EQ(w->modeCode(), 2);
   EXPECT_FALSE(Get<QLabel>("Label41")->text().isEmpty());
-  EXPECT_EQ(Get<QLabel>("Label42")->text(), QStringLiteral("from before"));
+  EXPECT_TRUE(Get<QLabel>("Label42")->text().isEmpty());
   EXPECT_EQ(Box("Text22")->text(), QStringLiteral("1.75"));
 
   // Results > Energy - Time History charts the run's energies.
   messenger.messages.clear();
   Act("Energy")->trigger();
   EXPECT_TRUE(messenger.messages.empty()) << Only().text.toStdString();
-  QWidget* chart = w->resultPlots().Window(QStringLiteral("Form9"));
+  QWidget* chart = w->resultPlots().window(QStringLiteral("Form9"));
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
   EXPECT_EQ(chart->windowTitle(), QStringLiteral("Energy - Time History"));
@@ -459,6 +488,9 @@ TEST_F(MainWindowTest, EscCancelsTheRunAndKeepsItsFiles) {
     }
     for (const char* a : {"ChangePara", "exit", "about"}) EXPECT_TRUE(Act(a)->isEnabled()) << a;
     for (int k = 1; k <= 6; ++k) EXPECT_FALSE(Opt(k)->isEnabled()) << k;
+    EXPECT_FALSE(Get<QComboBox>("Combo1")->isEnabled());
+    EXPECT_FALSE(Box("Text10")->isEnabled());
+    EXPECT_FALSE(Act("SingleTimeHistory")->isEnabled());
     w->DoAna_Click();  // a second run is refused while one is under way
     QTest::keyClick(w.get(), Qt::Key_Escape);
   });
@@ -469,9 +501,34 @@ TEST_F(MainWindowTest, EscCancelsTheRunAndKeepsItsFiles) {
   EXPECT_TRUE(m.text.contains(QStringLiteral("cancelled"))) << m.text.toStdString();
   ExpectIdle();
   EXPECT_TRUE(Opt(6)->isEnabled());  // the options come back as they were
+  EXPECT_TRUE(Box("Text10")->isEnabled());
+  EXPECT_FALSE(Get<QComboBox>("Combo1")->isEnabled());
   EXPECT_TRUE(fs::exists(work() / "dyndisp.dat"));
   EXPECT_EQ(w->modeCode(), 1);
   EXPECT_TRUE(Get<QLabel>("Label41")->text().isEmpty());
+}
+
+// Esc meant for an open menu closes the menu and leaves the run alone.
+TEST_F(MainWindowTest, EscClosesAnOpenMenuWithoutCancelling) {
+  UseShortRecord("1e-7");
+  w->show();
+  bool menuClosed = false, stillRunning = false;
+  QTimer::singleShot(0, w.get(), [&] {
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("Analyse"));
+    ASSERT_NE(menu, nullptr);
+    menu->popup(w->mapToGlobal(QPoint(10, 10)));
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    menuClosed = !menu->isVisible();
+    QTimer::singleShot(50, w.get(), [&] {
+      stillRunning = w->isRunning();
+      QTest::keyClick(w.get(), Qt::Key_Escape);  // now it cancels
+    });
+  });
+  w->DoAna_Click();
+  EXPECT_TRUE(menuClosed);
+  EXPECT_TRUE(stillRunning);
+  EXPECT_TRUE(Only().text.contains(QStringLiteral("cancelled"))) << Only().text.toStdString();
 }
 
 TEST_F(MainWindowTest, ExitDuringARunEndsTheProgramAtOnce) {
@@ -481,6 +538,40 @@ TEST_F(MainWindowTest, ExitDuringARunEndsTheProgramAtOnce) {
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(messenger.messages.empty());
   EXPECT_FALSE(w->isRunning());
+}
+
+// F2, F3 and F6 work from the chart and animation windows too.
+TEST_F(MainWindowTest, FunctionKeysWorkFromTheChartAndAnimationWindows) {
+  UseShortRecord();
+  w->show();
+  w->DoAna_Click();
+  ASSERT_EQ(Only().text.split(QLatin1Char('\n')).first(), QStringLiteral("Analysis completed"));
+  messenger.messages.clear();
+  const QWidgetList before = QApplication::topLevelWidgets();
+  Act("DisRes")->trigger();
+  QWidget* chart = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets()) {
+    if (t->isVisible() && t != w.get() && t->windowTitle().contains(QStringLiteral("History"))) {
+      chart = t;
+    }
+  }
+  ASSERT_NE(chart, nullptr);
+  chart->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(chart));
+  QTest::keyClick(chart, Qt::Key_F6);
+  QWidget* anim = w->animationWindow();
+  ASSERT_NE(anim, nullptr);
+  anim->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(anim));
+  Box("Text2")->setText(QStringLiteral("heavy"));  // an analysis stops at once on this box
+  QTest::keyClick(anim, Qt::Key_F2);
+  EXPECT_TRUE(Only().failure);
+  EXPECT_TRUE(Only().text.contains(QStringLiteral("Mass (kg)")));
+  anim->close();
+  delete anim;
+  for (QWidget* t : QApplication::topLevelWidgets()) {
+    if (t != w.get()) t->hide();
+  }
 }
 
 TEST_F(MainWindowTest, ProgressBarFollowsTheRun) {

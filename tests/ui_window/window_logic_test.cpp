@@ -102,7 +102,9 @@ TEST(CommandStates, ARunLocksOutWhatWouldDisturbIt) {
   EXPECT_TRUE(idle.analyse && idle.load && idle.save && idle.display && idle.animate &&
               idle.about && idle.exit && idle.options);
   const CommandStates busy = CommandStatesFor(true);
-  EXPECT_FALSE(busy.analyse || busy.load || busy.display || busy.animate || busy.options);
+  EXPECT_FALSE(busy.analyse || busy.load || busy.display || busy.animate || busy.options ||
+               busy.recordInputs);
+  EXPECT_TRUE(idle.recordInputs);
   EXPECT_TRUE(busy.exit && busy.save && busy.about);
 }
 

@@ -1,0 +1,47 @@
+// One oscillator of a spectra study run on its own, with its histories kept
+// in memory: what a point of a spectrum stands for, shown as time histories
+// and a force-displacement loop.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "spectra/inelastic_spectrum.h"
+#include "spectra/study.h"
+
+namespace osc {
+
+// Which oscillator of the study: indices into its records, dampings and
+// periods; eta > 0 runs the strength-scaled system of a constant-ductility
+// row (nonlinear studies only), eta 0 the entered strength.
+struct OscillatorPick {
+  std::size_t record = 0, damping = 0, period = 0;
+  double eta = 0;
+};
+
+// The response at the record's own points (the first point at rest).
+struct OscillatorHistory {
+  std::vector<double> timeS;
+  std::vector<double> dispMm;  // relative displacement
+  std::vector<double> accG;    // total acceleration of the mass
+  // The restoring force: kN for the program's oscillator; for the elastic
+  // oscillator, which has no mass of its own, the force per unit weight
+  // w^2 u / g.
+  std::vector<double> force;
+  std::string forceCaption;  // "Force (kN)" or "Force / weight (-)"
+  std::string title;         // record, damping, period (and eta)
+  double peakDispMm = 0;     // max |dispMm|
+  double peakAccG = 0;       // max |accG|
+};
+
+// Runs one oscillator of `study` over its whole record. Elastic: the exact
+// recursion of ElasticResponse (the same steps), sampled at the record's
+// points. Linear/nonlinear: the oscillator of the study's own rows, so the
+// peaks equal the row's SD and SA (PeakMode::Samples for elastic). Throws
+// osc::Error naming a bad index, a bad record or a failing oscillator;
+// "cancelled" when `stop` says so.
+OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& pick,
+                                      const StopRequested& stop = {});
+
+}  // namespace osc

@@ -1,0 +1,120 @@
+#include "ui/chart_export.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSaveFile>
+#include <sstream>
+
+#include "model/error.h"
+#include "model/number_text.h"
+#include "ui/chart_window.h"
+#include "ui/svg_surface.h"
+
+namespace osc::ui {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& path, const QString& why) {
+  throw Error(Error::Kind::File, (path + QStringLiteral(": ") + why).toStdString());
+}
+
+const ChartSpec& ChartOf(const ChartWindow& w, const QString& path) {
+  if (!w.Chart() || !w.Chart()->xs || !w.Chart()->ys) Fail(path, QStringLiteral("the window shows no chart yet"));
+  return *w.Chart();
+}
+
+void WriteStaged(const QString& path, const QByteArray& bytes) {
+  QSaveFile f(path);  // a staging name, renamed on commit
+  if (!f.open(QIODevice::WriteOnly)) Fail(path, QStringLiteral("cannot be written: ") + f.errorString());
+  f.write(bytes);
+  if (!f.commit()) Fail(path, QStringLiteral("cannot be written: ") + f.errorString());
+}
+
+}  // namespace
+
+std::string RunNotes(const RunOptions& o, const BoxTexts& boxes) {
+  std::string n = "OSCILAB result chart\n";
+  n += "record: " + (o.record.userSupplied ? o.record.userPath + " (user-supplied)"
+                                          : o.record.catalogueName + " (catalogue)") + "\n";
+  n += std::string("analysis: ") + (o.type == AnalysisType::Nonlinear ? "NONLINEAR" : "LINEAR");
+  n += o.sweep == SpectrumSweep::None    ? " time history"
+       : o.sweep == SpectrumSweep::LoRes ? " response spectra, LO RES"
+                                         : " response spectra, HI RES";
+  n += "\nparameters:\n";
+  for (const BoxInfo& b : kParamBoxes) {
+    const auto it = boxes.find(b.box);
+    n += std::string("  ") + b.label + " " + (it == boxes.end() ? std::string() : it->second) + "\n";
+  }
+  return n;
+}
+
+std::string UnknownRunNotes() {
+  return "OSCILAB result chart\n"
+         "the result files were written before this session: their record, analysis type and "
+         "parameters are not known\n";
+}
+
+QString ChartColumnX(const ChartSpec& chart) {
+  const QString x = QString::fromStdString(chart.xCaption).trimmed();
+  return x.isEmpty() ? QStringLiteral("Period (s)") : x;
+}
+
+QString ChartColumnY(const ChartSpec& chart) { return QString::fromStdString(chart.yCaption).trimmed(); }
+
+std::string ChartDataCsv(const ChartSpec& chart, const std::string& notes) {
+  std::ostringstream out;
+  std::istringstream lines(notes);
+  for (std::string line; std::getline(lines, line);) out << "# " << line << "\n";
+  out << "# chart: " << chart.caption << "\n";
+  out << ChartColumnX(chart).toStdString() << "," << ChartColumnY(chart).toStdString() << "\n";
+  if (chart.xs && chart.ys) {
+    for (size_t i = 0; i < chart.xs->size() && i < chart.ys->size(); ++i)
+      out << FormatNumber((*chart.xs)[i]) << "," << FormatNumber((*chart.ys)[i]) << "\n";
+  }
+  return out.str();
+}
+
+QString ChartDataText(const ChartSpec& chart) {
+  QString t = ChartColumnX(chart) + QLatin1Char('\t') + ChartColumnY(chart) + QLatin1Char('\n');
+  if (chart.xs && chart.ys) {
+    for (size_t i = 0; i < chart.xs->size() && i < chart.ys->size(); ++i) {
+      t += QString::fromStdString(FormatNumber((*chart.xs)[i])) + QLatin1Char('\t') +
+           QString::fromStdString(FormatNumber((*chart.ys)[i])) + QLatin1Char('\n');
+    }
+  }
+  return t;
+}
+
+void SaveChartImage(const ChartWindow& window, const QString& path) {
+  const ChartSpec& chart = ChartOf(window, path);
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == QLatin1String("png")) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !window.Image().save(&f, "PNG") || !f.commit()) {
+      Fail(path, QStringLiteral("cannot be written"));
+    }
+  } else if (suffix == QLatin1String("svg")) {
+    SvgSurface svg(window.size(), window.font(), ChartWindow::Background(), Qt::black);
+    DrawChart(svg, chart);
+    WriteStaged(path, svg.Document().toUtf8());
+  } else {
+    Fail(path, QStringLiteral("a chart is saved as .png or .svg"));
+  }
+}
+
+void SaveChartData(const ChartWindow& window, const QString& path) {
+  const ChartSpec& chart = ChartOf(window, path);
+  WriteStaged(path, QByteArray::fromStdString(ChartDataCsv(chart, window.Notes())));
+}
+
+void CopyChart(const ChartWindow& window) {
+  if (!window.Chart()) return;
+  auto* data = new QMimeData;
+  data->setImageData(window.Image());
+  data->setText(ChartDataText(*window.Chart()));
+  QApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace osc::ui

@@ -1,0 +1,240 @@
+#include "ui/workbench_plot.h"
+
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "model/error.h"
+#include "model/number_text.h"
+
+namespace osc::ui {
+
+namespace {
+
+QColor CurveColour(int k) {
+  static const QColor colours[] = {QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44),
+                                   QColor(214, 39, 40),  QColor(148, 103, 189), QColor(140, 86, 75),
+                                   QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34),
+                                   QColor(23, 190, 207)};
+  return colours[k % 10];
+}
+
+QString Num(double x) { return QString::fromStdString(FormatNumber(x)); }
+
+[[noreturn]] void Fail(const QString& path, const QString& why) {
+  throw Error(Error::Kind::File, (path + QStringLiteral(": ") + why).toStdString());
+}
+
+}  // namespace
+
+WorkbenchPlot::WorkbenchPlot(QWidget* parent) : QCustomPlot(parent) {
+  setObjectName(QStringLiteral("WorkbenchPlot"));
+  setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  legend->setVisible(true);
+  legend->setFont(QFont(font().family(), 8));
+  legend->setBrush(QColor(255, 255, 255, 190));  // curves stay visible beneath it
+  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  setMinimumSize(480, 360);
+  tracer_ = new QCPItemTracer(this);
+  tracer_->setStyle(QCPItemTracer::tsCrosshair);
+  tracer_->setPen(QPen(QColor(90, 90, 90), 0, Qt::DashLine));
+  tracer_->setVisible(false);
+  label_ = new QCPItemText(this);
+  label_->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
+  label_->position->setType(QCPItemPosition::ptAxisRectRatio);
+  label_->position->setCoords(0.01, 0.01);
+  label_->setPadding(QMargins(4, 2, 4, 2));
+  label_->setBrush(QBrush(QColor(255, 255, 255, 220)));
+  label_->setVisible(false);
+  setMouseTracking(true);
+  connect(this, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
+    MoveCrosshair(e->position());
+    replot(QCustomPlot::rpQueuedReplot);
+  });
+  connect(this, &QCustomPlot::mouseDoubleClick, this, &WorkbenchPlot::OnDoubleClick);
+}
+
+void WorkbenchPlot::Show(const QString& xCaption, const QString& yCaption,
+                         const std::vector<PlotCurve>& curves, const std::vector<PlotCurve>& means,
+                         const std::vector<PlotBand>& bands, bool rescale) {
+  curves_ = curves;
+  means_ = means;
+  bands_ = bands;
+  xCaption_ = xCaption;
+  yCaption_ = yCaption;
+  tracer_->setGraph(nullptr);
+  tracer_->setVisible(false);
+  label_->setVisible(false);
+  clearGraphs();
+  xAxis->setLabel(xCaption);
+  yAxis->setLabel(yCaption);
+  for (const PlotBand& b : bands_) {
+    const QColor fill(120, 120, 120, 60);
+    QCPGraph* lo = addGraph();
+    lo->setData(b.x, b.lo);
+    lo->setPen(QPen(fill.darker(), 0));
+    lo->removeFromLegend();
+    QCPGraph* hi = addGraph();
+    hi->setData(b.x, b.hi);
+    hi->setPen(QPen(fill.darker(), 0));
+    hi->setBrush(fill);
+    hi->setChannelFillGraph(lo);
+    hi->setName(b.name);
+  }
+  for (size_t k = 0; k < curves_.size(); ++k) {
+    QCPGraph* g = addGraph();
+    g->setData(curves_[k].x, curves_[k].y);
+    g->setPen(QPen(CurveColour(static_cast<int>(k)), 1.5));
+    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 3));
+    g->setName(curves_[k].name);
+    g->setProperty("curve", static_cast<int>(k));
+  }
+  for (const PlotCurve& m : means_) {
+    QCPGraph* g = addGraph();
+    g->setData(m.x, m.y);
+    g->setPen(QPen(Qt::black, 2.5, Qt::DashLine));
+    g->setName(m.name);
+  }
+  if (rescale) ResetView();
+  replot(QCustomPlot::rpQueuedReplot);
+}
+
+void WorkbenchPlot::SetLogAxes(bool logX, bool logY) {
+  const auto set = [](QCPAxis* a, bool log) {
+    if (log) {
+      a->setScaleType(QCPAxis::stLogarithmic);
+      a->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+    } else {
+      a->setScaleType(QCPAxis::stLinear);
+      a->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    }
+  };
+  set(xAxis, logX);
+  set(yAxis, logY);
+  ResetView();
+}
+
+void WorkbenchPlot::ResetView() {
+  rescaleAxes();
+  // A little room above the highest curve, and no empty log range.
+  const QCPRange y = yAxis->range();
+  if (yAxis->scaleType() == QCPAxis::stLinear) {
+    yAxis->setRange(std::min(0.0, y.lower), y.upper + 0.05 * (y.upper - std::min(0.0, y.lower)));
+  }
+  replot(QCustomPlot::rpQueuedReplot);
+}
+
+WorkbenchPlot::Hit WorkbenchPlot::Nearest(const QPointF& px, double maxPx) const {
+  Hit best;
+  double bestD = maxPx * maxPx;
+  for (size_t k = 0; k < curves_.size(); ++k) {
+    const PlotCurve& c = curves_[k];
+    for (int i = 0; i < c.x.size(); ++i) {
+      if (!std::isfinite(c.y[i])) continue;
+      const double dx = xAxis->coordToPixel(c.x[i]) - px.x();
+      const double dy = yAxis->coordToPixel(c.y[i]) - px.y();
+      const double d = dx * dx + dy * dy;
+      if (d <= bestD) {
+        bestD = d;
+        best = {static_cast<int>(k), c.x[i], c.y[i]};
+      }
+    }
+  }
+  return best;
+}
+
+void WorkbenchPlot::MoveCrosshair(const QPointF& px) {
+  const Hit h = Nearest(px, 1e9);
+  if (h.curve < 0) {
+    tracer_->setVisible(false);
+    label_->setVisible(false);
+    return;
+  }
+  tracer_->setGraph(nullptr);
+  tracer_->position->setCoords(h.x, h.y);
+  tracer_->setVisible(true);
+  // Four significant digits: what a reader compares; the exact numbers are
+  // in the CSV and on the clipboard.
+  label_->setText(QStringLiteral("%1 = %2, %3 = %4  (%5)")
+                      .arg(xCaption_.section(QLatin1Char(' '), 0, 0), QString::number(h.x, 'g', 4),
+                           yCaption_.section(QLatin1Char(' '), 0, 0), QString::number(h.y, 'g', 4),
+                           curves_[h.curve].name));
+  label_->setVisible(true);
+}
+
+QString WorkbenchPlot::CrosshairText() const { return label_->visible() ? label_->text() : QString(); }
+
+void WorkbenchPlot::OnDoubleClick(QMouseEvent* e) {
+  const Hit h = Nearest(e->position(), 8);
+  if (h.curve >= 0) {
+    emit pointActivated(h.curve, h.x);
+  } else {
+    ResetView();
+  }
+}
+
+void WorkbenchPlot::SaveImage(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const QString staging = path + QStringLiteral(".staging");
+  bool ok = false;
+  if (suffix == QLatin1String("png")) {
+    ok = savePng(staging, width(), height(), 1.0, -1);
+  } else if (suffix == QLatin1String("pdf")) {
+    ok = savePdf(staging, width(), height());
+  } else if (suffix == QLatin1String("svg")) {
+    QSvgGenerator svg;
+    svg.setFileName(staging);
+    svg.setSize(size());
+    svg.setViewBox(QRect(QPoint(0, 0), size()));
+    svg.setTitle(QStringLiteral("OSCILAB spectra"));
+    QCPPainter painter;
+    ok = painter.begin(&svg);
+    if (ok) {
+      toPainter(&painter, width(), height());
+      ok = painter.end();
+    }
+  } else {
+    Fail(path, QStringLiteral("the picture is saved as .png, .svg or .pdf"));
+  }
+  std::error_code ec;
+  if (ok) std::filesystem::rename(staging.toStdString(), path.toStdString(), ec);
+  if (!ok || ec) {
+    std::filesystem::remove(staging.toStdString(), ec);
+    Fail(path, QStringLiteral("cannot be written"));
+  }
+}
+
+QImage WorkbenchPlot::Image() { return toPixmap(width(), height()).toImage(); }
+
+QString WorkbenchPlot::DataText() const {
+  // One column per series over the union of the x values.
+  std::vector<std::pair<QString, const PlotCurve*>> cols;
+  std::vector<PlotCurve> bandCols;
+  for (const PlotBand& b : bands_) {
+    bandCols.push_back({b.name + QStringLiteral(" low"), b.x, b.lo});
+    bandCols.push_back({b.name + QStringLiteral(" high"), b.x, b.hi});
+  }
+  for (const PlotCurve& c : curves_) cols.push_back({c.name, &c});
+  for (const PlotCurve& c : means_) cols.push_back({c.name, &c});
+  for (const PlotCurve& c : bandCols) cols.push_back({c.name, &c});
+  std::vector<double> xs;
+  for (const auto& [name, c] : cols) xs.insert(xs.end(), c->x.begin(), c->x.end());
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  QString text = xCaption_;
+  for (const auto& [name, c] : cols) text += QLatin1Char('\t') + name + QStringLiteral(": ") + yCaption_;
+  text += QLatin1Char('\n');
+  for (double x : xs) {
+    text += Num(x);
+    for (const auto& [name, c] : cols) {
+      text += QLatin1Char('\t');
+      const int i = static_cast<int>(c->x.indexOf(x));
+      if (i >= 0 && std::isfinite(c->y[i])) text += Num(c->y[i]);
+    }
+    text += QLatin1Char('\n');
+  }
+  return text;
+}
+
+}  // namespace osc::ui

@@ -1,0 +1,73 @@
+// The workbench's spectrum plot: one curve per record x damping (x target),
+// the suite's lognormal mean and +-1 sigma band, a crosshair that snaps to the
+// nearest point, wheel zoom, drag, double-click, and the picture and numbers
+// taken out as PNG, SVG, PDF or tab-separated text.
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <qcustomplot.h>
+#include <vector>
+
+namespace osc::ui {
+
+struct PlotCurve {
+  QString name;
+  QVector<double> x, y;
+};
+
+struct PlotBand {
+  QString name;
+  QVector<double> x, lo, hi;
+};
+
+class WorkbenchPlot : public QCustomPlot {
+  Q_OBJECT
+
+ public:
+  explicit WorkbenchPlot(QWidget* parent = nullptr);
+
+  // Replaces what is drawn. Keeps the view the user zoomed to unless
+  // `rescale`.
+  void Show(const QString& xCaption, const QString& yCaption, const std::vector<PlotCurve>& curves,
+            const std::vector<PlotCurve>& means, const std::vector<PlotBand>& bands, bool rescale);
+  void SetLogAxes(bool logX, bool logY);
+  void ResetView();
+
+  int CurveCount() const { return static_cast<int>(curves_.size()); }
+  const std::vector<PlotCurve>& Curves() const { return curves_; }
+
+  // The nearest curve point to a pixel position within `maxPx` pixels:
+  // curve index and the point's x, or curve -1.
+  struct Hit {
+    int curve = -1;
+    double x = 0, y = 0;
+  };
+  Hit Nearest(const QPointF& px, double maxPx) const;
+  // The crosshair's text ("" when hidden).
+  QString CrosshairText() const;
+  void MoveCrosshair(const QPointF& px);
+
+  // By the file's extension: .png, .svg or .pdf, through a staging file.
+  // Throws osc::Error naming the file.
+  void SaveImage(const QString& path);
+  QImage Image();
+  // Header row, then one row per x of every curve, mean and band:
+  // tab-separated, a period as the decimal separator.
+  QString DataText() const;
+
+ signals:
+  // A double click on a point of curve `curve` at x.
+  void pointActivated(int curve, double x);
+
+ private:
+  void OnDoubleClick(QMouseEvent* e);
+
+  std::vector<PlotCurve> curves_, means_;
+  std::vector<PlotBand> bands_;
+  QString xCaption_, yCaption_;
+  QCPItemTracer* tracer_ = nullptr;
+  QCPItemText* label_ = nullptr;
+};
+
+}  // namespace osc::ui

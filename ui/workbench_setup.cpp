@@ -1,0 +1,122 @@
+#include "ui/workbench_setup.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cmath>
+
+#include "model/error.h"
+
+namespace osc::ui {
+
+namespace {
+
+constexpr const char* kFormat = "oscilab-workbench-setup";
+
+[[noreturn]] void Bad(const QString& source, const QString& why) {
+  throw Error(Error::Kind::File, (source + QStringLiteral(": ") + why).toStdString());
+}
+
+QString Text(const QJsonObject& o, const char* key, const QString& source, bool required) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  if (v.isUndefined() && !required) return {};
+  if (!v.isString()) Bad(source, QStringLiteral("\"%1\" must be a text").arg(QLatin1String(key)));
+  return v.toString();
+}
+
+}  // namespace
+
+QByteArray SetupToJson(const WorkbenchSetup& s) {
+  QJsonObject o;
+  o.insert(QStringLiteral("format"), QLatin1String(kFormat));
+  o.insert(QStringLiteral("version"), 1);
+  QJsonArray records;
+  for (const StudyRecord& r : s.records) {
+    QJsonObject jr;
+    jr.insert(QStringLiteral("record"), QString::fromStdString(r.given));
+    jr.insert(QStringLiteral("catalogue"), r.catalogue);
+    jr.insert(QStringLiteral("scale"), r.scale);
+    records.append(jr);
+  }
+  o.insert(QStringLiteral("records"), records);
+  o.insert(QStringLiteral("oscillator"), QLatin1String(OscillatorKindName(s.kind)));
+  o.insert(QStringLiteral("dampings"), s.dampings);
+  o.insert(QStringLiteral("periods"), s.periods);
+  o.insert(QStringLiteral("ductility"), s.ductility);
+  if (!s.exportCsv.isEmpty()) o.insert(QStringLiteral("exportCsv"), s.exportCsv);
+  return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+  if (err.error != QJsonParseError::NoError) {
+    Bad(source, QStringLiteral("not a JSON file (%1 at character %2)")
+                    .arg(err.errorString())
+                    .arg(err.offset));
+  }
+  if (!doc.isObject()) Bad(source, QStringLiteral("the setup must be a JSON object"));
+  const QJsonObject o = doc.object();
+  if (o.value(QStringLiteral("format")).toString() != QLatin1String(kFormat)) {
+    Bad(source, QStringLiteral("\"format\" is not \"%1\"").arg(QLatin1String(kFormat)));
+  }
+  if (o.value(QStringLiteral("version")).toInt(0) != 1) {
+    Bad(source, QStringLiteral("\"version\" must be 1"));
+  }
+  WorkbenchSetup s;
+  const QJsonValue recs = o.value(QStringLiteral("records"));
+  if (!recs.isArray()) Bad(source, QStringLiteral("\"records\" must be a list"));
+  int k = 0;
+  for (const QJsonValue& v : recs.toArray()) {
+    ++k;
+    const QString where = QStringLiteral("record %1").arg(k);
+    if (!v.isObject()) Bad(source, where + QStringLiteral(" must be an object"));
+    const QJsonObject jr = v.toObject();
+    StudyRecord r;
+    const QString given = Text(jr, "record", source + QStringLiteral(", ") + where, true);
+    if (given.trimmed().isEmpty()) Bad(source, where + QStringLiteral(": \"record\" is empty"));
+    r.given = given.toStdString();
+    const QJsonValue cat = jr.value(QStringLiteral("catalogue"));
+    if (!cat.isBool()) Bad(source, where + QStringLiteral(": \"catalogue\" must be true or false"));
+    r.catalogue = cat.toBool();
+    const QJsonValue scale = jr.value(QStringLiteral("scale"));
+    if (!scale.isDouble() || !(scale.toDouble() > 0) || !std::isfinite(scale.toDouble())) {
+      Bad(source, where + QStringLiteral(": \"scale\" must be a positive number"));
+    }
+    r.scale = scale.toDouble();
+    s.records.push_back(r);
+  }
+  const QString kind = Text(o, "oscillator", source, true);
+  bool known = false;
+  for (OscillatorKind kd : {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
+    if (kind == QLatin1String(OscillatorKindName(kd))) {
+      s.kind = kd;
+      known = true;
+    }
+  }
+  if (!known) {
+    Bad(source, QStringLiteral("\"oscillator\" \"%1\" is not elastic, linear or nonlinear").arg(kind));
+  }
+  s.dampings = Text(o, "dampings", source, true);
+  s.periods = Text(o, "periods", source, true);
+  s.ductility = Text(o, "ductility", source, false);
+  s.exportCsv = Text(o, "exportCsv", source, false);
+  return s;
+}
+
+void SaveSetupFile(const QString& path, const WorkbenchSetup& s) {
+  QSaveFile f(path);  // written under a staging name, renamed on commit
+  if (!f.open(QIODevice::WriteOnly)) Bad(path, QStringLiteral("cannot be written: ") + f.errorString());
+  f.write(SetupToJson(s));
+  if (!f.commit()) Bad(path, QStringLiteral("cannot be written: ") + f.errorString());
+}
+
+WorkbenchSetup LoadSetupFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) Bad(path, QStringLiteral("cannot be opened: ") + f.errorString());
+  return SetupFromJson(f.readAll(), path);
+}
+
+}  // namespace osc::ui

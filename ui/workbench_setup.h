@@ -1,0 +1,37 @@
+// The workbench's setup file: records, scales and options as a small JSON
+// object, so a study can be reopened.
+//   {"format": "oscilab-workbench-setup", "version": 1,
+//    "records": [{"record": "NRIDGE1-60", "catalogue": true, "scale": 1}],
+//    "oscillator": "elastic", "dampings": "2,5", "periods": "lo",
+//    "ductility": "", "exportCsv": "out.csv"}
+// "exportCsv" is optional: with OSCILAB_WORKBENCH_AUTORUN the workbench
+// writes its CSV there after the run (relative to the setup file's folder).
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "spectra/study.h"
+
+namespace osc::ui {
+
+struct WorkbenchSetup {
+  std::vector<StudyRecord> records;
+  OscillatorKind kind = OscillatorKind::Elastic;
+  QString dampings = QStringLiteral("5");
+  QString periods = QStringLiteral("lo");
+  QString ductility;
+  QString exportCsv;
+};
+
+QByteArray SetupToJson(const WorkbenchSetup& s);
+// Throws osc::Error naming `source` and the fault (not JSON, a missing or
+// mistyped member, an unknown oscillator, a scale that is not a positive
+// number).
+WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source);
+
+// Through a staging file. Throws osc::Error naming the file.
+void SaveSetupFile(const QString& path, const WorkbenchSetup& s);
+WorkbenchSetup LoadSetupFile(const QString& path);
+
+}  // namespace osc::ui

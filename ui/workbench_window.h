@@ -1,0 +1,161 @@
+// "Spectra Workbench": response spectra of the user's own records, computed
+// on a worker thread and compared on one plot; the CSV, the picture and the
+// setup taken out; a point of a spectrum opened as its oscillator's
+// histories.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "spectra/single_oscillator.h"
+#include "spectra/study.h"
+#include "ui/workbench_setup.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+
+namespace osc::ui {
+
+class HistoryWindow;
+class Messenger;
+class StudyRunner;
+class WorkbenchPlot;
+struct PeriodRows;
+
+class WorkbenchWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `params` reads the main window's parameter boxes (throws osc::Error with
+  // the main window's messages); the linear and nonlinear oscillators use it.
+  WorkbenchWindow(std::function<ParamSet()> params, Messenger* messenger, QWidget* parent = nullptr);
+  ~WorkbenchWindow() override;
+
+  // Where relative record paths and catalogue names are looked for first.
+  void setWorkDir(const std::filesystem::path& dir) { workDir_ = dir; }
+  void setMessenger(Messenger* m) { messenger_ = m; }
+
+  // Reads and describes the record; a record that cannot be read is refused
+  // with the reader's message (returns false).
+  bool AddRecord(const StudyRecord& r);
+  void RemoveRecord(int row);
+  // The scale of a row; a scale that is not a positive number is refused.
+  bool SetScale(int row, double scale);
+  int RecordCount() const;
+
+  // The study of the window's records and options. Throws osc::Error naming
+  // the option at fault.
+  Study CurrentStudy() const;
+  WorkbenchSetup CurrentSetup() const;
+  void ApplySetup(const WorkbenchSetup& s);  // records re-read and checked
+
+  // Starts a run (false with a message when the options are bad, false
+  // silently while one is under way).
+  bool Run();
+  void Cancel();
+  bool Running() const;
+  StudyRunner& runner() const { return *runner_; }
+  // The last completed run, or nullptr (none yet, or a run under way).
+  const StudyResult* Result() const { return final_.get(); }
+
+  // Each returns false after a message naming the problem.
+  bool ExportCsv(const QString& path);
+  bool ExportImage(const QString& path);  // .png, .svg, .pdf
+  bool SaveSetup(const QString& path);
+  bool OpenSetup(const QString& path);
+  void CopyToClipboard();
+
+  // Runs the oscillator behind a point of the shown spectra and opens its
+  // histories (nullptr after a message when it cannot be run).
+  HistoryWindow* OpenOscillator(int curve, double periodS);
+
+  // Opens a setup, runs it and writes its CSV to the setup's "exportCsv"
+  // (a scripting aid: OSCILAB_WORKBENCH_AUTORUN names the setup file).
+  void AutoRun(const QString& setupPath);
+
+  WorkbenchPlot* plot() const { return plot_; }
+  QComboBox* quantityBox() const { return quantity_; }
+
+ signals:
+  void runEnded(bool completed);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;  // Esc cancels the run
+
+ private:
+  void BuildRecords(QWidget* panel);
+  void BuildOptions(QWidget* panel);
+  void BuildMenus();
+  void FillRow(int row, const StudyRecord& r, const RecordInfo& info);
+  void SetRunning(bool running);
+  void OnPeriod(const PeriodRows& rows);
+  void OnFinished(std::shared_ptr<const StudyResult> result);
+  void OnFailed(const QString& message, bool cancelled);
+  void FillQuantities();
+  void Redraw(bool rescale);
+  void Fail(const QString& text);
+  QString GridText() const;
+  void SetGridText(const QString& text);
+
+  std::function<ParamSet()> params_;
+  Messenger* messenger_;
+  std::filesystem::path workDir_ = ".";
+  std::vector<StudyRecord> records_;
+
+  // The study shown on the plot (the running one while it runs), its rows
+  // filled in as periods finish, and which periods are done.
+  std::optional<Study> shown_;
+  StudyResult rows_;
+  std::vector<char> done_;  // record x damping x period
+  std::shared_ptr<const StudyResult> final_;
+  // What each plotted curve is: record, damping, target.
+  struct CurveKey {
+    std::size_t record, damping, target;
+  };
+  std::vector<CurveKey> curveKeys_;
+  std::vector<QWidget*> lockedWhileRunning_;
+  QString autoExport_;
+
+  StudyRunner* runner_ = nullptr;
+  QTimer* redraw_ = nullptr;
+  QTableWidget* table_ = nullptr;
+  QComboBox* catalogue_ = nullptr;
+  QComboBox* kind_ = nullptr;
+  QLineEdit* dampings_ = nullptr;
+  QComboBox* gridMode_ = nullptr;
+  QLineEdit* tMin_ = nullptr;
+  QLineEdit* tMax_ = nullptr;
+  QSpinBox* count_ = nullptr;
+  QCheckBox* logSpacing_ = nullptr;
+  QLineEdit* periodList_ = nullptr;
+  QLineEdit* ductility_ = nullptr;
+  QPushButton* runButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* remaining_ = nullptr;
+  QComboBox* quantity_ = nullptr;
+  QCheckBox* logX_ = nullptr;
+  QCheckBox* logY_ = nullptr;
+  WorkbenchPlot* plot_ = nullptr;
+  QAction* actRun_ = nullptr;
+  QAction* actExportCsv_ = nullptr;
+  QPointer<HistoryWindow> history_;
+  bool autoRunChecked_ = false;
+  bool filling_ = false;
+};
+
+}  // namespace osc::ui
