@@ -78,7 +78,7 @@ void InelasticHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec
                       const StopRequested& stop, OscillatorHistory& h) {
   Oscillator osc(p, nonlinear);
   osc.Start();
-  auto poll = CountdownPoll{[&stop] { return stop && stop(); }};
+  auto poll = CountdownPoll{[&stop](double) { return stop && stop(); }};
   const std::size_t N = rec.Points();
   h.timeS.push_back(rec.RecTime[1]);
   h.dispMm.push_back(0);

@@ -21,8 +21,8 @@ namespace {
 }
 
 const ChartSpec& ChartOf(const ChartWindow& w, const QString& path) {
-  if (!w.Chart() || !w.Chart()->xs || !w.Chart()->ys) Fail(path, QStringLiteral("the window shows no chart yet"));
-  return *w.Chart();
+  if (!w.chart() || !w.chart()->xs || !w.chart()->ys) Fail(path, QStringLiteral("the window shows no chart yet"));
+  return *w.chart();
 }
 
 void WriteStaged(const QString& path, const QByteArray& bytes) {
@@ -92,11 +92,11 @@ void SaveChartImage(const ChartWindow& window, const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix == QLatin1String("png")) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !window.Image().save(&f, "PNG") || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || !window.image().save(&f, "PNG") || !f.commit()) {
       Fail(path, QStringLiteral("cannot be written"));
     }
   } else if (suffix == QLatin1String("svg")) {
-    SvgSurface svg(window.size(), window.font(), ChartWindow::Background(), Qt::black);
+    SvgSurface svg(window.size(), window.font(), ChartWindow::background(), Qt::black);
     DrawChart(svg, chart);
     WriteStaged(path, svg.Document().toUtf8());
   } else {
@@ -110,10 +110,10 @@ void SaveChartData(const ChartWindow& window, const QString& path) {
 }
 
 void CopyChart(const ChartWindow& window) {
-  if (!window.Chart()) return;
+  if (!window.chart()) return;
   auto* data = new QMimeData;
-  data->setImageData(window.Image());
-  data->setText(ChartDataText(*window.Chart()));
+  data->setImageData(window.image());
+  data->setText(ChartDataText(*window.chart()));
   QApplication::clipboard()->setMimeData(data);
 }
 

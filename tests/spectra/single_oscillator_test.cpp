@@ -31,7 +31,7 @@ std::string Record(int n, double dt, double amplitude, bool constant) {
   return s;
 }
 
-Study StudyOf(const test::TempDir& dir, OscillatorKind kind, const std::string& grid) {
+Study StudyOf(const osctest::TempDir& dir, OscillatorKind kind, const std::string& grid) {
   Study s;
   s.workDir = dir.path();
   s.kind = kind;
@@ -47,7 +47,7 @@ Study StudyOf(const test::TempDir& dir, OscillatorKind kind, const std::string& 
 // Undamped, a constant ground acceleration a from rest:
 //   u(t) = -(a / w^2) (1 - cos w t),  total acceleration u'' + a = -w^2 u.
 TEST(SingleOscillator, ElasticHistoryIsTheClosedFormStepResponse) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", Record(400, 0.01, 2.0, true));
   Study s = StudyOf(dir, OscillatorKind::Elastic, "0.37,1.3");
   s.dampingsPct = {0};
@@ -68,7 +68,7 @@ TEST(SingleOscillator, ElasticHistoryIsTheClosedFormStepResponse) {
 
 // The peaks of a picked oscillator are the numbers of its row.
 TEST(SingleOscillator, PeaksAreTheStudyRows) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", Record(200, 0.02, 4.0, false));
   for (const auto kind : {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
     SCOPED_TRACE(OscillatorKindName(kind));
@@ -87,7 +87,7 @@ TEST(SingleOscillator, PeaksAreTheStudyRows) {
 }
 
 TEST(SingleOscillator, ConstantDuctilityPickRunsTheScaledStrength) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", Record(250, 0.02, 6.0, false));
   Study s = StudyOf(dir, OscillatorKind::Nonlinear, "0.4,0.8");
   s.ductilityTargets = {2, 4};
@@ -106,7 +106,7 @@ TEST(SingleOscillator, ConstantDuctilityPickRunsTheScaledStrength) {
 }
 
 TEST(SingleOscillator, RefusesWhatTheStudyDoesNotHold) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("rec.txt", Record(50, 0.02, 1.0, false));
   const Study s = StudyOf(dir, OscillatorKind::Elastic, "0.5");
   struct Case {

@@ -230,7 +230,7 @@ namespace {
 // A PEER AT2 file is read as such (accelerations in g), in a study as in
 // every other reader: the same spectrum as the pairs file of the same motion.
 TEST(SpectraStudy, At2RecordsAreReadInG) {
-  test::TempDir dir;
+  osctest::TempDir dir;
   dir.Write("r.AT2",
             "PEER NGA STRONG MOTION DATABASE RECORD\n"
             "Test Valley, 01/02/2003, Station A, 090\n"

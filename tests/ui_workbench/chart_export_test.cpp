@@ -83,8 +83,8 @@ TEST(ChartExport, ImagesArePngOfTheWindowAndWellFormedSvg) {
 
   const QImage image(png);
   ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.size(), w.Image().size());
-  EXPECT_EQ(image.pixelColor(2, 2), ChartWindow::Background());
+  EXPECT_EQ(image.size(), w.image().size());
+  EXPECT_EQ(image.pixelColor(2, 2), ChartWindow::background());
 
   QFile f(svg);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -126,11 +126,11 @@ TEST(ChartExport, ChartsOfARunCarryItsNotes) {
   main.DoAna_Click();
   ASSERT_TRUE(messenger.failures.isEmpty()) << messenger.failures.join(QLatin1Char('\n')).toStdString();
   main.DisRes_Click();
-  auto* form2 = static_cast<ChartWindow*>(main.resultPlots().Window(QStringLiteral("Form2")));
+  auto* form2 = static_cast<ChartWindow*>(main.resultPlots().window(QStringLiteral("Form2")));
   ASSERT_NE(form2, nullptr);
   EXPECT_NE(form2->Notes().find("record: short.txt (user-supplied)"), std::string::npos) << form2->Notes();
   EXPECT_NE(form2->Notes().find("analysis: NONLINEAR time history"), std::string::npos);
-  const std::string csv = ChartDataCsv(*form2->Chart(), form2->Notes());
+  const std::string csv = ChartDataCsv(*form2->chart(), form2->Notes());
   EXPECT_NE(csv.find("\nTime (s),Displ.(mm)\n"), std::string::npos);
 }
 
