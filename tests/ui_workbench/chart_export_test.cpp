@@ -52,6 +52,26 @@ TEST(ChartExport, CsvHasTheRunsCommentsAHeaderWithUnitsAndThePoints) {
             QStringLiteral("Period (s)\tSpec Disp.(mm)\n0.5\t3.25\n1\t12\n2\t28.5\n"));
 }
 
+// A chart of several curves (the energies) gives a column per curve, named
+// by its legend label and the y caption's unit.
+TEST(ChartExport, EveryCurveOfAChartIsAColumn) {
+  ChartSpec c;
+  c.caption = "Energy - Time History";
+  c.xCaption = "Time (s)";
+  c.yCaption = "Energy (kJ)";
+  c.xs = std::make_shared<const std::vector<double>>(std::vector<double>{0.01, 0.02});
+  c.ys = std::make_shared<const std::vector<double>>(std::vector<double>{1, 2});
+  c.moreCurves.push_back({std::make_shared<const std::vector<double>>(std::vector<double>{0.5, 0.25}), 1});
+  c.moreCurves.push_back({std::make_shared<const std::vector<double>>(std::vector<double>{0.125, 1.5}), 2});
+  c.legend = {"Input", "Kinetic", "Damping"};
+  EXPECT_EQ(ChartDataCsv(c, ""),
+            "# chart: Energy - Time History\n"
+            "Time (s),Input (kJ),Kinetic (kJ),Damping (kJ)\n0.01,1,0.5,0.125\n0.02,2,0.25,1.5\n");
+  EXPECT_EQ(ChartDataText(c),
+            QStringLiteral("Time (s)\tInput (kJ)\tKinetic (kJ)\tDamping (kJ)\n"
+                           "0.01\t1\t0.5\t0.125\n0.02\t2\t0.25\t1.5\n"));
+}
+
 TEST(ChartExport, RunNotesNameTheRecordTheAnalysisAndEveryBox) {
   RunOptions o;
   o.type = AnalysisType::Linear;
