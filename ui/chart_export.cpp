@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QSaveFile>
 #include <sstream>
+#include <vector>
 
 #include "model/error.h"
 #include "model/number_text.h"
@@ -21,8 +22,8 @@ namespace {
 }
 
 const ChartSpec& ChartOf(const ChartWindow& w, const QString& path) {
-  if (!w.Chart() || !w.Chart()->xs || !w.Chart()->ys) Fail(path, QStringLiteral("the window shows no chart yet"));
-  return *w.Chart();
+  if (!w.chart() || !w.chart()->xs || !w.chart()->ys) Fail(path, QStringLiteral("the window shows no chart yet"));
+  return *w.chart();
 }
 
 void WriteStaged(const QString& path, const QByteArray& bytes) {
@@ -63,28 +64,70 @@ QString ChartColumnX(const ChartSpec& chart) {
 
 QString ChartColumnY(const ChartSpec& chart) { return QString::fromStdString(chart.yCaption).trimmed(); }
 
+namespace {
+
+// The chart's y columns: one per curve; a chart with a legend names each
+// curve's column by its label and the y caption's unit ("Input (kJ)").
+std::vector<QString> ChartColumnsY(const ChartSpec& chart) {
+  const QString y = ChartColumnY(chart);
+  if (chart.legend.empty()) return {y};
+  const qsizetype open = y.lastIndexOf(QLatin1Char('('));
+  const QString unit = open >= 0 ? QLatin1Char(' ') + y.mid(open) : QString();
+  std::vector<QString> columns;
+  for (const std::string& label : chart.legend) columns.push_back(QString::fromStdString(label) + unit);
+  return columns;
+}
+
+std::vector<const std::vector<double>*> ChartSeriesY(const ChartSpec& chart) {
+  std::vector<const std::vector<double>*> ys;
+  if (chart.ys) ys.push_back(chart.ys.get());
+  for (const auto& c : chart.moreCurves) {
+    if (c.ys) ys.push_back(c.ys.get());
+  }
+  return ys;
+}
+
+// The numbers as rows: x, then every curve's y, separated by `sep`.
+std::string ChartRows(const ChartSpec& chart, char sep) {
+  std::string out = ChartColumnX(chart).toStdString();
+  const auto columns = ChartColumnsY(chart);
+  const auto ys = ChartSeriesY(chart);
+  for (size_t k = 0; k < ys.size(); ++k) {
+    out += sep;
+    out += (k < columns.size() ? columns[k] : ChartColumnY(chart)).toStdString();
+  }
+  out += '\n';
+  if (!chart.xs) return out;
+  for (size_t i = 0; i < chart.xs->size(); ++i) {
+    std::string row = FormatNumber((*chart.xs)[i]);
+    bool complete = true;
+    for (const auto* y : ys) {
+      if (i >= y->size()) {
+        complete = false;
+        break;
+      }
+      row += sep;
+      row += FormatNumber((*y)[i]);
+    }
+    if (!complete) break;
+    out += row + '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string ChartDataCsv(const ChartSpec& chart, const std::string& notes) {
   std::ostringstream out;
   std::istringstream lines(notes);
   for (std::string line; std::getline(lines, line);) out << "# " << line << "\n";
   out << "# chart: " << chart.caption << "\n";
-  out << ChartColumnX(chart).toStdString() << "," << ChartColumnY(chart).toStdString() << "\n";
-  if (chart.xs && chart.ys) {
-    for (size_t i = 0; i < chart.xs->size() && i < chart.ys->size(); ++i)
-      out << FormatNumber((*chart.xs)[i]) << "," << FormatNumber((*chart.ys)[i]) << "\n";
-  }
+  out << ChartRows(chart, ',');
   return out.str();
 }
 
 QString ChartDataText(const ChartSpec& chart) {
-  QString t = ChartColumnX(chart) + QLatin1Char('\t') + ChartColumnY(chart) + QLatin1Char('\n');
-  if (chart.xs && chart.ys) {
-    for (size_t i = 0; i < chart.xs->size() && i < chart.ys->size(); ++i) {
-      t += QString::fromStdString(FormatNumber((*chart.xs)[i])) + QLatin1Char('\t') +
-           QString::fromStdString(FormatNumber((*chart.ys)[i])) + QLatin1Char('\n');
-    }
-  }
-  return t;
+  return QString::fromStdString(ChartRows(chart, '\t'));
 }
 
 void SaveChartImage(const ChartWindow& window, const QString& path) {
@@ -92,11 +135,11 @@ void SaveChartImage(const ChartWindow& window, const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix == QLatin1String("png")) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !window.Image().save(&f, "PNG") || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || !window.image().save(&f, "PNG") || !f.commit()) {
       Fail(path, QStringLiteral("cannot be written"));
     }
   } else if (suffix == QLatin1String("svg")) {
-    SvgSurface svg(window.size(), window.font(), ChartWindow::Background(), Qt::black);
+    SvgSurface svg(window.size(), window.font(), ChartWindow::background(), Qt::black);
     DrawChart(svg, chart);
     WriteStaged(path, svg.Document().toUtf8());
   } else {
@@ -110,10 +153,10 @@ void SaveChartData(const ChartWindow& window, const QString& path) {
 }
 
 void CopyChart(const ChartWindow& window) {
-  if (!window.Chart()) return;
+  if (!window.chart()) return;
   auto* data = new QMimeData;
-  data->setImageData(window.Image());
-  data->setText(ChartDataText(*window.Chart()));
+  data->setImageData(window.image());
+  data->setText(ChartDataText(*window.chart()));
   QApplication::clipboard()->setMimeData(data);
 }
 

@@ -188,7 +188,7 @@ void MainWindow::DoAna_Click() {
   }
 
   qApp->removeEventFilter(this);
-  if (result || controller.Started()) plots_->SetNotes(RunNotes(options, boxes));
+  if (result || controller.hasStarted()) plots_->SetNotes(RunNotes(options, boxes));
   run_ = nullptr;
   progress_->hide();
   running_ = false;

@@ -19,12 +19,12 @@ SvgSurface::SvgSurface(QSize size, const QFont& font, QColor background, QColor 
     : size_(size), font_(font), metrics_(font), background_(background), foreground_(foreground) {}
 
 void SvgSurface::ScaleChanged() {
-  xFactor_ = ScaleWidth() != 0 ? size_.width() / ScaleWidth() : 0;
-  yFactor_ = ScaleHeight() != 0 ? size_.height() / ScaleHeight() : 0;
+  xFactor_ = scaleWidth() != 0 ? size_.width() / scaleWidth() : 0;
+  yFactor_ = scaleHeight() != 0 ? size_.height() / scaleHeight() : 0;
 }
 
 QPointF SvgSurface::ToDevice(double x, double y) const {
-  return QPointF((x - ScaleLeft()) * xFactor_, (y - ScaleTop()) * yFactor_);
+  return QPointF((x - scaleLeft()) * xFactor_, (y - scaleTop()) * yFactor_);
 }
 
 double SvgSurface::TextWidth(const QString& s) const {

@@ -89,7 +89,7 @@ osc::GroundSegment Segment(double t0, double a0, double t1, double a1) {
   return {t0, a0, (a1 - a0) / (t1 - t0)};
 }
 
-TEST(Derivs, WorkedEvaluationWithBothVelocitySigns) {
+TEST(Derivs, HandEvaluationWithBothVelocitySigns) {
   const osc::OscillatorModel m = osc::OscillatorModel::From(WorkedParams());
   const osc::GroundSegment g = Segment(0.0, 0.5, 0.02, 0.9);
   State Y{1.2, 0.8, 0.7, 2.0}, D{};

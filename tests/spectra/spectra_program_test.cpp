@@ -1,43 +1,24 @@
 // oscilab-spectra end to end: its files, its exit codes and its refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "program_run.h"
 
 namespace osc {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Outcome;
+using test::Slurp;
 
 Outcome RunSpectra(const osctest::TempDir& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir.path().string() + "' && '" OSCILAB_SPECTRA_EXE "' " + args +
-                          " >prog.out 2>prog.err";
-  const int raw = std::system(cmd.c_str());
-  Outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = Slurp(dir.path() / "prog.out");
-  o.err = Slurp(dir.path() / "prog.err");
-  return o;
+  return test::RunIn(dir, "'" OSCILAB_SPECTRA_EXE "' " + args);
 }
 
 constexpr const char* kRecord =
@@ -96,9 +77,7 @@ TEST(SpectraProgram, BadInputIsRefusedWithoutAnOutputFile) {
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_NE(o.err.find(c.needle), std::string::npos) << o.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "spectra.csv"));
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-      EXPECT_EQ(e.path().filename().string().find("staging"), std::string::npos) << e.path();
-    }
+    EXPECT_TRUE(test::NoStagingFiles(dir));
   }
 }
 

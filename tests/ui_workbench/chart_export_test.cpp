@@ -52,6 +52,26 @@ TEST(ChartExport, CsvHasTheRunsCommentsAHeaderWithUnitsAndThePoints) {
             QStringLiteral("Period (s)\tSpec Disp.(mm)\n0.5\t3.25\n1\t12\n2\t28.5\n"));
 }
 
+// A chart of several curves (the energies) gives a column per curve, named
+// by its legend label and the y caption's unit.
+TEST(ChartExport, EveryCurveOfAChartIsAColumn) {
+  ChartSpec c;
+  c.caption = "Energy - Time History";
+  c.xCaption = "Time (s)";
+  c.yCaption = "Energy (kJ)";
+  c.xs = std::make_shared<const std::vector<double>>(std::vector<double>{0.01, 0.02});
+  c.ys = std::make_shared<const std::vector<double>>(std::vector<double>{1, 2});
+  c.moreCurves.push_back({std::make_shared<const std::vector<double>>(std::vector<double>{0.5, 0.25}), 1});
+  c.moreCurves.push_back({std::make_shared<const std::vector<double>>(std::vector<double>{0.125, 1.5}), 2});
+  c.legend = {"Input", "Kinetic", "Damping"};
+  EXPECT_EQ(ChartDataCsv(c, ""),
+            "# chart: Energy - Time History\n"
+            "Time (s),Input (kJ),Kinetic (kJ),Damping (kJ)\n0.01,1,0.5,0.125\n0.02,2,0.25,1.5\n");
+  EXPECT_EQ(ChartDataText(c),
+            QStringLiteral("Time (s)\tInput (kJ)\tKinetic (kJ)\tDamping (kJ)\n"
+                           "0.01\t1\t0.5\t0.125\n0.02\t2\t0.25\t1.5\n"));
+}
+
 TEST(ChartExport, RunNotesNameTheRecordTheAnalysisAndEveryBox) {
   RunOptions o;
   o.type = AnalysisType::Linear;
@@ -83,8 +103,8 @@ TEST(ChartExport, ImagesArePngOfTheWindowAndWellFormedSvg) {
 
   const QImage image(png);
   ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.size(), w.Image().size());
-  EXPECT_EQ(image.pixelColor(2, 2), ChartWindow::Background());
+  EXPECT_EQ(image.size(), w.image().size());
+  EXPECT_EQ(image.pixelColor(2, 2), ChartWindow::background());
 
   QFile f(svg);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -126,11 +146,11 @@ TEST(ChartExport, ChartsOfARunCarryItsNotes) {
   main.DoAna_Click();
   ASSERT_TRUE(messenger.failures.isEmpty()) << messenger.failures.join(QLatin1Char('\n')).toStdString();
   main.DisRes_Click();
-  auto* form2 = static_cast<ChartWindow*>(main.resultPlots().Window(QStringLiteral("Form2")));
+  auto* form2 = static_cast<ChartWindow*>(main.resultPlots().window(QStringLiteral("Form2")));
   ASSERT_NE(form2, nullptr);
   EXPECT_NE(form2->Notes().find("record: short.txt (user-supplied)"), std::string::npos) << form2->Notes();
   EXPECT_NE(form2->Notes().find("analysis: NONLINEAR time history"), std::string::npos);
-  const std::string csv = ChartDataCsv(*form2->Chart(), form2->Notes());
+  const std::string csv = ChartDataCsv(*form2->chart(), form2->Notes());
   EXPECT_NE(csv.find("\nTime (s),Displ.(mm)\n"), std::string::npos);
 }
 
