@@ -166,7 +166,9 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
       }
     }
   }
-  if (!Widths().empty()) EXPECT_GT(rows, 0);
+  if (!Widths().empty()) {
+    EXPECT_GT(rows, 0);
+  }
   EXPECT_GT(upward, 0) << "some target must be found above the elastic strength";
   EXPECT_GT(failed, 0) << "some search must meet a failing run";
 }
