@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "data/line_format.h"
+#include "engine/energy_balance.h"
 #include "engine/modes.h"
 #include "engine/oscillator.h"
 #include "engine/period_run.h"
@@ -32,16 +33,41 @@ void Peaks(OscillatorHistory& h) {
   for (double a : h.accG) h.peakAccG = std::max(h.peakAccG, std::fabs(a));
 }
 
+// int_0^h f dt from f and f' at both ends; the error is h^5 f^(4) / 720.
+double TrapezoidWithEndSlopes(double h, double f0, double f1, double d0, double d1) {
+  return 0.5 * h * (f0 + f1) + (h * h / 12.0) * (d0 - d1);
+}
+
+// The balance error of the histories' energies, as EnergyBalance measures it.
+double BalanceError(const OscillatorHistory& h) {
+  EnergyBalance balance;
+  for (std::size_t i = 0; i < h.inputKj.size(); ++i) {
+    IntervalLine line;
+    line.inputKj = h.inputKj[i];
+    line.kineticKj = h.kineticKj[i];
+    line.dampingKj = h.dampingKj[i];
+    line.springKj = h.springKj[i];
+    balance.Add(line);
+  }
+  return balance.Error();
+}
+
 // The recursion of ElasticResponse, with the state kept at every point.
 void ElasticHistory(const RawRecord& rec, double T, double zeta, OscillatorHistory& h) {
   const double omega = 2.0 * std::numbers::pi / T;
   const double w2 = omega * omega, twoZetaW = 2.0 * zeta * omega;
   double u = 0, v = 0;
+  // Per unit mass (kJ per tonne): E_I = -int(ag v dt), E_D = int(2 zeta w v^2 dt).
+  double input = 0, damping = 0;
   const auto keep = [&](double t) {
     h.timeS.push_back(t);
     h.dispMm.push_back(u * 1000.0);
     h.accG.push_back((-twoZetaW * v - w2 * u) / kGravity);
     h.force.push_back(w2 * u / kGravity);
+    h.inputKj.push_back(input);
+    h.kineticKj.push_back(0.5 * (v * v));
+    h.dampingKj.push_back(damping);
+    h.springKj.push_back(0.5 * (w2 * (u * u)));
   };
   keep(rec.time.front());
   double lastLength = -1;
@@ -60,11 +86,21 @@ void ElasticHistory(const RawRecord& rec, double T, double zeta, OscillatorHisto
       lastLength = length;
     }
     const double a0 = rec.acc[i], a1 = rec.acc[i + 1];
+    const double slope = (a1 - a0) / length, hs = length / n;
     double aStart = a0;
     for (long k = 1; k <= n; ++k) {
       const double aEnd = k == n ? a1 : a0 + (a1 - a0) * (static_cast<double>(k) / n);
       const double un = c.a11 * u + (c.a12 * v + (c.b11 * aStart + c.b12 * aEnd));
       const double vn = c.a22 * v + (c.a21 * u + (c.b21 * aStart + c.b22 * aEnd));
+      // The energy integrands f = ag v and v^2 over the step by the corrected
+      // trapezoid h/2 (f0 + f1) + h^2/12 (f0' - f1'), exact for cubics: the
+      // relative acceleration r = -ag - 2 zeta w v - w^2 u gives f' exactly,
+      // (ag v)' = slope v + ag r and (v^2)' = 2 v r.
+      const double r0 = -aStart - twoZetaW * v - w2 * u;
+      const double r1 = -aEnd - twoZetaW * vn - w2 * un;
+      input -= TrapezoidWithEndSlopes(hs, aStart * v, aEnd * vn, slope * v + aStart * r0,
+                                      slope * vn + aEnd * r1);
+      damping += twoZetaW * TrapezoidWithEndSlopes(hs, v * v, vn * vn, 2.0 * v * r0, 2.0 * vn * r1);
       u = un;
       v = vn;
       aStart = aEnd;
@@ -84,9 +120,12 @@ void InelasticHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec
   h.dispMm.push_back(0);
   h.accG.push_back(0);
   h.force.push_back(0);
+  for (auto* e : {&h.inputKj, &h.kineticKj, &h.dampingKj, &h.springKj}) e->push_back(0);
   for (std::size_t i = 2; i <= N; ++i) {
+    // The energies ride beside the motion without feeding back into it, so the
+    // motion is the same as the study's rows to the last digit.
     const IntervalLine line =
-        osc.RkInterval(rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
+        osc.RkInterval<true>(rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
     if (!std::isfinite(line.dispMm) || !std::isfinite(line.accG) || !std::isfinite(line.forceKn)) {
       throw Error(Error::Kind::Arithmetic, "overflow at t = " + FormatNumber(line.time) +
                                                " s: the response is beyond the range of a double");
@@ -95,6 +134,10 @@ void InelasticHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec
     h.dispMm.push_back(line.dispMm);
     h.accG.push_back(line.accG);
     h.force.push_back(line.forceKn);
+    h.inputKj.push_back(line.inputKj);
+    h.kineticKj.push_back(line.kineticKj);
+    h.dampingKj.push_back(line.dampingKj);
+    h.springKj.push_back(line.springKj);
   }
 }
 
@@ -120,6 +163,7 @@ OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& 
     if (raw.time.size() < 2) throw Error(Error::Kind::Input, r.given + ": fewer than two points");
     ElasticResponse(raw, 1.0, T, dampingPct / 100, PeakMode::Samples);  // its checks
     h.forceCaption = "Force / weight (-)";
+    h.energyCaption = "Energy / mass (kJ/t)";
     ElasticHistory(raw, T, dampingPct / 100, h);
   } else {
     const bool nl = study.kind == OscillatorKind::Nonlinear;
@@ -132,9 +176,11 @@ OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& 
       p = PeriodParams(c.base, T);
     }
     h.forceCaption = "Force (kN)";
+    h.energyCaption = "Energy (kJ)";
     InelasticHistory(p, nl, NormaliseRecord(raw, p.PeakDisp), stop, h);
   }
   Peaks(h);
+  h.balanceError = BalanceError(h);
   return h;
 }
 

@@ -30,6 +30,15 @@ struct OscillatorHistory {
   // w^2 u / g.
   std::vector<double> force;
   std::string forceCaption;  // "Force (kN)" or "Force / weight (-)"
+  // Energies at the same points as timeS: relative input, kinetic, damping
+  // and spring. kJ for the program's oscillator; the elastic oscillator has
+  // no mass of its own, so its energies are per unit mass, in kJ per tonne
+  // (numerically J/kg: E_K = v^2 / 2 with v in m/s).
+  std::vector<double> inputKj, kineticKj, dampingKj, springKj;
+  std::string energyCaption;  // "Energy (kJ)" or "Energy / mass (kJ/t)"
+  // The largest |E_I - (E_K + E_D + E_S)| over the largest E_I (a fraction),
+  // as EnergyBalance measures it; 0 when the record put no energy in.
+  double balanceError = 0;
   std::string title;         // record, damping, period (and eta)
   double peakDispMm = 0;     // max |dispMm|
   double peakAccG = 0;       // max |accG|
@@ -37,7 +46,7 @@ struct OscillatorHistory {
 
 // Runs one oscillator of `study` over its whole record. Elastic: the exact
 // recursion of ElasticResponse (the same steps), sampled at the record's
-// points. Linear/nonlinear: the oscillator of the study's own rows, so the
+// points; its energies are integrated over the same steps. Linear/nonlinear: the oscillator of the study's own rows, so the
 // peaks equal the row's SD and SA (PeakMode::Samples for elastic). Throws
 // osc::Error naming a bad index, a bad record or a failing oscillator;
 // "cancelled" when `stop` says so.

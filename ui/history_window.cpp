@@ -1,7 +1,10 @@
 #include "ui/history_window.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
+
+#include "engine/energy_balance.h"
 
 namespace osc::ui {
 
@@ -37,13 +40,41 @@ HistoryWindow::HistoryWindow(const OscillatorHistory& h, QWidget* parent) : QWid
   // Loops double back on themselves: a parametric curve, in time order.
   auto* loop = new QCPCurve(plots_[2]->xAxis, plots_[2]->yAxis);
   loop->setData(t, u, Vec(h.force), true);
-  for (QCustomPlot* p : plots_) {
+  for (int k = 0; k < 3; ++k) {
+    QCustomPlot* p = plots_[k];
     if (p->graphCount() > 0) p->graph(0)->setPen(QPen(QColor(31, 119, 180), 1));
     p->rescaleAxes();
     layout->addWidget(p);
   }
   loop->setPen(QPen(QColor(214, 39, 40), 1));
-  resize(760, 720);
+
+  // The energies: a curve each, told apart by colour and the legend.
+  QCustomPlot* e = plots_[3] =
+      NewPlot(this, QStringLiteral("Time (s)"), QString::fromStdString(h.energyCaption));
+  const struct {
+    const std::vector<double>* values;
+    const char* name;
+    QColor colour;
+  } curves[] = {{&h.inputKj, "Input", QColor(31, 119, 180)},
+                {&h.kineticKj, "Kinetic", QColor(255, 127, 14)},
+                {&h.dampingKj, "Damping", QColor(44, 160, 44)},
+                {&h.springKj, "Spring", QColor(214, 39, 40)}};
+  for (const auto& c : curves) {
+    QCPGraph* g = e->addGraph();
+    g->setData(t, Vec(*c.values), true);
+    g->setName(QString::fromLatin1(c.name));
+    g->setPen(QPen(c.colour, 1));
+  }
+  e->legend->setVisible(true);
+  e->legend->setBrush(QBrush(QColor(255, 255, 255, 190)));
+  e->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+  e->rescaleAxes();
+  balance_ = new QLabel(QString::fromStdString(EnergyBalanceLine(h.balanceError)), this);
+  balance_->setObjectName(QStringLiteral("EnergyBalance"));
+  balance_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  layout->addWidget(balance_);
+  layout->addWidget(e);
+  resize(760, 940);
 }
 
 }  // namespace osc::ui

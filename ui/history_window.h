@@ -1,5 +1,6 @@
 // One oscillator picked on a spectrum: its displacement and acceleration
-// histories and its force-displacement loops, stacked in one window.
+// histories, its force-displacement loops and its energies, stacked in one
+// window, with the energy balance error in a label.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include "spectra/single_oscillator.h"
 
 class QCustomPlot;
+class QLabel;
 
 namespace osc::ui {
 
@@ -16,11 +18,15 @@ class HistoryWindow : public QWidget {
  public:
   explicit HistoryWindow(const OscillatorHistory& h, QWidget* parent = nullptr);
 
-  // Displacement, acceleration, force-displacement.
+  // Displacement, acceleration, force-displacement, energies (input,
+  // kinetic, damping, spring against time, with a legend).
   QCustomPlot* Plot(int k) const { return plots_[k]; }
+  // "Energy balance error = 0.0012 %".
+  QLabel* BalanceLabel() const { return balance_; }
 
  private:
-  QCustomPlot* plots_[3] = {};
+  QCustomPlot* plots_[4] = {};
+  QLabel* balance_ = nullptr;
 };
 
 }  // namespace osc::ui

@@ -3,6 +3,7 @@
 // every kind against the study's own rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -62,6 +63,79 @@ TEST(SingleOscillator, ElasticHistoryIsTheClosedFormStepResponse) {
       EXPECT_NEAR(h.dispMm[i], u * 1000, 1e-9 * (2000 / (w * w))) << t;
       EXPECT_NEAR(h.accG[i], -w * w * u / 9.81, 1e-9 * 2.0 / 9.81) << t;
       EXPECT_NEAR(h.force[i], w * w * u / 9.81, 1e-9 * 2.0 / 9.81) << t;
+    }
+  }
+}
+
+// The same undamped step response: the ground does work -a u(t), all of it
+// stored as E_K + E_S since nothing dissipates,
+//   E_I = (a^2 / w^2)(1 - cos w t),  E_K = (a^2 / w^2) sin^2(w t) / 2,
+// per unit mass (kJ per tonne = J/kg).
+TEST(SingleOscillator, ElasticEnergiesOfTheStepResponse) {
+  osctest::TempDir dir;
+  dir.Write("rec.txt", Record(400, 0.01, 2.0, true));
+  Study s = StudyOf(dir, OscillatorKind::Elastic, "0.37,1.3");
+  s.dampingsPct = {0};
+  s.records = {{"rec.txt", false, 1.0}};
+  for (std::size_t p = 0; p < s.periods.size(); ++p) {
+    const OscillatorHistory h = RunSingleOscillator(s, {0, 0, p, 0});
+    const double w = 2 * std::numbers::pi / s.periods[p];
+    const double scale = 4.0 / (w * w);  // a^2 / w^2, the largest E_K
+    // E_I is integrated by a rule whose error per step of h = 0.01 s (one
+    // step per point at these periods) is h^5 |d4(ag v)/dt4| / 720 <=
+    // h^5 a^2 w^3 / 720: relative to a^2 / w^2 at most (w t)(w h)^4 / 720.
+    const double wh = w * 0.01, bound = (w * 4.0) * (wh * wh * wh * wh) / 720;
+    ASSERT_EQ(h.inputKj.size(), h.timeS.size());
+    for (std::size_t i = 0; i < h.timeS.size(); i += 5) {
+      const double t = h.timeS[i], sn = std::sin(w * t);
+      EXPECT_NEAR(h.inputKj[i], scale * (1 - std::cos(w * t)), bound * scale) << t;
+      EXPECT_NEAR(h.kineticKj[i], 0.5 * scale * sn * sn, 1e-9 * scale) << t;
+      EXPECT_EQ(h.dampingKj[i], 0.0) << t;
+    }
+    EXPECT_LT(h.balanceError, bound);
+  }
+}
+
+// E_I = E_K + E_D + E_S at every point, within 0.5 % of the largest E_I,
+// for a varying record, with damping and yielding; the elastic spring holds
+// E_S = k u^2 / 2 at every point (per unit mass, k u = force/weight * g).
+TEST(SingleOscillator, EnergiesBalanceAtEveryPoint) {
+  osctest::TempDir dir;
+  dir.Write("rec.txt", Record(300, 0.02, 5.0, false));
+  for (const auto kind : {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
+    Study s = StudyOf(dir, kind, "0.15,0.6,2.5");
+    s.params.YieldDisp = 0.01;
+    for (std::size_t d = 0; d < s.dampingsPct.size(); ++d) {
+      for (std::size_t p = 0; p < s.periods.size(); ++p) {
+        SCOPED_TRACE(std::string(OscillatorKindName(kind)) + " damping " + std::to_string(d) + " period " +
+                     std::to_string(p));
+        const OscillatorHistory h = RunSingleOscillator(s, {0, d, p, 0});
+        const std::size_t n = h.timeS.size();
+        ASSERT_EQ(h.inputKj.size(), n);
+        ASSERT_EQ(h.kineticKj.size(), n);
+        ASSERT_EQ(h.dampingKj.size(), n);
+        ASSERT_EQ(h.springKj.size(), n);
+        EXPECT_EQ(h.inputKj[0], 0.0);
+        double maxInput = 0, maxResidual = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          maxInput = std::max(maxInput, h.inputKj[i]);
+          const double stored = h.kineticKj[i] + h.dampingKj[i] + h.springKj[i];
+          maxResidual = std::max(maxResidual, std::fabs(h.inputKj[i] - stored));
+          EXPECT_GE(h.kineticKj[i], 0.0);
+          if (i > 0) {
+            EXPECT_GE(h.dampingKj[i], h.dampingKj[i - 1]);  // dissipation only grows
+          }
+          if (kind == OscillatorKind::Elastic) {
+            const double ku = h.force[i] * 9.81, u = h.dispMm[i] / 1000;
+            EXPECT_NEAR(h.springKj[i], 0.5 * ku * u, 1e-12 * (1 + h.springKj[i]));
+          }
+        }
+        ASSERT_GT(maxInput, 0.0);
+        EXPECT_GT(h.dampingKj.back(), 0.0);
+        EXPECT_LT(maxResidual, 0.005 * maxInput);
+        EXPECT_NEAR(h.balanceError, maxResidual / maxInput, 1e-12);
+        EXPECT_FALSE(h.energyCaption.empty());
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
@@ -357,7 +358,20 @@ TEST_F(WorkbenchTest, APointOpensItsOscillatorsHistories) {
   HistoryWindow* h = w->OpenOscillator(0, 0.9);
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(h->windowTitle().contains(QStringLiteral("eta")));
-  for (int k = 0; k < 3; ++k) EXPECT_GT(h->Plot(k)->plottableCount(), 0);
+  for (int k = 0; k < 4; ++k) EXPECT_GT(h->Plot(k)->plottableCount(), 0);
+  // The energies: four named curves over the history's times, and the
+  // balance error beside them.
+  QCustomPlot* energy = h->Plot(3);
+  ASSERT_EQ(energy->graphCount(), 4);
+  EXPECT_TRUE(energy->legend->visible());
+  const char* names[] = {"Input", "Kinetic", "Damping", "Spring"};
+  for (int g = 0; g < 4; ++g) {
+    EXPECT_EQ(energy->graph(g)->name(), QString::fromLatin1(names[g]));
+    EXPECT_EQ(energy->graph(g)->dataCount(), h->Plot(0)->graph(0)->dataCount());
+  }
+  EXPECT_EQ(energy->yAxis->label(), QStringLiteral("Energy (kJ)"));
+  EXPECT_TRUE(h->BalanceLabel()->text().startsWith(QStringLiteral("Energy balance error = ")))
+      << h->BalanceLabel()->text().toStdString();
   // The displacement history peaks at the row's peak displacement.
   double peak = 0;
   for (auto it = h->Plot(0)->graph(0)->data()->begin(); it != h->Plot(0)->graph(0)->data()->end(); ++it)
