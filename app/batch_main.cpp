@@ -5,21 +5,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <exception>
-#include <new>
+#include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/batch_options.h"
 #include "app/param_listing.h"
+#include "data/input_file.h"
 #include "data/install_paths.h"
+#include "data/safe_file.h"
 #include "engine/analysis.h"
 #include "engine/energy_balance.h"
-#include "data/input_file.h"
-#include "data/safe_file.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ class StderrProgress : public osc::RunObserver {
     }
     last_ = now;
     if (recordTime) {
-      std::fprintf(stderr, "\rProgress: %5.1f%% (t = %.6g s of %.6g s)   ",
-                   fraction * 100.0, recordTime[0], recordTime[1]);
+      std::fprintf(stderr, "\rProgress: %5.1f%% (t = %.6g s of %.6g s)   ", fraction * 100.0,
+                   recordTime[0], recordTime[1]);
     } else {
       std::fprintf(stderr, "\rProgress: %3d%%%*s", static_cast<int>(fraction * 100.0), 30, "");
     }
@@ -167,8 +167,9 @@ int main(int argc, char** argv) {
       std::printf("%10s %16s %14s\n", "Period (s)", "Spec Disp.(mm)", "Spec Acc.(g)");
       for (const auto& line : r.spectrum)
         std::printf("%10.2f %16.4f %14.6f\n", line.period, line.dispMm, line.accG);
-      std::printf("Result files: dispspec.dat, accspec.dat; dyndisp.dat, dynacc.dat, "
-                  "dynloops.dat hold the last period\n");
+      std::printf(
+          "Result files: dispspec.dat, accspec.dat; dyndisp.dat, dynacc.dat, "
+          "dynloops.dat hold the last period\n");
     }
     std::printf("Analysis completed\n");
     // A summary that could not be written is a failure too.

@@ -14,7 +14,8 @@ const char* const kBatchUsage =
     "exactly as \"Perform Dynamic Analysis\" in the desktop program does, and writes\n"
     "the result files into the current directory:\n"
     "  dyndisp.dat, dynacc.dat, dynloops.dat   time history (of the last period of a sweep)\n"
-    "  dynenergy.dat                           energies of a time history (not written by a sweep)\n"
+    "  dynenergy.dat                           energies of a time history (not written by a "
+    "sweep)\n"
     "  dispspec.dat, accspec.dat               response spectra (sweeps only)\n"
     "\n"
     "Options:\n"
@@ -107,9 +108,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   }
   if (!o.record.userSupplied) {
     const auto& names = kCatalogue;
-    if (std::find_if(names.begin(), names.end(), [&](const char* n) {
-          return o.record.catalogueName == n;
-        }) == names.end()) {
+    if (std::find_if(names.begin(), names.end(),
+                     [&](const char* n) { return o.record.catalogueName == n; }) == names.end()) {
       Bad("--record: \"" + o.record.catalogueName +
           "\" is not a catalogue record (use --record-file for a file of your own)");
     }

@@ -219,8 +219,8 @@ class Master {
   std::vector<std::size_t> order_;
   std::size_t next_ = 0;
   osc::TaskPool pool_;
-  int openWorkers_;          // workers not yet told that the work is over
-  std::size_t remote_ = 0;   // tasks out on other ranks
+  int openWorkers_;         // workers not yet told that the work is over
+  std::size_t remote_ = 0;  // tasks out on other ranks
   std::size_t done_ = 0;
   std::size_t failAt_ = kNone;
   osc::TaskOutcome failure_;
@@ -293,8 +293,8 @@ int Main(int argc, char** argv) {
       opts = osc::ParseSpectraOptions(args);
       osc::PrepareStudy(opts);
     } catch (const osc::Error& e) {
-      AbortJob("rank " + std::to_string(rank) + " cannot read the study that rank 0 read: " +
-               e.what());
+      AbortJob("rank " + std::to_string(rank) +
+               " cannot read the study that rank 0 read: " + e.what());
     }
     Work(opts.study);
   } else {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "data/input_file.h"
 #include "data/install_paths.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/period_grid.h"
 #include "spectra/suite_file.h"
-#include "data/input_file.h"
 
 namespace osc {
 
@@ -86,8 +86,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     }
   }
   bool scaleAllowed = false;  // a record option stands just before
-  static const char* const kRunOptions[] = {"--out", "--stats", "--quiet", "-q", "--threads",
-                                            "--shard", "--shard-from-env", "--merge"};
+  static const char* const kRunOptions[] = {"--out",     "--stats", "--quiet",          "-q",
+                                            "--threads", "--shard", "--shard-from-env", "--merge"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& {

@@ -1,10 +1,10 @@
 // Command line of oscilab-spectra.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
-#include <cstddef>
 #include <vector>
 
 #include "spectra/study.h"

@@ -10,9 +10,8 @@ namespace osc {
 int WriteStudyFiles(const SpectraOptions& opts, const Study& study, const StudyResult& result,
                     const char* program) {
   WriteStudyCsv(opts.outFile, study, result);
-  std::printf("Spectra of %zu record(s), %zu damping(s), %zu period(s): %s\n",
-              study.records.size(), study.dampingsPct.size(), study.periods.size(),
-              opts.outFile.c_str());
+  std::printf("Spectra of %zu record(s), %zu damping(s), %zu period(s): %s\n", study.records.size(),
+              study.dampingsPct.size(), study.periods.size(), opts.outFile.c_str());
   if (opts.statsFile) {
     if (study.records.size() > 1) {
       WriteStatsCsv(*opts.statsFile, study, result);

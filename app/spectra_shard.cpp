@@ -21,12 +21,14 @@ namespace {
 long EnvNumber(const char* name, bool required, long fallback) {
   const char* v = std::getenv(name);
   if (!v || !*v) {
-    if (required) Bad(std::string("--shard-from-env: ") + name + " is not set (not in a job array?)");
+    if (required)
+      Bad(std::string("--shard-from-env: ") + name + " is not set (not in a job array?)");
     return fallback;
   }
   char* end = nullptr;
   const long n = std::strtol(v, &end, 10);
-  if (*end || n < 0) Bad(std::string("--shard-from-env: ") + name + "=\"" + v + "\" is not a whole number");
+  if (*end || n < 0)
+    Bad(std::string("--shard-from-env: ") + name + "=\"" + v + "\" is not a whole number");
   return n;
 }
 
@@ -50,7 +52,8 @@ int RunShard(const SpectraOptions& opts, StderrProgress& progress) {
   for (const auto& r : study.records) records.push_back(InspectRecord(r, study));
   const fs::path file = PartPath(opts.outFile, shard);
   const std::string id = StudyId(study, records);
-  const std::string name = "part " + std::to_string(shard.index) + " of " + std::to_string(shard.count);
+  const std::string name =
+      "part " + std::to_string(shard.index) + " of " + std::to_string(shard.count);
   if (fs::exists(file)) {
     try {
       const StudyPart old = ReadPart(file);
@@ -72,8 +75,8 @@ int RunShard(const SpectraOptions& opts, StderrProgress& progress) {
   });
   progress.Finish();
   WritePart(file, study, records, shard, rows);
-  std::printf("The %s (%zu of %zu tasks): %s\n", name.c_str(), tasks.size(),
-              StudyTaskCount(study), file.string().c_str());
+  std::printf("The %s (%zu of %zu tasks): %s\n", name.c_str(), tasks.size(), StudyTaskCount(study),
+              file.string().c_str());
   return 0;
 }
 

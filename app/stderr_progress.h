@@ -14,7 +14,8 @@ class StderrProgress : public RunObserver {
   void OnProgress(double fraction) override {
     if (quiet_) return;
     const auto now = Clock::now();
-    if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(200))
+    if (now - start_ < std::chrono::milliseconds(500) ||
+        now - last_ < std::chrono::milliseconds(200))
       return;
     last_ = now;
     std::fprintf(stderr, "\rProgress: %3d%%", static_cast<int>(fraction * 100.0));

@@ -27,7 +27,8 @@ osc::RawRecord SyntheticRecord(double seconds = 60.0, double dt = 0.02) {
     const double t = i * dt;
     const double env = std::exp(-std::pow((t - 15.0) / 10.0, 2));
     r.time.push_back(t);
-    r.acc.push_back(6.0 * env * (std::sin(2 * M_PI * t / 0.9) + 0.5 * std::sin(2 * M_PI * t / 0.37)));
+    r.acc.push_back(6.0 * env *
+                    (std::sin(2 * M_PI * t / 0.9) + 0.5 * std::sin(2 * M_PI * t / 0.37)));
   }
   return r;
 }
@@ -142,6 +143,11 @@ BENCHMARK(BM_Substep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubstepEnergy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeHistory60s)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepHiRes60s)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SweepHiRes60s)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

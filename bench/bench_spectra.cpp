@@ -25,8 +25,9 @@ osc::RawRecord SyntheticRecord(double seconds = 40.0, double dt = 0.005) {
     const double t = i * dt;
     const double env = std::exp(-std::pow((t - 12.0) / 8.0, 2));
     r.time.push_back(t);
-    r.acc.push_back(6.0 * env * (std::sin(2 * std::numbers::pi * t / 0.9) +
-                                 0.5 * std::sin(2 * std::numbers::pi * t / 0.37)));
+    r.acc.push_back(6.0 * env *
+                    (std::sin(2 * std::numbers::pi * t / 0.9) +
+                     0.5 * std::sin(2 * std::numbers::pi * t / 0.37)));
   }
   return r;
 }

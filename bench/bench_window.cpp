@@ -5,13 +5,13 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/oscilab-bench-window
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/analysis.h"
 #include "model/number_text.h"
@@ -32,14 +32,16 @@ class Silent : public osc::ui::Messenger {
 // A 60 s record at 0.02 s spacing in a temporary folder.
 class Workspace {
  public:
-  Workspace() : dir_(fs::temp_directory_path() / ("oscilab-bench-window-" + std::to_string(getpid()))) {
+  Workspace()
+      : dir_(fs::temp_directory_path() / ("oscilab-bench-window-" + std::to_string(getpid()))) {
     fs::create_directories(dir_);
     std::ofstream out(dir_ / "bench.dat");
     for (int i = 0; i <= 3000; ++i) {
       const double t = i * 0.02;
       const double env = std::exp(-std::pow((t - 15.0) / 10.0, 2));
       out << osc::FormatNumber(t) << ","
-          << osc::FormatNumber(6.0 * env * (std::sin(2 * M_PI * t / 0.9) + 0.5 * std::sin(2 * M_PI * t / 0.37)))
+          << osc::FormatNumber(6.0 * env *
+                               (std::sin(2 * M_PI * t / 0.9) + 0.5 * std::sin(2 * M_PI * t / 0.37)))
           << "\n";
     }
   }

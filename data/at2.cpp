@@ -118,9 +118,9 @@ SampleHeader ReadSampleLine(std::string_view line, const std::string& name) {
       (labels.empty() && ParseNumber(item) ? numbers : labels).push_back(item);
     }
     if (numbers.size() != 2 || labels.size() != 2 ||
-        !((labels[0] == "NPTS" && labels[1] == "DT") || (labels[0] == "DT" && labels[1] == "NPTS"))) {
-      HeaderError(name, 4,
-                  shown + " gives neither \"NPTS= n, DT= s SEC\" nor \"n s NPTS, DT\"");
+        !((labels[0] == "NPTS" && labels[1] == "DT") ||
+          (labels[0] == "DT" && labels[1] == "NPTS"))) {
+      HeaderError(name, 4, shown + " gives neither \"NPTS= n, DT= s SEC\" nor \"n s NPTS, DT\"");
     }
     const bool nptsFirst = labels[0] == "NPTS";
     nptsText = std::string(numbers[nptsFirst ? 0 : 1]);
@@ -179,7 +179,8 @@ RawRecord ParseAt2Text(std::string_view contents, const std::string& name) {
   std::string_view header[kHeaderLines];
   for (int n = 0; n < kHeaderLines; ++n) {
     if (!NextLine(rest, header[n])) {
-      throw Error(Error::Kind::File, name + ": the AT2 header needs four lines; the file ends after " +
+      throw Error(Error::Kind::File, name +
+                                         ": the AT2 header needs four lines; the file ends after " +
                                          std::to_string(n) + (n == 1 ? " line" : " lines"));
     }
   }
@@ -208,22 +209,21 @@ RawRecord ParseAt2Text(std::string_view contents, const std::string& name) {
       const auto g = ParseNumber(item);
       if (!g) {
         throw Error(Error::Kind::File, name + ", line " + std::to_string(lineNo) + ": \"" +
-                                           std::string(item.substr(0, 40)) +
-                                           "\" is not a number");
+                                           std::string(item.substr(0, 40)) + "\" is not a number");
       }
       ++count;
       if (count <= npts) {
         const double t = static_cast<double>(count - 1) * h.dt;
         const double a = *g * kGravity;
         if (!std::isfinite(t) || !std::isfinite(a)) {
-          throw Error(Error::Kind::File,
-                      name + ", line " + std::to_string(lineNo) + " (point " +
-                          std::to_string(count) + "): " +
-                          (std::isfinite(t) ? "the acceleration " + FormatNumber(*g) +
-                                                  " g times 9.81"
-                                            : "the time " + std::to_string(count - 1) +
-                                                  " x DT (" + FormatNumber(h.dt) + " s)") +
-                          " is beyond the range of a double");
+          throw Error(
+              Error::Kind::File,
+              name + ", line " + std::to_string(lineNo) + " (point " + std::to_string(count) +
+                  "): " +
+                  (std::isfinite(t) ? "the acceleration " + FormatNumber(*g) + " g times 9.81"
+                                    : "the time " + std::to_string(count - 1) + " x DT (" +
+                                          FormatNumber(h.dt) + " s)") +
+                  " is beyond the range of a double");
         }
         rec.time.push_back(t);
         rec.acc.push_back(a);

@@ -14,11 +14,11 @@ namespace osc {
 // energies 0); the lines of the file follow from point 1 on. The range covers
 // every energy read from the file and 0.
 struct EnergySeries {
-  std::vector<double> time;      // s
-  std::vector<double> input;     // kJ
-  std::vector<double> kinetic;   // kJ
-  std::vector<double> damping;   // kJ
-  std::vector<double> spring;    // kJ
+  std::vector<double> time;     // s
+  std::vector<double> input;    // kJ
+  std::vector<double> kinetic;  // kJ
+  std::vector<double> damping;  // kJ
+  std::vector<double> spring;   // kJ
   Extremes range;
 };
 

@@ -10,8 +10,8 @@
 namespace osc {
 
 const std::array<const char*, 18> kInputFileBoxes = {
-    "Text1",  "Text2",  "Text3",  "Text5",  "Text4",  "Text14", "Text6",  nullptr, "Text8",
-    "Text7",  "Text9",  "Text15", "Text16", "Text17", "Text18", "Text19", "Text13", "Text12"};
+    "Text1", "Text2", "Text3",  "Text5",  "Text4",  "Text14", "Text6",  nullptr,  "Text8",
+    "Text7", "Text9", "Text15", "Text16", "Text17", "Text18", "Text19", "Text13", "Text12"};
 
 void SaveInputFile(const std::filesystem::path& path, const BoxTexts& boxes) {
   const auto text = [&](const char* box) {
@@ -77,10 +77,10 @@ BoxTexts LoadInputFile(const std::filesystem::path& path) {
     const auto v = item.quoted ? std::nullopt : ParseNumber(item.text);
     if (!v) {
       throw Error(Error::Kind::File,
-                  name + ", line " + std::to_string(item.line) + ", item " +
-                      std::to_string(k + 1) + " (" +
-                      (box ? BoxCaption(box) : std::string("degradation increment")) +
-                      "): \"" + ShownText(item.text, 60) + "\" is not a number; nothing was loaded");
+                  name + ", line " + std::to_string(item.line) + ", item " + std::to_string(k + 1) +
+                      " (" + (box ? BoxCaption(box) : std::string("degradation increment")) +
+                      "): \"" + ShownText(item.text, 60) +
+                      "\" is not a number; nothing was loaded");
     }
     if (box) boxes[box] = FormatNumber(*v);
   }

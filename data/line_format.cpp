@@ -134,7 +134,8 @@ void PairFileWriter::Close() {
   file_ = nullptr;
   buffer_.reset();
   if (!ok || !closed) {
-    throw Error(Error::Kind::File, "cannot write " + ShownText(name_) + ": " + OsCause(ok ? errno : err));
+    throw Error(Error::Kind::File,
+                "cannot write " + ShownText(name_) + ": " + OsCause(ok ? errno : err));
   }
 }
 
@@ -155,8 +156,7 @@ std::vector<std::pair<double, double>> ReadPairFile(const fs::path& path) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) {
       // A blank line is tolerated only at the end of the file.
       if (contents.find_first_not_of(" \t\r\n", pos) == std::string_view::npos) break;
-      throw Error(Error::Kind::File,
-                  name + ", line " + std::to_string(lineNo) + ": empty line");
+      throw Error(Error::Kind::File, name + ", line " + std::to_string(lineNo) + ": empty line");
     }
     const size_t comma = line.find(',');
     std::optional<double> a, b;

@@ -13,10 +13,10 @@ namespace osc {
 namespace fs = std::filesystem;
 
 const std::array<const char*, 20> kCatalogue = {
-    "IMPVAL1-35", "IMPVAL2-21",   "KERN1-16",     "KERN2-18",    "LOMA-P1-26",
-    "MEXCIT1-10", "MEXCIT2-17",   "NRIDGE1-60",   "NRIDGE2-88",  "NRIDGE3-34",
-    "OAKWH1-28",  "OAKWH2-22",    "PACOIMA1-108", "PACOIMA2-117", "PARK040-24",
-    "PARK130-27", "SANFERN1-25",  "SANFERN2-13",  "S_MONIC1-88", "S_MONIC2-37"};
+    "IMPVAL1-35", "IMPVAL2-21",  "KERN1-16",     "KERN2-18",     "LOMA-P1-26",
+    "MEXCIT1-10", "MEXCIT2-17",  "NRIDGE1-60",   "NRIDGE2-88",   "NRIDGE3-34",
+    "OAKWH1-28",  "OAKWH2-22",   "PACOIMA1-108", "PACOIMA2-117", "PARK040-24",
+    "PARK130-27", "SANFERN1-25", "SANFERN2-13",  "S_MONIC1-88",  "S_MONIC2-37"};
 
 RawRecord ReadRecordFile(const fs::path& path) {
   if (path.empty()) throw Error(Error::Kind::File, "cannot open the record file: no name given");
@@ -61,15 +61,14 @@ RawRecord ParseRecordText(std::string_view whole, const std::string& name) {
     haveTime = false;
     const size_t point = rec.time.size() + 1;
     if (point > kMaxRecordPoints) {
-      throw Error(Error::Kind::File, name + " holds more than " +
-                                         std::to_string(kMaxRecordPoints) + " points");
+      throw Error(Error::Kind::File,
+                  name + " holds more than " + std::to_string(kMaxRecordPoints) + " points");
     }
     if (!rec.time.empty() && !(time > rec.time.back())) {
-      throw Error(Error::Kind::File,
-                  name + ", line " + std::to_string(pendingLine) + " (point " +
-                      std::to_string(point) + "): time " + FormatNumber(time) +
-                      " s does not come after the previous point's " +
-                      FormatNumber(rec.time.back()) + " s");
+      throw Error(Error::Kind::File, name + ", line " + std::to_string(pendingLine) + " (point " +
+                                         std::to_string(point) + "): time " + FormatNumber(time) +
+                                         " s does not come after the previous point's " +
+                                         FormatNumber(rec.time.back()) + " s");
     }
     rec.time.push_back(time);
     rec.acc.push_back(*value);
@@ -79,7 +78,8 @@ RawRecord ParseRecordText(std::string_view whole, const std::string& name) {
     throw Error(Error::Kind::File,
                 name + ", line " + std::to_string(pendingLine) +
                     ": the file ends in the middle of a point (an odd count of numbers): "
-                    "time " + FormatNumber(time) + " has no acceleration");
+                    "time " +
+                    FormatNumber(time) + " has no acceleration");
   }
   if (rec.time.size() < 2) {
     throw Error(Error::Kind::File, name + " holds " + std::to_string(rec.time.size()) +
@@ -107,14 +107,14 @@ GroundRecord NormaliseRecord(const RawRecord& raw, double peakDisp, const std::s
     const double t = raw.time[k];
     const double a = raw.acc[k] / peakDisp;
     if (!std::isfinite(t)) {
-      throw Error(Error::Kind::File, where(k) + "the time " + FormatNumber(t) +
-                                         " s is beyond the range of a double");
+      throw Error(Error::Kind::File,
+                  where(k) + "the time " + FormatNumber(t) + " s is beyond the range of a double");
     }
     if (!std::isfinite(a)) {
-      throw Error(Error::Kind::File,
-                  where(k) + "the acceleration " + FormatNumber(raw.acc[k]) +
-                      " m/s^2 divided by Displacement @ Peak (" + FormatNumber(peakDisp) +
-                      ") is beyond the range of a double");
+      throw Error(Error::Kind::File, where(k) + "the acceleration " + FormatNumber(raw.acc[k]) +
+                                         " m/s^2 divided by Displacement @ Peak (" +
+                                         FormatNumber(peakDisp) +
+                                         ") is beyond the range of a double");
     }
     if (k > 0) {
       const double gap = t - raw.time[k - 1];

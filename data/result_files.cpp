@@ -28,10 +28,10 @@ Pairs ReadNonEmpty(const fs::path& path) {
 Pairs ReadPartner(const fs::path& path, const fs::path& lead, std::size_t leadLines) {
   Pairs pairs = ReadPairFile(path);
   if (pairs.size() < leadLines) {
-    throw Error(Error::Kind::File,
-                path.string() + ", line " + std::to_string(pairs.size() + 1) +
-                    ": the file ends after " + std::to_string(pairs.size()) + " lines, but " +
-                    lead.filename().string() + " has " + std::to_string(leadLines));
+    throw Error(Error::Kind::File, path.string() + ", line " + std::to_string(pairs.size() + 1) +
+                                       ": the file ends after " + std::to_string(pairs.size()) +
+                                       " lines, but " + lead.filename().string() + " has " +
+                                       std::to_string(leadLines));
   }
   if (pairs.size() > leadLines) {
     throw Error(Error::Kind::File, path.string() + ", line " + std::to_string(leadLines + 1) +

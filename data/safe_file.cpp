@@ -94,8 +94,8 @@ StagingFile::StagingFile(const fs::path& target) : target_(target) {
     candidate += suffix;
     // Exclusive and without following links: a name planted in the folder
     // makes this attempt fail instead of writing through it.
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0644);
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       fd_ = UniqueFd(fd);
       path_ = std::move(candidate);
@@ -191,7 +191,7 @@ void CheckWritableFolder(const fs::path& dir, const std::vector<std::string>& na
                                        ") in the working folder " + ShownFolder(dir) + ": " +
                                        OsCause(err));
   };
-  struct stat st{};
+  struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) fail(errno);
   if (!S_ISDIR(st.st_mode)) fail(ENOTDIR);
   // The write bits count even for a user the system lets past them: a
@@ -202,7 +202,7 @@ void CheckWritableFolder(const fs::path& dir, const std::vector<std::string>& na
 
 void CheckWritableResults(const fs::path& dir, const std::vector<std::string>& names) {
   CheckWritableFolder(dir, names);
-  struct stat st{};
+  struct stat st {};
   for (const std::string& name : names) {
     const fs::path file = dir / name;
     if (::lstat(file.c_str(), &st) != 0) {
@@ -244,7 +244,7 @@ std::string ReadWholeFile(const fs::path& path, std::size_t maxBytes) {
   // Non-blocking, so that opening a FIFO does not wait for a writer.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) Fail("cannot open", path, errno);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) Fail("cannot read", path, errno);
   if (!S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) Fail("cannot open", path, EISDIR);

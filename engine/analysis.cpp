@@ -35,7 +35,8 @@ void CheckSweepParams(const ParamSet& p, SpectrumSweep sweep, bool nonlinear) {
   if (first.MassKg / 1e6 == 0.0) {
     throw Error(Error::Kind::Arithmetic,
                 "division by zero: a response-spectrum sweep derives each period's mass from "
-                "Stiffness (MN/m), which is " + FormatNumber(p.Stiffness));
+                "Stiffness (MN/m), which is " +
+                    FormatNumber(p.Stiffness));
   }
   CheckOscillatorParams(first, nonlinear);
 }
@@ -95,8 +96,8 @@ RunResult Run(const ParamSet& params, const RunOptions& options, RunObserver* ob
   // divisions of the equations before any result file is touched, so a run
   // that cannot start leaves the files of the previous run as they were.
   result.recordFile = ResolveRecordFile(options.record, options.workDir, options.recordDirs);
-  const GroundRecord rec = NormaliseRecord(ReadRecordFile(result.recordFile), p.PeakDisp,
-                                           ShownPath(result.recordFile));
+  const GroundRecord rec =
+      NormaliseRecord(ReadRecordFile(result.recordFile), p.PeakDisp, ShownPath(result.recordFile));
   result.recordPoints = rec.Points();
   if (options.sweep == SpectrumSweep::None) {
     CheckOscillatorParams(p, nonlinear);

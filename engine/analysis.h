@@ -45,11 +45,11 @@ struct RunResult {
   std::filesystem::path recordFile;
   size_t recordPoints = 0;
   // Time-history modes.
-  double RespDisp = 0;               // peak absolute displacement, mm
-  std::optional<double> Ductility;   // mode 1 only
-  double NatPeriod = 0;              // s
-  double Frequency = 0;              // Hz
-  double CircFrequency = 0;          // rad/s
+  double RespDisp = 0;              // peak absolute displacement, mm
+  std::optional<double> Ductility;  // mode 1 only
+  double NatPeriod = 0;             // s
+  double Frequency = 0;             // Hz
+  double CircFrequency = 0;         // rad/s
   // Largest |E_I - (E_K + E_D + E_S)| over the largest E_I (a fraction).
   double EnergyBalanceError = 0;
   // Spectrum modes, in sweep order.

@@ -58,12 +58,14 @@ std::string DescribeDerivsFault(const OscillatorModel& m, const State& Y) {
   const double width = zeta2 * zeta2 + zeta2 * zeta2;
   if (!std::isfinite(width) || !std::isfinite((z * z) / width)) {
     return "overflow: the pinching term z^2 / (2 x width^2) is beyond the range of a double "
-           "(check Pinching # 3 to # 5; z = " + FormatNumber(Y[2]) + ")";
+           "(check Pinching # 3 to # 5; z = " +
+           FormatNumber(Y[2]) + ")";
   }
   const double a = m.SatScale * z;
   if (std::fabs(a) > 709.0) {
     return "overflow: exp(Resistance SF x Peak Resistance x z) is beyond the range of a "
-           "double (z = " + FormatNumber(Y[2]) + ")";
+           "double (z = " +
+           FormatNumber(Y[2]) + ")";
   }
   return "overflow or invalid operation in the equations of motion (u = " + FormatNumber(Y[0]) +
          ", v = " + FormatNumber(Y[1]) + ", z = " + FormatNumber(Y[2]) + ")";

@@ -31,10 +31,10 @@ struct OscillatorModel {
   double Stiffness = 0, PeakDisp = 0, PeakResistance = 0, DampCoeff = 0;
   double GlobalStiffDeg = 0;
   double Pinch1 = 0, Pinch2 = 0, Pinch3 = 0, Pinch4 = 0, Pinch5 = 0;
-  double SatScale = 0;     // ResistanceSF * PeakResistance
-  double PhiSym = 0;       // (Kappa / (ShapeProp1 + ShapeProp2)) * ShapeProp2
-  double PhiDir = 0;       // (Kappa / (ShapeProp1 + ShapeProp2)) * ShapeProp1
-  double NegInvMass = 0;   // -1 / (MassKg / 1e6)
+  double SatScale = 0;    // ResistanceSF * PeakResistance
+  double PhiSym = 0;      // (Kappa / (ShapeProp1 + ShapeProp2)) * ShapeProp2
+  double PhiDir = 0;      // (Kappa / (ShapeProp1 + ShapeProp2)) * ShapeProp1
+  double NegInvMass = 0;  // -1 / (MassKg / 1e6)
 
   // Throws osc::Error for a constant division by zero (mass, peak
   // displacement, peak resistance, shape properties).
@@ -53,8 +53,8 @@ struct GroundSegment {
 // is replaced by 1e-100 in Y itself. Returns false on an arithmetic fault
 // (division by zero, overflow, invalid operation), in which case Dydx must
 // not be used.
-[[gnu::always_inline]] inline bool Derivs(const OscillatorModel& m, const GroundSegment& g, double DegFactor, double X,
-                   State& Y, State& Dydx) {
+[[gnu::always_inline]] inline bool Derivs(const OscillatorModel& m, const GroundSegment& g,
+                                          double DegFactor, double X, State& Y, State& Dydx) {
   const double v = Y[1];
   const double eps = Y[3];
   const double s = 1.0 - eps * m.GlobalStiffDeg;
@@ -81,8 +81,8 @@ struct GroundSegment {
 
   Dydx[0] = v;
   Dydx[1] = (v * m.DampCoeff + (z * m.PeakResistance) / m.PeakDisp) * m.NegInvMass - groundAcc;
-  Dydx[2] = (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) *
-                       (1.0 - DegFactor * phi));
+  Dydx[2] =
+      (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) * (1.0 - DegFactor * phi));
   Dydx[3] = z * v;
   // x - x is 0 for every finite x and NaN for an infinity or a NaN. An
   // overflow of the pinching term would not reach Dydx (its exponential is 0).

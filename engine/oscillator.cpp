@@ -22,16 +22,16 @@ namespace {
 // What the constants alone tell before the first substep.
 void CheckStart(const OscillatorModel& m, double timeStep) {
   if (!(timeStep > 0.0)) {
-    throw Error(Error::Kind::Input, "Time Step (sec): " + FormatNumber(timeStep) +
-                                        " must be greater than zero");
+    throw Error(Error::Kind::Input,
+                "Time Step (sec): " + FormatNumber(timeStep) + " must be greater than zero");
   }
   // At rest, the pinching width is Pinching # 3 x Pinching # 5: check it now
   // rather than at the first substep.
   const State rest{0.0, 0.0, 0.0, 0.0};
   const double zeta2 = m.Pinch3 * m.Pinch5;
   if (zeta2 * zeta2 + zeta2 * zeta2 == 0.0) {
-    throw Error(Error::Kind::Arithmetic, "arithmetic fault at the start of the record: " +
-                                             DescribeDerivsFault(m, rest));
+    throw Error(Error::Kind::Arithmetic,
+                "arithmetic fault at the start of the record: " + DescribeDerivsFault(m, rest));
   }
 }
 
@@ -60,9 +60,8 @@ void Oscillator::Start() {
 }
 
 void Oscillator::Fault(double x, const State& at) const {
-  throw Error(Error::Kind::Arithmetic,
-              "arithmetic fault at t = " + FormatNumber(x) + " s of the record: " +
-                  DescribeDerivsFault(model_, at));
+  throw Error(Error::Kind::Arithmetic, "arithmetic fault at t = " + FormatNumber(x) +
+                                           " s of the record: " + DescribeDerivsFault(model_, at));
 }
 
 void Oscillator::TooManyCycles(double x) const {

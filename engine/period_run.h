@@ -34,10 +34,10 @@ struct PeakTracker {
 };
 
 struct PeriodPeaks {
-  double disp = 0;           // mm
-  double acc = 0;            // g
-  bool complete = true;      // false: stopped once |disp| exceeded stopAboveMm
-  double balanceError = 0;   // energy balance error (fraction), WithEnergy only
+  double disp = 0;          // mm
+  double acc = 0;           // g
+  bool complete = true;     // false: stopped once |disp| exceeded stopAboveMm
+  double balanceError = 0;  // energy balance error (fraction), WithEnergy only
 };
 
 // Integrates one period over the whole record. `poll` runs every substep;
@@ -77,8 +77,8 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
     }
     if constexpr (WithEnergy) {
       if (files) {
-        files->Write(line.time, line.dispMm, line.accG, line.forceKn, line.inputKj,
-                     line.kineticKj, line.dampingKj, line.springKj);
+        files->Write(line.time, line.dispMm, line.accG, line.forceKn, line.inputKj, line.kineticKj,
+                     line.dampingKj, line.springKj);
       }
       balance.Add(line);
     } else {

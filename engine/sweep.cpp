@@ -39,8 +39,8 @@ void RunGroup(const SweepJob& job, int width, int first, int n, const std::funct
       const ParamSet p = PeriodParams(job.base, job.periods[j]);
       CountdownPoll poll{[&stop](double) { return stop && stop(); }};
       TimeHistoryFiles* files = j == count - 1 ? &lastPeriodFiles : nullptr;
-      out[j - first].peaks = IntegratePeriod(p, job.nonlinear, *job.record, files, poll,
-                                             [](size_t) {});
+      out[j - first].peaks =
+          IntegratePeriod(p, job.nonlinear, *job.record, files, poll, [](size_t) {});
     } catch (const Error& e) {
       if (e.kind() == Error::Kind::Cancelled) throw;
       out[j - first].error = std::current_exception();
@@ -54,7 +54,8 @@ void RunGroup(const SweepJob& job, int width, int first, int n, const std::funct
     // A period whose parameters cannot be derived sends the whole group to
     // the scalar path, which reports that period's error in its place.
     try {
-      for (int l = 0; l < inLanes; ++l) ps.push_back(PeriodParams(job.base, job.periods[first + l]));
+      for (int l = 0; l < inLanes; ++l)
+        ps.push_back(PeriodParams(job.base, job.periods[first + l]));
     } catch (const Error&) {
       ps.clear();
     }
@@ -155,9 +156,8 @@ void RunSerial(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& la
 }
 
 // The periods, in groups of `width`, on job.threads workers while the
-// calling thread writes finished lines in sweep order and answers the observer. A worker stops when the user
-// cancels or when an earlier period has failed (its error is the one the run
-// reports).
+// calling thread writes finished lines in sweep order and answers the observer. A worker stops when
+// the user cancels or when an earlier period has failed (its error is the one the run reports).
 void RunParallel(const SweepJob& job, int lanes, SpectrumFiles& spectra,
                  TimeHistoryFiles& lastPeriodFiles, std::vector<SpectrumLine>& lines) {
   RunObserver* observer = job.observer;

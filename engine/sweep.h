@@ -19,11 +19,11 @@ struct SpectrumLine {
 };
 
 struct SweepJob {
-  ParamSet base;                   // the entered parameter set, derived quantities included
+  ParamSet base;  // the entered parameter set, derived quantities included
   bool nonlinear = true;
   const GroundRecord* record = nullptr;
-  std::vector<double> periods;     // s, in sweep order
-  unsigned threads = 1;            // workers, at least 1
+  std::vector<double> periods;      // s, in sweep order
+  unsigned threads = 1;             // workers, at least 1
   RunObserver* observer = nullptr;  // may be null
 };
 

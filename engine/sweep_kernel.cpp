@@ -21,25 +21,29 @@ typedef double V4 [[gnu::vector_size(32)]];
 typedef double V8 [[gnu::vector_size(64)]];
 
 [[gnu::target("avx512f")]] void Lanes8(const ParamSet* ps, int n, bool nonlinear,
-    const GroundRecord* const* recs, const std::function<bool()>& stop,
-    const std::function<void(size_t)>& onInterval, LaneOutcome* out, const double* stopAboveMm) {
+                                       const GroundRecord* const* recs,
+                                       const std::function<bool()>& stop,
+                                       const std::function<void(size_t)>& onInterval,
+                                       LaneOutcome* out, const double* stopAboveMm) {
   LaneOutcome all[8];
   lanes::Run<V8, 8>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
 [[gnu::target("avx2")]] void Lanes4(const ParamSet* ps, int n, bool nonlinear,
-    const GroundRecord* const* recs, const std::function<bool()>& stop,
-    const std::function<void(size_t)>& onInterval, LaneOutcome* out, const double* stopAboveMm) {
+                                    const GroundRecord* const* recs,
+                                    const std::function<bool()>& stop,
+                                    const std::function<void(size_t)>& onInterval, LaneOutcome* out,
+                                    const double* stopAboveMm) {
   LaneOutcome all[4];
   lanes::Run<V4, 4>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 #endif
 
-void Lanes2(const ParamSet* ps, int n, bool nonlinear,
-    const GroundRecord* const* recs, const std::function<bool()>& stop,
-    const std::function<void(size_t)>& onInterval, LaneOutcome* out, const double* stopAboveMm) {
+void Lanes2(const ParamSet* ps, int n, bool nonlinear, const GroundRecord* const* recs,
+            const std::function<bool()>& stop, const std::function<void(size_t)>& onInterval,
+            LaneOutcome* out, const double* stopAboveMm) {
   LaneOutcome all[2];
   lanes::Run<V2, 2>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
@@ -63,8 +67,8 @@ int SweepKernelWidth() {
   if (!forced || !*forced) return supported;
   const std::string s = forced;
   if (s != "1" && s != "2" && s != "4" && s != "8") {
-    throw Error(Error::Kind::Input, "OSCILAB_SIMD_WIDTH: \"" + s +
-                                        "\" is not a lane count (use 1, 2, 4 or 8)");
+    throw Error(Error::Kind::Input,
+                "OSCILAB_SIMD_WIDTH: \"" + s + "\" is not a lane count (use 1, 2, 4 or 8)");
   }
   const int w = std::stoi(s);
   return w < supported ? w : supported;

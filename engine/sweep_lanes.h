@@ -57,8 +57,8 @@ struct Segment {
 
 // engine/equations.h Derivs, lane-wise. Returns the lanes that fault.
 template <class V>
-OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V>& g, V DegFactor, double X,
-                               V* Y, V* Dydx) {
+OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V>& g, V DegFactor, double X, V* Y,
+                               V* Dydx) {
   const V zero = V{};
   const V v = Y[1];
   const V eps = Y[3];
@@ -90,8 +90,8 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V>& g, V DegFact
 
   Dydx[0] = v;
   Dydx[1] = (v * m.DampCoeff + (z * m.PeakResistance) / m.PeakDisp) * m.NegInvMass - groundAcc;
-  Dydx[2] = (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) *
-                       (1.0 - DegFactor * phi));
+  Dydx[2] =
+      (h * v) * ((((m.Stiffness * s) * m.PeakDisp) / m.PeakResistance) * (1.0 - DegFactor * phi));
   Dydx[3] = z * v;
   const V check = (Dydx[1] - Dydx[1]) + (Dydx[2] - Dydx[2]) + (Dydx[3] - Dydx[3]) +
                   (width - width) + (pinchArg - pinchArg);
@@ -143,8 +143,8 @@ OSC_LANE_INLINE V Limit(const Model<V>& m, V CurDisp, V z) {
 // times of recs[0]) until its |displacement| exceeds stopAboveMm[l]; unused
 // lanes repeat lane 0 and are never reported.
 template <class V, int W>
-OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear,
-                         const GroundRecord* const* recs, const std::function<bool()>& stop,
+OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const GroundRecord* const* recs,
+                         const std::function<bool()>& stop,
                          const std::function<void(size_t)>& onInterval, LaneOutcome* out,
                          const double* stopAboveMm) {
   const GroundRecord& rec = *recs[0];
@@ -238,11 +238,11 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear,
     for (int l = 0; l < n; ++l) {
       if (!live[l] || finished[l]) continue;
       const double dispMm = 1000.0 * m.PeakDisp[l] * You[0][l];
-      const double accG = (((You[1][l] * m.DampCoeff[l] +
-                             (You[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
-                            m.NegInvMass[l]) *
-                           m.PeakDisp[l]) /
-                          kGravity;
+      const double accG =
+          (((You[1][l] * m.DampCoeff[l] + (You[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
+            m.NegInvMass[l]) *
+           m.PeakDisp[l]) /
+          kGravity;
       const double forceKn = 1000.0 * m.PeakResistance[l] * You[2][l];
       if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn)) {
         live[l] = false;

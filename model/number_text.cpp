@@ -1,10 +1,10 @@
 #include "model/number_text.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 #include <system_error>
 
@@ -29,8 +29,8 @@ std::optional<double> ParseNumber(std::string_view text) {
   if (!(lead == '.' || (lead >= '0' && lead <= '9'))) return std::nullopt;
 
   double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                         std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (ec != std::errc() || end != text.data() + text.size()) {
     // from_chars reports result_out_of_range for underflow too; a value that
     // underflows reads as zero, one that overflows is not a number here.
@@ -53,9 +53,9 @@ std::string FormatNumber(double value) {
   char buf[64];
   const double mag = std::fabs(value);
   const bool plain = value == 0.0 || (mag >= 1e-5 && mag < 1e15);
-  const auto [end, ec] = std::to_chars(
-      buf, buf + sizeof buf, value,
-      plain ? std::chars_format::fixed : std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, value,
+                    plain ? std::chars_format::fixed : std::chars_format::scientific);
   std::string out(buf, ec == std::errc() ? end : buf);
   if (out == "-0") out = "0";
   if (!plain) {

@@ -32,7 +32,7 @@ struct IntLanes<double> {
   using type = std::int64_t;
 };
 template <class V>
-  requires requires(V v) { v[0]; }
+requires requires(V v) { v[0]; }
 struct IntLanes<V> {
   using type [[gnu::vector_size(sizeof(V))]] = std::int64_t;
 };

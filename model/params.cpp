@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "model/error.h"
-#include "model/own_exp.h"
 #include "model/number_text.h"
+#include "model/own_exp.h"
 #include "model/shown_text.h"
 
 namespace osc {
@@ -76,8 +76,8 @@ void ComputeWeightAndDamping(ParamSet& p) {
   if (quot < 0) {
     throw Error(Error::Kind::Arithmetic,
                 "invalid operation: the damping coefficient takes the square root of "
-                "Stiffness x Weight / 9.81 = " + FormatNumber(quot) +
-                ", which is negative (check the stiffness and the mass)");
+                "Stiffness x Weight / 9.81 = " +
+                    FormatNumber(quot) + ", which is negative (check the stiffness and the mass)");
   }
   const double q = std::sqrt(quot);
   p.DampCoeff = (p.DampingRatio + p.DampingRatio) * 0.01 * q;
@@ -94,7 +94,8 @@ double ComputeKappa(double peakResistance) {
   if (!std::isfinite(e)) {
     throw Error(Error::Kind::Arithmetic,
                 "overflow: Kappa takes exp(2 x Peak Resistance), which is too large for "
-                "Peak Resistance = " + FormatNumber(peakResistance) + " MN");
+                "Peak Resistance = " +
+                    FormatNumber(peakResistance) + " MN");
   }
   if (arg < 0) {
     throw Error(Error::Kind::Arithmetic,
@@ -164,8 +165,8 @@ void SetParamByName(ParamSet& p, std::string_view assignment) {
   const std::string text(assignment.substr(eq + 1));
   const auto value = ParseNumber(text);
   if (!value) {
-    throw Error(Error::Kind::Input,
-                name + " (" + BoxCaption(info->box) + "): \"" + ShownText(text, 60) + "\" is not a number");
+    throw Error(Error::Kind::Input, name + " (" + BoxCaption(info->box) + "): \"" +
+                                        ShownText(text, 60) + "\" is not a number");
   }
   p.*(info->field) = *value;
 }

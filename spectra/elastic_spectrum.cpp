@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "model/error.h"
-#include "model/own_exp.h"
 #include "model/number_text.h"
+#include "model/own_exp.h"
 
 namespace osc {
 
@@ -25,8 +25,8 @@ void CheckOscillator(double periodS, double dampingRatio) {
     throw Error(Error::Kind::Input,
                 "period " + FormatNumber(periodS) + " s: must be a finite number greater than 0");
   if (!(dampingRatio >= 0 && dampingRatio < 1))
-    throw Error(Error::Kind::Input,
-                "damping ratio " + FormatNumber(dampingRatio) + ": must be at least 0 and less than 1");
+    throw Error(Error::Kind::Input, "damping ratio " + FormatNumber(dampingRatio) +
+                                        ": must be at least 0 and less than 1");
 }
 
 }  // namespace
@@ -90,7 +90,8 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
     throw Error(Error::Kind::Input, "scale " + FormatNumber(scale) + ": must be a finite number");
   const std::size_t points = rec.time.size();
   if (points < 2 || rec.acc.size() != points)
-    throw Error(Error::Kind::Input, "the record must hold at least two points, each with a time and an acceleration");
+    throw Error(Error::Kind::Input,
+                "the record must hold at least two points, each with a time and an acceleration");
 
   const double omega = Omega(periodS);
   const double maxStep = periodS / 20.0;
@@ -125,11 +126,15 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
       if (it == byLength.end()) {
         const double steps = std::ceil(length / maxStep);
         if (!(steps <= kMaxStepsPerInterval))
-          throw Error(Error::Kind::Limit,
-                      "period " + FormatNumber(periodS) + " s: an interval of " + FormatNumber(length) +
-                          " s would take more than " + FormatNumber(kMaxStepsPerInterval) + " steps");
+          throw Error(Error::Kind::Limit, "period " + FormatNumber(periodS) +
+                                              " s: an interval of " + FormatNumber(length) +
+                                              " s would take more than " +
+                                              FormatNumber(kMaxStepsPerInterval) + " steps");
         const long n = std::max(1L, static_cast<long>(steps));
-        it = byLength.emplace(length, IntervalSteps{ComputeElasticStep(omega, dampingRatio, length / n), n}).first;
+        it = byLength
+                 .emplace(length,
+                          IntervalSteps{ComputeElasticStep(omega, dampingRatio, length / n), n})
+                 .first;
       }
       current = it->second;
       lastLength = length;

@@ -11,7 +11,6 @@
 
 namespace osc {
 
-
 // Where peaks are looked for: after every step of the recursion, or only at
 // the record's own points.
 enum class PeakMode { Steps, Samples };

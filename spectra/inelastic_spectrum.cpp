@@ -134,8 +134,8 @@ class TrialRunner {
     const GroundRecord rec = NormaliseRecord(*c_.record, p.PeakDisp);
     const double uyMm = p.YieldDisp * 1000;
     auto poll = PollOf(stop_);
-    const PeriodPeaks pk = IntegratePeriod(p, c_.nonlinear, rec, nullptr, poll, [](size_t) {},
-                                           stopAboveMu * uyMm);
+    const PeriodPeaks pk = IntegratePeriod(
+        p, c_.nonlinear, rec, nullptr, poll, [](size_t) {}, stopAboveMu * uyMm);
     return MakeTrial(eta, pk, uyMm);
   }
 
@@ -176,8 +176,7 @@ class TrialRunner {
     for (int l = 0; l < n; ++l) recPtrs[l] = &recs[l];
     LaneOutcome out[8];
     const std::function<bool()> poll = [this] { return stop_ && stop_(); };
-    IntegrateLanes(LanesFor(n, width_), ps.data(), n, c_.nonlinear, recPtrs, poll, {}, out,
-                   stops);
+    IntegrateLanes(LanesFor(n, width_), ps.data(), n, c_.nonlinear, recPtrs, poll, {}, out, stops);
     for (int l = 0; l < n; ++l) {
       if (!out[l].ok) continue;
       ahead_.push_back({MakeTrial(etaAndStopMu[l].first, out[l].peaks, ps[l].YieldDisp * 1000),
@@ -331,8 +330,7 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
           for (size_t k = 0; k < targets.size(); ++k) {
             if (!up[k]) continue;
             fail(k, "even " + Num(rules.etaMax) +
-                        " x the entered strength has a ductility demand above " +
-                        Num(targets[k]));
+                        " x the entered strength has a ductility demand above " + Num(targets[k]));
             up[k] = 0;
             open[k] = 0;
           }
@@ -397,8 +395,8 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
         }
       }
       std::vector<std::pair<double, double>> guess;
-      std::function<void(double, double, double, int)> tree = [&](double a, double b,
-                                                                  double accept, int depth) {
+      std::function<void(double, double, double, int)> tree = [&](double a, double b, double accept,
+                                                                  int depth) {
         if (depth == 0 || !(b - a > rules.etaTolerance * a)) return;
         const double m = 0.5 * (a + b);
         if (!runner.Has(m, accept)) guess.emplace_back(m, accept);

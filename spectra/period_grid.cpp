@@ -29,8 +29,7 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 }
 
 [[noreturn]] void Fail(std::string_view what, std::string_view text, const std::string& why) {
-  throw Error(Error::Kind::Input,
-              std::string(what) + " \"" + std::string(text) + "\": " + why);
+  throw Error(Error::Kind::Input, std::string(what) + " \"" + std::string(text) + "\": " + why);
 }
 
 // A period: a finite number > 0.
@@ -38,8 +37,7 @@ double ReadPeriod(std::string_view item, std::string_view name, std::string_view
   const auto value = ParseNumber(item);
   if (!value)
     Fail("--periods", text, std::string(name) + " \"" + std::string(item) + "\" is not a number");
-  if (!(*value > 0))
-    Fail("--periods", text, std::string(name) + " must be greater than 0");
+  if (!(*value > 0)) Fail("--periods", text, std::string(name) + " must be greater than 0");
   return *value;
 }
 
@@ -48,7 +46,8 @@ std::vector<double> RangeGrid(const std::vector<std::string_view>& parts, std::s
     Fail("--periods", text, "expected TMIN:TMAX:N or TMIN:TMAX:N:log");
   const bool geometric = parts.size() == 4;
   if (geometric && parts[3] != "log")
-    Fail("--periods", text, "the fourth field must be \"log\", not \"" + std::string(parts[3]) + "\"");
+    Fail("--periods", text,
+         "the fourth field must be \"log\", not \"" + std::string(parts[3]) + "\"");
   const double lo = ReadPeriod(parts[0], "TMIN", text);
   const double hi = ReadPeriod(parts[1], "TMAX", text);
   if (!(lo < hi)) Fail("--periods", text, "TMIN must be less than TMAX");

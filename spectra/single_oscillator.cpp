@@ -124,8 +124,8 @@ void InelasticHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec
   for (std::size_t i = 2; i <= N; ++i) {
     // The energies ride beside the motion without feeding back into it, so the
     // motion is the same as the study's rows to the last digit.
-    const IntervalLine line =
-        osc.RkInterval<true>(rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
+    const IntervalLine line = osc.RkInterval<true>(rec.RecTime[i - 1], rec.RecTime[i],
+                                                   rec.RecAcc[i - 1], rec.RecAcc[i], poll);
     if (!std::isfinite(line.dispMm) || !std::isfinite(line.accG) || !std::isfinite(line.forceKn)) {
       throw Error(Error::Kind::Arithmetic, "overflow at t = " + FormatNumber(line.time) +
                                                " s: the response is beyond the range of a double");

@@ -39,15 +39,15 @@ struct OscillatorHistory {
   // The largest |E_I - (E_K + E_D + E_S)| over the largest E_I (a fraction),
   // as EnergyBalance measures it; 0 when the record put no energy in.
   double balanceError = 0;
-  std::string title;         // record, damping, period (and eta)
-  double peakDispMm = 0;     // max |dispMm|
-  double peakAccG = 0;       // max |accG|
+  std::string title;      // record, damping, period (and eta)
+  double peakDispMm = 0;  // max |dispMm|
+  double peakAccG = 0;    // max |accG|
 };
 
 // Runs one oscillator of `study` over its whole record. Elastic: the exact
 // recursion of ElasticResponse (the same steps), sampled at the record's
-// points; its energies are integrated over the same steps. Linear/nonlinear: the oscillator of the study's own rows, so the
-// peaks equal the row's SD and SA (PeakMode::Samples for elastic). Throws
+// points; its energies are integrated over the same steps. Linear/nonlinear: the oscillator of the
+// study's own rows, so the peaks equal the row's SD and SA (PeakMode::Samples for elastic). Throws
 // osc::Error naming a bad index, a bad record or a failing oscillator;
 // "cancelled" when `stop` says so.
 OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& pick,

@@ -56,7 +56,8 @@ RawRecord ReadScaledRecord(const StudyRecord& r, const fs::path& path, std::stri
     if (!std::isfinite(raw.acc[i])) {
       throw Error(Error::Kind::File, path.string() + ": point " + std::to_string(i + 1) +
                                          ": the acceleration times the scale " +
-                                         FormatNumber(r.scale) + " is beyond the range of a double");
+                                         FormatNumber(r.scale) +
+                                         " is beyond the range of a double");
     }
   }
   return raw;
@@ -120,7 +121,8 @@ void CheckStudy(const Study& study) {
   }
   for (double mu : study.ductilityTargets) {
     if (!(mu > 1) || !std::isfinite(mu)) {
-      BadOption("--ductility: " + FormatNumber(mu) + " is not a ductility target (targets must be > 1)");
+      BadOption("--ductility: " + FormatNumber(mu) +
+                " is not a ductility target (targets must be > 1)");
     }
   }
   if (study.kind != OscillatorKind::Elastic) {

@@ -76,23 +76,23 @@ struct SpectrumRow {
 // One constant-ductility result (record x damping x target x period).
 struct DuctilityRow {
   std::size_t record = 0, damping = 0, target = 0, period = 0;
-  double eta = 0;     // strength factor
-  double fyMn = 0;    // eta x Peak Resistance
-  double cy = 0;      // Fy / (m g)
-  double r = 0;       // Fe / Fy
-  double uyMm = 0;    // eta x Displacement @ Yield
-  double umMm = 0;    // peak |u|
-  double mu = 0;      // achieved ductility
-  double saG = 0;     // peak total acceleration
-  int trials = 0;     // runs of the oscillator spent on this row
+  double eta = 0;   // strength factor
+  double fyMn = 0;  // eta x Peak Resistance
+  double cy = 0;    // Fy / (m g)
+  double r = 0;     // Fe / Fy
+  double uyMm = 0;  // eta x Displacement @ Yield
+  double umMm = 0;  // peak |u|
+  double mu = 0;    // achieved ductility
+  double saG = 0;   // peak total acceleration
+  int trials = 0;   // runs of the oscillator spent on this row
   bool converged = false;
   std::string status;  // "converged" or why not
 };
 
 struct StudyResult {
   std::vector<RecordInfo> records;
-  std::vector<SpectrumRow> spectrum;       // record, damping, period order
-  std::vector<DuctilityRow> ductility;     // record, damping, target, period order
+  std::vector<SpectrumRow> spectrum;    // record, damping, period order
+  std::vector<DuctilityRow> ductility;  // record, damping, target, period order
   std::size_t unconverged = 0;
 };
 

@@ -22,9 +22,9 @@ std::string List(const std::vector<double>& values) {
 
 // A word for a shell: quoted when it holds anything but safe characters.
 std::string ShellWord(const std::string& w) {
-  const bool safe = !w.empty() && w.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"
-                                                      "qrstuvwxyz0123456789_-+=.,:/@%") ==
-                                      std::string::npos;
+  const bool safe = !w.empty() && w.find_first_not_of(
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"
+                                      "qrstuvwxyz0123456789_-+=.,:/@%") == std::string::npos;
   if (safe) return w;
   std::string q = "'";
   for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -36,7 +36,8 @@ std::vector<std::string> ChangedParams(const ParamSet& p) {
   const ParamSet d = DefaultParams();
   std::vector<std::string> words;
   for (const auto& b : kParamBoxes) {
-    if (p.*(b.field) != d.*(b.field)) words.push_back(std::string(b.name) + "=" + Num(p.*(b.field)));
+    if (p.*(b.field) != d.*(b.field))
+      words.push_back(std::string(b.name) + "=" + Num(p.*(b.field)));
   }
   return words;
 }
@@ -88,8 +89,8 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
     line("record " + std::to_string(i + 1) + ": " + r.given);
     line("  path: " + r.path.string());
     line("  sha256: " + r.sha256);
-    line("  scale: " + Num(r.scale) + ", points: " + std::to_string(r.points) + ", dt: " +
-         Num(r.dtS) + " s" + (r.uniform ? "" : " (first interval; the spacing varies)") +
+    line("  scale: " + Num(r.scale) + ", points: " + std::to_string(r.points) +
+         ", dt: " + Num(r.dtS) + " s" + (r.uniform ? "" : " (first interval; the spacing varies)") +
          ", duration: " + Num(r.durationS) + " s, PGA: " + Num(r.pgaG) + " g (after scaling)");
   }
   switch (study.kind) {
@@ -110,8 +111,8 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
       break;
   }
   line("dampings (%): " + List(study.dampingsPct));
-  line("periods: " + study.gridText + " (" + std::to_string(study.periods.size()) +
-       " periods, " + Num(study.periods.front()) + " to " + Num(study.periods.back()) + " s)");
+  line("periods: " + study.gridText + " (" + std::to_string(study.periods.size()) + " periods, " +
+       Num(study.periods.front()) + " to " + Num(study.periods.back()) + " s)");
   if (!study.ductilityTargets.empty()) {
     const DuctilitySearch rules;
     line("ductility targets: " + List(study.ductilityTargets) + "; mu within " +
@@ -133,8 +134,9 @@ std::string StudyRowsCsv(const Study& study, const StudyResult& result) {
     return l;
   };
   if (!study.ductilityTargets.empty()) {
-    out += "record,scale,damping_pct,mu_target,period_s,eta,fy_mn,cy,r,uy_mm,um_mm,mu,sa_g,"
-           "trials,converged,status\n";
+    out +=
+        "record,scale,damping_pct,mu_target,period_s,eta,fy_mn,cy,r,uy_mm,um_mm,mu,sa_g,"
+        "trials,converged,status\n";
     for (const DuctilityRow& row : result.ductility) {
       std::string l = head(result.records[row.record], row.damping);
       AppendCsvNumber(l, study.ductilityTargets[row.target]);
@@ -216,8 +218,8 @@ void AppendStats(std::string& l, const std::vector<double>& values) {
 }  // namespace
 
 std::string StudyStatsCsv(const Study& study, const StudyResult& result) {
-  const size_t R = study.records.size(), D = study.dampingsPct.size(),
-               P = study.periods.size(), M = study.ductilityTargets.size();
+  const size_t R = study.records.size(), D = study.dampingsPct.size(), P = study.periods.size(),
+               M = study.ductilityTargets.size();
   const std::vector<Quantity> quantities = QuantitiesOf(study);
   std::string out;
   if (M > 0) {
@@ -246,7 +248,8 @@ std::string StudyStatsCsv(const Study& study, const StudyResult& result) {
     for (size_t p = 0; p < P; ++p)
       for (const Quantity& q : quantities) {
         std::vector<double> values;
-        for (size_t r = 0; r < R; ++r) values.push_back(q.ofSpectrum(result.spectrum[(r * D + d) * P + p]));
+        for (size_t r = 0; r < R; ++r)
+          values.push_back(q.ofSpectrum(result.spectrum[(r * D + d) * P + p]));
         std::string l;
         AppendCsvNumber(l, study.dampingsPct[d]);
         AppendCsvNumber(l, study.periods[p]);

@@ -29,8 +29,8 @@ std::string ShardText(ShardSpec s) {
 }  // namespace
 
 std::string StudyId(const Study& study, const std::vector<RecordInfo>& records) {
-  std::string text = std::string(kSpectraProgram) + " " + kSpectraVersion + "\n" +
-                     StudyCommandLine(study) + "\n";
+  std::string text =
+      std::string(kSpectraProgram) + " " + kSpectraVersion + "\n" + StudyCommandLine(study) + "\n";
   for (const RecordInfo& r : records) text += r.sha256 + "\n";
   return Sha256Hex(text);
 }

@@ -124,8 +124,8 @@ Error NamedTaskError(const Study& study, const TaskRecord& rec, std::size_t d, s
 
 }  // namespace
 
-TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t d,
-                          std::size_t p, const StopRequested& stop, int kernelWidth) {
+TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t d, std::size_t p,
+                          const StopRequested& stop, int kernelWidth) {
   try {
     return ComputeRows(study, rec, d, p, stop, kernelWidth);
   } catch (const Error& e) {

@@ -35,8 +35,8 @@ struct TaskRows {
 struct TaskRecord {
   std::size_t record = 0;
   RawRecord raw;
-  std::vector<InelasticCase> cases;       // per damping
-  std::vector<GroundRecord> normalised;   // per damping: raw / PeakDisp
+  std::vector<InelasticCase> cases;      // per damping
+  std::vector<GroundRecord> normalised;  // per damping: raw / PeakDisp
   TaskRecord() = default;
   TaskRecord(const TaskRecord&) = delete;
   TaskRecord& operator=(const TaskRecord&) = delete;

@@ -57,7 +57,8 @@ std::vector<SuiteEntry> ParseSuiteText(std::string_view contents, std::string_vi
     const std::filesystem::path p(pathText);
     entries.push_back({p.is_absolute() ? p : folder / p, *scale, lineNo});
   }
-  if (!headerSeen) fail(lineNo == 0 ? 1 : lineNo, "the file is empty: expected the header \"path,scale\"");
+  if (!headerSeen)
+    fail(lineNo == 0 ? 1 : lineNo, "the file is empty: expected the header \"path,scale\"");
   if (entries.empty()) fail(lineNo, "the suite holds no records");
   return entries;
 }

@@ -106,7 +106,8 @@ TaskRows DecodeTaskRows(std::string_view bytes, const std::string& what) {
     d.damping = Index(r, what);
     d.target = Index(r, what);
     d.period = Index(r, what);
-    for (double* v : {&d.eta, &d.fyMn, &d.cy, &d.r, &d.uyMm, &d.umMm, &d.mu, &d.saG}) *v = r.Double();
+    for (double* v : {&d.eta, &d.fyMn, &d.cy, &d.r, &d.uyMm, &d.umMm, &d.mu, &d.saG})
+      *v = r.Double();
     d.trials = static_cast<int>(r.Int());
     d.converged = r.Int() != 0;
     d.status = r.Text();
@@ -161,9 +162,11 @@ std::string FromHex(std::string_view hex, const std::string& what) {
   const auto digit = [&](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    throw Error(Error::Kind::File, what + ": \"" + std::string(1, c) + "\" is not a hexadecimal digit");
+    throw Error(Error::Kind::File,
+                what + ": \"" + std::string(1, c) + "\" is not a hexadecimal digit");
   };
-  if (hex.size() % 2) throw Error(Error::Kind::File, what + ": an odd number of hexadecimal digits");
+  if (hex.size() % 2)
+    throw Error(Error::Kind::File, what + ": an odd number of hexadecimal digits");
   std::string b;
   b.reserve(hex.size() / 2);
   for (std::size_t i = 0; i < hex.size(); i += 2)

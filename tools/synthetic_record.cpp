@@ -144,7 +144,8 @@ SyntheticRecord Generate(const RecordParams& p) {
   // that its output is stationary when the record starts.
   const double wg = 2.0 * kPi / p.groundPeriod;
   const double wf = 2.0 * kPi * p.highPassHz;
-  const double settle = 10.0 * std::max(1.0 / (p.groundDamping * wg), 1.0 / (p.highPassDamping * wf));
+  const double settle =
+      10.0 * std::max(1.0 / (p.groundDamping * wg), 1.0 / (p.highPassDamping * wf));
   const long warmSteps = static_cast<long>(std::ceil(settle / h));
   Vec4 state{};
   for (long k = 0; k < warmSteps; ++k) filter.Step(state, noiseScale * noise.Next());

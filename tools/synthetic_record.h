@@ -23,17 +23,17 @@ enum class Envelope {
 inline constexpr double kEnvelopeEndLevel = 0.05;
 
 struct RecordParams {
-  const char* name;        // the catalogue name; the peak in hundredths of g follows the dash
-  int pgaHundredthsG;      // peak ground acceleration, 0.01 g
-  int stepHundredths;      // sample spacing, 0.01 s
-  double duration;         // s; the record runs from 0 to duration
+  const char* name;    // the catalogue name; the peak in hundredths of g follows the dash
+  int pgaHundredthsG;  // peak ground acceleration, 0.01 g
+  int stepHundredths;  // sample spacing, 0.01 s
+  double duration;     // s; the record runs from 0 to duration
   Envelope envelope;
-  double t1;               // Jennings: end of the rise; Saragoni-Hart: time of the peak (s)
-  double t2;               // Jennings: end of the strong phase (s); unused otherwise
-  double groundPeriod;     // Kanai-Tajimi ground period Tg = 2 pi / omega_g (s)
-  double groundDamping;    // Kanai-Tajimi damping zeta_g
-  double highPassHz;       // high-pass corner f_f = omega_f / 2 pi (Hz)
-  double highPassDamping;  // high-pass damping zeta_f
+  double t1;                 // Jennings: end of the rise; Saragoni-Hart: time of the peak (s)
+  double t2;                 // Jennings: end of the strong phase (s); unused otherwise
+  double groundPeriod;       // Kanai-Tajimi ground period Tg = 2 pi / omega_g (s)
+  double groundDamping;      // Kanai-Tajimi damping zeta_g
+  double highPassHz;         // high-pass corner f_f = omega_f / 2 pi (Hz)
+  double highPassDamping;    // high-pass damping zeta_f
   double bandLow, bandHigh;  // period band (s) where the 5 % acceleration spectrum peaks
   std::uint64_t seed;        // seed of the noise
 };

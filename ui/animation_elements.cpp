@@ -2,8 +2,8 @@
 
 namespace osc::ui {
 
-LineElement::LineElement(const QString& name, const QLineF& twips, QColor colour,
-                         int widthPixels, QObject* parent)
+LineElement::LineElement(const QString& name, const QLineF& twips, QColor colour, int widthPixels,
+                         QObject* parent)
     : QObject(parent), twips_(twips), colour_(colour), widthPixels_(widthPixels) {
   setObjectName(name);
 }

@@ -22,13 +22,15 @@ namespace {
 }
 
 const ChartSpec& ChartOf(const ChartWindow& w, const QString& path) {
-  if (!w.chart() || !w.chart()->xs || !w.chart()->ys) Fail(path, QStringLiteral("the window shows no chart yet"));
+  if (!w.chart() || !w.chart()->xs || !w.chart()->ys)
+    Fail(path, QStringLiteral("the window shows no chart yet"));
   return *w.chart();
 }
 
 void WriteStaged(const QString& path, const QByteArray& bytes) {
   QSaveFile f(path);  // a staging name, renamed on commit
-  if (!f.open(QIODevice::WriteOnly)) Fail(path, QStringLiteral("cannot be written: ") + f.errorString());
+  if (!f.open(QIODevice::WriteOnly))
+    Fail(path, QStringLiteral("cannot be written: ") + f.errorString());
   f.write(bytes);
   if (!f.commit()) Fail(path, QStringLiteral("cannot be written: ") + f.errorString());
 }
@@ -37,8 +39,10 @@ void WriteStaged(const QString& path, const QByteArray& bytes) {
 
 std::string RunNotes(const RunOptions& o, const BoxTexts& boxes) {
   std::string n = "OSCILAB result chart\n";
-  n += "record: " + (o.record.userSupplied ? o.record.userPath + " (user-supplied)"
-                                          : o.record.catalogueName + " (catalogue)") + "\n";
+  n += "record: " +
+       (o.record.userSupplied ? o.record.userPath + " (user-supplied)"
+                              : o.record.catalogueName + " (catalogue)") +
+       "\n";
   n += std::string("analysis: ") + (o.type == AnalysisType::Nonlinear ? "NONLINEAR" : "LINEAR");
   n += o.sweep == SpectrumSweep::None    ? " time history"
        : o.sweep == SpectrumSweep::LoRes ? " response spectra, LO RES"
@@ -46,7 +50,8 @@ std::string RunNotes(const RunOptions& o, const BoxTexts& boxes) {
   n += "\nparameters:\n";
   for (const BoxInfo& b : kParamBoxes) {
     const auto it = boxes.find(b.box);
-    n += std::string("  ") + b.label + " " + (it == boxes.end() ? std::string() : it->second) + "\n";
+    n +=
+        std::string("  ") + b.label + " " + (it == boxes.end() ? std::string() : it->second) + "\n";
   }
   return n;
 }
@@ -62,7 +67,9 @@ QString ChartColumnX(const ChartSpec& chart) {
   return x.isEmpty() ? QStringLiteral("Period (s)") : x;
 }
 
-QString ChartColumnY(const ChartSpec& chart) { return QString::fromStdString(chart.yCaption).trimmed(); }
+QString ChartColumnY(const ChartSpec& chart) {
+  return QString::fromStdString(chart.yCaption).trimmed();
+}
 
 namespace {
 
@@ -74,7 +81,8 @@ std::vector<QString> ChartColumnsY(const ChartSpec& chart) {
   const qsizetype open = y.lastIndexOf(QLatin1Char('('));
   const QString unit = open >= 0 ? QLatin1Char(' ') + y.mid(open) : QString();
   std::vector<QString> columns;
-  for (const std::string& label : chart.legend) columns.push_back(QString::fromStdString(label) + unit);
+  for (const std::string& label : chart.legend)
+    columns.push_back(QString::fromStdString(label) + unit);
   return columns;
 }
 

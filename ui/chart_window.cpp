@@ -34,7 +34,8 @@ void DrawChart(PlotSurface& target, const ChartSpec& chart) {
   }
   if (chart.xs && chart.ys) PlotCurve(target, *chart.xs, *chart.ys, chart.xs->size(), 0);
   for (const ChartSpec::Curve& curve : chart.moreCurves) {
-    if (chart.xs && curve.ys) PlotCurve(target, *chart.xs, *curve.ys, chart.xs->size(), curve.lineStyle);
+    if (chart.xs && curve.ys)
+      PlotCurve(target, *chart.xs, *curve.ys, chart.xs->size(), curve.lineStyle);
   }
   DrawLegend(target, chart);
 }
@@ -117,13 +118,15 @@ void ChartWindow::contextMenuEvent(QContextMenuEvent* event) {
     }
   };
   menu.addAction(QStringLiteral("Save Image..."), this, [this, guarded] {
-    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Image"), QStringLiteral("chart.png"),
-                                                   QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    const QString p = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Image"), QStringLiteral("chart.png"),
+        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
     if (!p.isEmpty()) guarded(QStringLiteral("Save Image"), [&] { SaveChartImage(*this, p); });
   });
   menu.addAction(QStringLiteral("Save Data..."), this, [this, guarded] {
-    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Data"), QStringLiteral("chart.csv"),
-                                                   QStringLiteral("CSV files (*.csv)"));
+    const QString p =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Data"), QStringLiteral("chart.csv"),
+                                     QStringLiteral("CSV files (*.csv)"));
     if (!p.isEmpty()) guarded(QStringLiteral("Save Data"), [&] { SaveChartData(*this, p); });
   });
   menu.addAction(QStringLiteral("Copy"), this, [this] { CopyChart(*this); });

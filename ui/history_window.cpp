@@ -1,8 +1,8 @@
 #include "ui/history_window.h"
 
+#include <qcustomplot.h>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include "engine/energy_balance.h"
 
@@ -27,13 +27,15 @@ QCustomPlot* NewPlot(QWidget* parent, const QString& x, const QString& y) {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(const OscillatorHistory& h, QWidget* parent) : QWidget(parent, Qt::Window) {
+HistoryWindow::HistoryWindow(const OscillatorHistory& h, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("OscillatorHistory"));
   setWindowTitle(QStringLiteral("Oscillator: ") + QString::fromStdString(h.title));
   auto* layout = new QVBoxLayout(this);
   plots_[0] = NewPlot(this, QStringLiteral("Time (s)"), QStringLiteral("Displacement (mm)"));
   plots_[1] = NewPlot(this, QStringLiteral("Time (s)"), QStringLiteral("Total acceleration (g)"));
-  plots_[2] = NewPlot(this, QStringLiteral("Displacement (mm)"), QString::fromStdString(h.forceCaption));
+  plots_[2] =
+      NewPlot(this, QStringLiteral("Displacement (mm)"), QString::fromStdString(h.forceCaption));
   const QVector<double> t = Vec(h.timeS), u = Vec(h.dispMm);
   plots_[0]->addGraph()->setData(t, u, true);
   plots_[1]->addGraph()->setData(t, Vec(h.accG), true);

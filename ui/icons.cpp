@@ -66,8 +66,8 @@ void PortalFrame(QPainter& p, QPointF base, double w, double h, double sway, dou
 // A deterministic accelerogram: a few sines under a build-up and decay.
 double Accelerogram(double s) {
   const double env = std::sin(3.14159 * std::min(1.0, s * 1.6)) * std::exp(-2.2 * s) * 1.6;
-  return env * (0.6 * std::sin(71 * s) + 0.3 * std::sin(113 * s + 1.0) +
-                0.25 * std::sin(37 * s + 2.0));
+  return env *
+         (0.6 * std::sin(71 * s) + 0.3 * std::sin(113 * s + 1.0) + 0.25 * std::sin(37 * s + 2.0));
 }
 
 }  // namespace
@@ -76,9 +76,7 @@ void PaintToolIcon(QPainter& p, ToolIcon icon) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   switch (icon) {
-    case ToolIcon::OpenFolder:
-      Folder(p, QColor(220, 180, 0), QColor(255, 230, 60));
-      break;
+    case ToolIcon::OpenFolder: Folder(p, QColor(220, 180, 0), QColor(255, 230, 60)); break;
     case ToolIcon::SaveFolder: {
       p.setPen(QPen(kOutline, 1));
       p.setBrush(QColor(220, 180, 0));

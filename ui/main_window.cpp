@@ -1,8 +1,8 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -172,7 +172,7 @@ void MainWindow::DoAna_Click() {
   progress_->Start();
   RunController controller([this](double f) { progress_->setFraction(f); });
   run_ = &controller;
-  qApp->installEventFilter(this);  // Esc, from any window of the program
+  qApp->installEventFilter(this);     // Esc, from any window of the program
   QCoreApplication::processEvents();  // paint the progress window now
 
   std::optional<RunResult> result;
@@ -184,7 +184,8 @@ void MainWindow::DoAna_Click() {
     failure = QString::fromStdString(e.what());
     cancelled = e.kind() == Error::Kind::Cancelled;
   } catch (const std::exception& e) {
-    failure = QStringLiteral("Perform Dynamic Analysis failed: ") + QString::fromStdString(e.what());
+    failure =
+        QStringLiteral("Perform Dynamic Analysis failed: ") + QString::fromStdString(e.what());
   }
 
   qApp->removeEventFilter(this);
@@ -249,8 +250,8 @@ void MainWindow::Energy_Click() {
   try {
     plots_->DisplayEnergy(workDir_);
   } catch (const Error& e) {
-    messenger_->Fail(this, QStringLiteral("Energy - Time History: ") +
-                               QString::fromStdString(e.what()));
+    messenger_->Fail(this,
+                     QStringLiteral("Energy - Time History: ") + QString::fromStdString(e.what()));
   }
 }
 
@@ -288,10 +289,11 @@ void MainWindow::OldFile_Click() {
   try {
     const BoxTexts loaded = LoadInputFile((workDir_ / kInputDataFile).lexically_normal());
     // The In-Cycle box has no item in the file and keeps its text.
-    for (const auto& [name, text] : loaded) box(name.c_str())->setText(QString::fromStdString(text));
+    for (const auto& [name, text] : loaded)
+      box(name.c_str())->setText(QString::fromStdString(text));
   } catch (const Error& e) {
-    messenger_->Fail(this, QStringLiteral("Last Input Data File: ") +
-                               QString::fromStdString(e.what()));
+    messenger_->Fail(this,
+                     QStringLiteral("Last Input Data File: ") + QString::fromStdString(e.what()));
   }
 }
 
@@ -323,8 +325,10 @@ void MainWindow::ShowManual() {
   const fs::path file = FindManual();
   if (file.empty()) {
     QString where;
-    for (const auto& p : ManualCandidates()) where += QStringLiteral("\n") + QString::fromStdString(p.string());
-    messenger_->Fail(this, QStringLiteral("The manual was not found. It is looked for in:") + where);
+    for (const auto& p : ManualCandidates())
+      where += QStringLiteral("\n") + QString::fromStdString(p.string());
+    messenger_->Fail(this,
+                     QStringLiteral("The manual was not found. It is looked for in:") + where);
     return;
   }
   try {

@@ -47,20 +47,20 @@ class MainWindow : public QMainWindow {
   void setQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
 
   // The commands.
-  void DoAna_Click();      // Perform Dynamic Analysis (F2)
+  void DoAna_Click();  // Perform Dynamic Analysis (F2)
   // Analysis > Single Time History: clears the spectrum option and restores
   // the record options as at start.
   void SingleTimeHistory_Click();
-  void DisRes_Click();     // Display Results (F3)
-  void Animation_Click();  // Play Animation (F6)
-  void Energy_Click();     // Energy - Time History
-  void OldFile_Click();    // Last Input Data File
-  void ChangePara_Click(); // Save Input Data
-  void exit_Click();       // Exit
-  void about_Click();      // About ...
-  void ShowManual();       // F1
-  void OpenWorkbench();    // Spectra Workbench... (F7)
-  void ChooseRecordFile(); // Choose Record File...: a file dialog, then SetUserRecordFile
+  void DisRes_Click();      // Display Results (F3)
+  void Animation_Click();   // Play Animation (F6)
+  void Energy_Click();      // Energy - Time History
+  void OldFile_Click();     // Last Input Data File
+  void ChangePara_Click();  // Save Input Data
+  void exit_Click();        // Exit
+  void about_Click();       // About ...
+  void ShowManual();        // F1
+  void OpenWorkbench();     // Spectra Workbench... (F7)
+  void ChooseRecordFile();  // Choose Record File...: a file dialog, then SetUserRecordFile
   void SetUserRecordFile(const QString& path);
   WorkbenchWindow* workbenchWindow() const;
 

@@ -132,30 +132,42 @@ constexpr double kLeftBoxes = 2760;  // the boxes' left edge in the left column
 const ParamPanel kStructurePanel = {{"Frame3D1", 0, 2865, 3975, 3225},
                                     "STRUCTURAL PROPERTIES:-",
                                     {"Text1", "Text2", "Text3"},
-                                    420, 450, kLeftBoxes};
+                                    420,
+                                    450,
+                                    kLeftBoxes};
 const ParamPanel kEnvelopePanel = {{"Frame3D2", 0, 6090, 3855, 1845},
                                    "ENVELOPE PROPERTIES:-",
                                    {"Text4", "Text5", "Text6"},
-                                   420, 450, kLeftBoxes};
+                                   420,
+                                   450,
+                                   kLeftBoxes};
 const ParamPanel kLoopPanel = {{"Frame3D3", -15, 7935, 3870, 1845},
                                "LOOP PROPERTIES:-",
                                {"Text7", "Text8", "Text9"},
-                               420, 450, kLeftBoxes};
+                               420,
+                               450,
+                               kLeftBoxes};
 const ParamPanel kDegradationPanel = {
     {"Frame3D4", 3990, 1905, 3435, 4365},
     "DEGRADATION PROPERTIES:-",
     {"Text23", "Text12", "Text13", "Text15", "Text16", "Text17", "Text18", "Text19"},
-    420, 480, 3990 + 2340};
+    420,
+    480,
+    3990 + 2340};
 const ParamPanel kIntegrationPanel = {{"Frame3D6", 3930, 7905, 3525, 1155},
                                       "INTEGRATION CONTROL:-",
                                       {"Text14"},
-                                      390, 0, 3930 + 2280, 1095};
+                                      390,
+                                      0,
+                                      3930 + 2280,
+                                      1095};
 
 // The entry of a box in the parameter table; a box missing from it is a fault
 // of the layout tables.
 const BoxInfo& ParamBox(const char* name) {
-  const auto it = std::find_if(kParamBoxes.begin(), kParamBoxes.end(),
-                               [name](const BoxInfo& b) { return std::string_view(b.box) == name; });
+  const auto it = std::find_if(kParamBoxes.begin(), kParamBoxes.end(), [name](const BoxInfo& b) {
+    return std::string_view(b.box) == name;
+  });
   if (it == kParamBoxes.end()) throw std::logic_error(std::string("no parameter box ") + name);
   return *it;
 }
@@ -163,14 +175,14 @@ const BoxInfo& ParamBox(const char* name) {
 // Builds a parameter panel with its heading and rows; returns its builder for
 // anything placed below the rows.
 PanelBuilder BuildParamPanel(QWidget* surface, const ParamPanel& panel,
-                            std::map<std::string, QLineEdit*>& boxes) {
+                             std::map<std::string, QLineEdit*>& boxes) {
   PanelBuilder b(Panel(surface, panel.place), panel.place.left, panel.place.top);
   b.Heading(QString::fromLatin1(panel.heading), 60);
   double t = panel.firstRowTop;
   for (const char* name : panel.boxes) {
     const BoxInfo& info = ParamBox(name);
-    boxes[name] = b.Row(QString::fromLatin1(info.label), name, QString::fromLatin1(info.defaultText),
-                        t, panel.boxLeft, panel.boxWidth);
+    boxes[name] = b.Row(QString::fromLatin1(info.label), name,
+                        QString::fromLatin1(info.defaultText), t, panel.boxLeft, panel.boxWidth);
     t += panel.rowPitch;
   }
   return b;
@@ -321,8 +333,9 @@ void MainWindow::BuildRecordPanel(QWidget* surface) {
   text10_->setObjectName(QStringLiteral("Text10"));
   text10_->setGeometry(b.Rect(360, 1350, 2895, 315));
   text10_->setEnabled(false);
-  text10_->setToolTip(QStringLiteral("A record file of your own: pairs of time (s) and ground "
-                                     "acceleration (m/s²), or a PEER NGA .AT2 file"));
+  text10_->setToolTip(
+      QStringLiteral("A record file of your own: pairs of time (s) and ground "
+                     "acceleration (m/s²), or a PEER NGA .AT2 file"));
   group->addButton(option_[5]);
   group->addButton(option_[6]);
   option_[5]->setChecked(true);
@@ -354,9 +367,13 @@ void MainWindow::BuildToolbar(QWidget* surface) {
   bar->setLineWidth(1);
   bar->setGeometry(0, 0, surface->width(), TwipsToPixels(435, surface));
   SetColours(bar, kToolbarGrey, QColor());
-  struct Tool { int number; double left; QAction* action; };
-  const Tool tools[6] = {{1, 60, actOldFile_},  {2, 435, actChangePara_}, {6, 825, actExit_},
-                         {5, 1590, actDoAna_},  {3, 2325, actDisRes_},    {4, 2715, actAnimation_}};
+  struct Tool {
+    int number;
+    double left;
+    QAction* action;
+  };
+  const Tool tools[6] = {{1, 60, actOldFile_}, {2, 435, actChangePara_}, {6, 825, actExit_},
+                         {5, 1590, actDoAna_}, {3, 2325, actDisRes_},    {4, 2715, actAnimation_}};
   for (const Tool& t : tools) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("Command3D%1").arg(t.number));

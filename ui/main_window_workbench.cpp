@@ -27,8 +27,10 @@ void MainWindow::AddWorkbenchCommands() {
   auto* choose = new QAction(QStringLiteral("Choose Record File..."), this);
   choose->setObjectName(QStringLiteral("ChooseRecordFile"));
 
-  if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("InData"))) file->insertAction(actExit_, choose);
-  if (auto* analysis = menuBar()->findChild<QMenu*>(QStringLiteral("Analyse"))) analysis->addAction(workbench);
+  if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("InData")))
+    file->insertAction(actExit_, choose);
+  if (auto* analysis = menuBar()->findChild<QMenu*>(QStringLiteral("Analyse")))
+    analysis->addAction(workbench);
   if (auto* bar = findChild<QFrame*>(QStringLiteral("Panel3D1"))) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("WorkbenchButton"));

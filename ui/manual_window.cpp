@@ -25,12 +25,12 @@ void ManualWindow::Open(const std::filesystem::path& file) {
   const QString name = QString::fromStdString(file.string());
   QFile f(name);
   if (!f.open(QIODevice::ReadOnly)) {
-    throw Error(Error::Kind::File, "cannot open the manual " + file.string() + ": " +
-                                       f.errorString().toStdString());
+    throw Error(Error::Kind::File,
+                "cannot open the manual " + file.string() + ": " + f.errorString().toStdString());
   }
   // ":/..." names a Qt resource, whose URL scheme is qrc.
   const QUrl url = name.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + name)
-                                                       : QUrl::fromLocalFile(name);
+                                                     : QUrl::fromLocalFile(name);
   browser_->setSource(url, QTextDocument::HtmlResource);
 }
 

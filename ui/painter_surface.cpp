@@ -164,7 +164,8 @@ void PainterSurface::DrawBox(float x1, float y1, float x2, float y2, int style) 
 void PainterSurface::DrawPoint(float x, float y) {
   Flush();
   const QPointF p = ToDevice(x, y);
-  if (!IsFinite(p) || p.x() < 0 || p.y() < 0 || p.x() >= pixelWidth_ || p.y() >= pixelHeight_) return;
+  if (!IsFinite(p) || p.x() < 0 || p.y() < 0 || p.x() >= pixelWidth_ || p.y() >= pixelHeight_)
+    return;
   UsePen(0);
   painter_.drawPoint(p);
 }

@@ -47,7 +47,7 @@ class PainterSurface : public PlotSurface {
   QFontMetricsF metrics_;
   QColor background_;
   QColor foreground_;
-  double pixelWidth_;   // client area in logical pixels
+  double pixelWidth_;  // client area in logical pixels
   double pixelHeight_;
   double xFactor_ = 1;  // pixels per user unit
   double yFactor_ = 1;

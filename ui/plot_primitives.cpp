@@ -84,11 +84,9 @@ void PlotAxes(PlotSurface& target, double xMin, double xMax, double yMin, double
           (yMin - 1.5 * target.TextHeight(xCaption)) * 1.6, xCaption);
 
   const QString yMinText = FormatRangeLabel(yMin);
-  PrintAt(target, xMin - target.TextWidth(yMinText), yMin + target.TextHeight(yMinText),
-          yMinText);
+  PrintAt(target, xMin - target.TextWidth(yMinText), yMin + target.TextHeight(yMinText), yMinText);
   const QString yMaxText = FormatRangeLabel(yMax);
-  PrintAt(target, xMin - target.TextWidth(yMaxText), yMax + target.TextHeight(yMaxText),
-          yMaxText);
+  PrintAt(target, xMin - target.TextWidth(yMaxText), yMax + target.TextHeight(yMaxText), yMaxText);
   const QString xMinText = FormatRangeLabel(xMin);
   PrintAt(target, xMin - target.TextWidth(xMinText) / 2,
           (yMin - target.TextHeight(xMinText)) * 1.26, xMinText);

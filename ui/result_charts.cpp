@@ -70,9 +70,8 @@ std::vector<ChartSpec> TimeHistoryCharts(TimeHistorySeries s) {
                          dispMax, " Time (s)", " Displ.(mm)", time, disp));
   charts.push_back(Chart("Form4", "Acceleration - Time History", 0, lastTime, s.accRange.min,
                          accMax, " Time (s)", " Floor acc.(g)", time, acc));
-  charts.push_back(Chart("Form5", "Force-Displacement ", s.dispRange.min, dispMax,
-                         s.forceRange.min, s.forceRange.max, " Displacement (mm)", " Force (kN)",
-                         disp, force));
+  charts.push_back(Chart("Form5", "Force-Displacement ", s.dispRange.min, dispMax, s.forceRange.min,
+                         s.forceRange.max, " Displacement (mm)", " Force (kN)", disp, force));
   return charts;
 }
 
@@ -95,10 +94,10 @@ std::vector<ChartSpec> SpectrumCharts(SpectrumSeries s) {
   const Series disp = Share(s.disp);
   const Series acc = Share(s.acc);
   std::vector<ChartSpec> charts;
-  charts.push_back(Chart("Form7", "Displacement Response Spectrum", 0, lastPeriod,
-                         s.dispRange.min, dispMax, " ", " Spec Disp.(mm)", period, disp));
-  charts.push_back(Chart("Form8", "Acceleration Response Spectrum", 0, lastPeriod,
-                         s.accRange.min, accMax, " ", " Spec Acc.(g)", period, acc));
+  charts.push_back(Chart("Form7", "Displacement Response Spectrum", 0, lastPeriod, s.dispRange.min,
+                         dispMax, " ", " Spec Disp.(mm)", period, disp));
+  charts.push_back(Chart("Form8", "Acceleration Response Spectrum", 0, lastPeriod, s.accRange.min,
+                         accMax, " ", " Spec Acc.(g)", period, acc));
   return charts;
 }
 

@@ -3,11 +3,11 @@
 #include <map>
 #include <memory>
 
+#include "data/energy_history.h"
+#include "data/result_files.h"
 #include "ui/chart_export.h"
 #include "ui/chart_window.h"
 #include "ui/result_charts.h"
-#include "data/energy_history.h"
-#include "data/result_files.h"
 
 namespace osc::ui {
 
@@ -17,12 +17,9 @@ namespace {
 // at the top, acceleration, displacement); the spectra take the top two
 // places. Twips: left, top, width, height.
 const ChartWindow::Layout kLayouts[] = {
-    {"Form5", 7500, 540, 7260, 2805, true, false},
-    {"Form4", 7500, 3855, 7245, 2880, true, false},
-    {"Form2", 7500, 7230, 7230, 2730, true, false},
-    {"Form7", 7500, 540, 7230, 2730, false, true},
-    {"Form8", 7500, 3855, 7230, 2730, false, true},
-    {"Form9", 7500, 540, 7260, 2805, true, false},
+    {"Form5", 7500, 540, 7260, 2805, true, false},  {"Form4", 7500, 3855, 7245, 2880, true, false},
+    {"Form2", 7500, 7230, 7230, 2730, true, false}, {"Form7", 7500, 540, 7230, 2730, false, true},
+    {"Form8", 7500, 3855, 7230, 2730, false, true}, {"Form9", 7500, 540, 7260, 2805, true, false},
 };
 
 }  // namespace

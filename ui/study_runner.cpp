@@ -16,8 +16,9 @@ class Observer : public RunObserver {
   void OnProgress(double f) override {
     const double elapsed = clock_.elapsed() / 1000.0;
     const double remaining = f > 0.01 ? elapsed * (1 - f) / f : -1;
-    QMetaObject::invokeMethod(runner_, [r = runner_, f, remaining] { emit r->progress(f, remaining); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        runner_, [r = runner_, f, remaining] { emit r->progress(f, remaining); },
+        Qt::QueuedConnection);
   }
   bool ShouldStop() override { return stop_.load(std::memory_order_relaxed); }
 
@@ -56,24 +57,40 @@ bool StudyRunner::Start(Study study) {
       if (M == 0) {
         rows.spectrum.push_back(partial.spectrum[(r * D + d) * P + p]);
       } else {
-        for (std::size_t t = 0; t < M; ++t) rows.ductility.push_back(partial.ductility[((r * D + d) * M + t) * P + p]);
+        for (std::size_t t = 0; t < M; ++t)
+          rows.ductility.push_back(partial.ductility[((r * D + d) * M + t) * P + p]);
       }
-      QMetaObject::invokeMethod(this, [this, rows = std::move(rows)] { emit periodDone(rows); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, rows = std::move(rows)] { emit periodDone(rows); }, Qt::QueuedConnection);
     };
     try {
       auto result = std::make_shared<const StudyResult>(RunStudy(study, &observer, onPeriod));
-      QMetaObject::invokeMethod(this, [this, result] { Ended(); emit finished(result); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [this, result] {
+            Ended();
+            emit finished(result);
+          },
+          Qt::QueuedConnection);
     } catch (const Error& e) {
       const QString msg = QString::fromStdString(e.what());
       const bool cancelled = e.kind() == Error::Kind::Cancelled;
-      QMetaObject::invokeMethod(this, [this, msg, cancelled] { Ended(); emit failed(msg, cancelled); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [this, msg, cancelled] {
+            Ended();
+            emit failed(msg, cancelled);
+          },
+          Qt::QueuedConnection);
     } catch (const std::exception& e) {
       const QString msg = QStringLiteral("The study failed: ") + QString::fromStdString(e.what());
-      QMetaObject::invokeMethod(this, [this, msg] { Ended(); emit failed(msg, false); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [this, msg] {
+            Ended();
+            emit failed(msg, false);
+          },
+          Qt::QueuedConnection);
     }
   });
   thread_->start();

@@ -10,7 +10,8 @@ namespace {
 QString N(double v) { return QString::number(v, 'f', 2); }
 
 bool Drawable(const QPointF& p) {
-  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) < 1e6 && std::abs(p.y()) < 1e6;
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) < 1e6 &&
+         std::abs(p.y()) < 1e6;
 }
 
 }  // namespace
@@ -59,8 +60,8 @@ void SvgSurface::DrawBox(float x1, float y1, float x2, float y2, int style) {
   const QPointF a = ToDevice(x1, y1), b = ToDevice(x2, y2);
   if (!Drawable(a) || !Drawable(b)) return;
   body_ += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\"%5/>\n")
-               .arg(N(std::min(a.x(), b.x())), N(std::min(a.y(), b.y())), N(std::abs(b.x() - a.x())),
-                    N(std::abs(b.y() - a.y())), Stroke(style));
+               .arg(N(std::min(a.x(), b.x())), N(std::min(a.y(), b.y())),
+                    N(std::abs(b.x() - a.x())), N(std::abs(b.y() - a.y())), Stroke(style));
 }
 
 void SvgSurface::DrawPoint(float x, float y) {
@@ -80,7 +81,8 @@ void SvgSurface::DrawText(float x, float y, const QString& s) {
 QString SvgSurface::Document() const {
   return QStringLiteral(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">\n"
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 "
+             "%1 %2\">\n"
              "<g font-family=\"%3\" font-size=\"%4px\" font-weight=\"%5\" fill=\"%6\" "
              "stroke-linecap=\"square\">\n")
              .arg(size_.width())

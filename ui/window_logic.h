@@ -17,12 +17,12 @@ namespace osc::ui {
 // USER-SUPPLIED option (Option6), the catalogue list (Combo1) and the
 // user-supplied file box (Text10).
 struct RecordControls {
-  bool catalogueSelected = true;     // Option5
-  bool userSelected = false;         // Option6
-  bool userOptionEnabled = true;     // Option6
-  bool listEnabled = true;           // Combo1
-  bool fileBoxEnabled = false;       // Text10
-  QString fileBoxText;               // Text10
+  bool catalogueSelected = true;                           // Option5
+  bool userSelected = false;                               // Option6
+  bool userOptionEnabled = true;                           // Option6
+  bool listEnabled = true;                                 // Combo1
+  bool fileBoxEnabled = false;                             // Text10
+  QString fileBoxText;                                     // Text10
   QString listText = QString::fromLatin1(kDefaultRecord);  // Combo1
 };
 
@@ -72,7 +72,7 @@ struct CommandStates {
   bool animate = true;
   bool about = true;
   bool exit = true;
-  bool options = true;  // Option1 ... Option6
+  bool options = true;       // Option1 ... Option6
   bool recordInputs = true;  // Combo1 and Text10 (when their option allows)
 };
 CommandStates CommandStatesFor(bool running);

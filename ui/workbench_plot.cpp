@@ -13,10 +13,10 @@ namespace osc::ui {
 namespace {
 
 QColor CurveColour(int k) {
-  static const QColor colours[] = {QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44),
-                                   QColor(214, 39, 40),  QColor(148, 103, 189), QColor(140, 86, 75),
-                                   QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34),
-                                   QColor(23, 190, 207)};
+  static const QColor colours[] = {
+      QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
+      QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
+      QColor(188, 189, 34),  QColor(23, 190, 207)};
   return colours[k % 10];
 }
 
@@ -163,7 +163,9 @@ void WorkbenchPlot::MoveCrosshair(const QPointF& px) {
   label_->setVisible(true);
 }
 
-QString WorkbenchPlot::CrosshairText() const { return label_->visible() ? label_->text() : QString(); }
+QString WorkbenchPlot::CrosshairText() const {
+  return label_->visible() ? label_->text() : QString();
+}
 
 void WorkbenchPlot::OnDoubleClick(QMouseEvent* e) {
   const Hit h = Nearest(e->position(), 8);
@@ -223,7 +225,8 @@ QString WorkbenchPlot::DataText() const {
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   QString text = xCaption_;
-  for (const auto& [name, c] : cols) text += QLatin1Char('\t') + name + QStringLiteral(": ") + yCaption_;
+  for (const auto& [name, c] : cols)
+    text += QLatin1Char('\t') + name + QStringLiteral(": ") + yCaption_;
   text += QLatin1Char('\n');
   for (double x : xs) {
     text += Num(x);

@@ -4,9 +4,9 @@
 // taken out as PNG, SVG, PDF or tab-separated text.
 #pragma once
 
+#include <qcustomplot.h>
 #include <QString>
 #include <QVector>
-#include <qcustomplot.h>
 #include <vector>
 
 namespace osc::ui {

@@ -90,14 +90,16 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
   }
   const QString kind = Text(o, "oscillator", source, true);
   bool known = false;
-  for (OscillatorKind kd : {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
+  for (OscillatorKind kd :
+       {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
     if (kind == QLatin1String(OscillatorKindName(kd))) {
       s.kind = kd;
       known = true;
     }
   }
   if (!known) {
-    Bad(source, QStringLiteral("\"oscillator\" \"%1\" is not elastic, linear or nonlinear").arg(kind));
+    Bad(source,
+        QStringLiteral("\"oscillator\" \"%1\" is not elastic, linear or nonlinear").arg(kind));
   }
   s.dampings = Text(o, "dampings", source, true);
   s.periods = Text(o, "periods", source, true);
@@ -108,14 +110,16 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
 
 void SaveSetupFile(const QString& path, const WorkbenchSetup& s) {
   QSaveFile f(path);  // written under a staging name, renamed on commit
-  if (!f.open(QIODevice::WriteOnly)) Bad(path, QStringLiteral("cannot be written: ") + f.errorString());
+  if (!f.open(QIODevice::WriteOnly))
+    Bad(path, QStringLiteral("cannot be written: ") + f.errorString());
   f.write(SetupToJson(s));
   if (!f.commit()) Bad(path, QStringLiteral("cannot be written: ") + f.errorString());
 }
 
 WorkbenchSetup LoadSetupFile(const QString& path) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) Bad(path, QStringLiteral("cannot be opened: ") + f.errorString());
+  if (!f.open(QIODevice::ReadOnly))
+    Bad(path, QStringLiteral("cannot be opened: ") + f.errorString());
   return SetupFromJson(f.readAll(), path);
 }
 

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -24,7 +25,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QDir>
 #include <algorithm>
 #include <cmath>
 
@@ -137,9 +137,10 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   rightLayout->addLayout(controls);
   plot_ = new WorkbenchPlot(right);
   rightLayout->addWidget(plot_, 1);
-  auto* hint = new QLabel(QStringLiteral("Wheel: zoom. Drag: pan. Double-click a point: its oscillator; "
-                                         "elsewhere: whole plot."),
-                          right);
+  auto* hint =
+      new QLabel(QStringLiteral("Wheel: zoom. Drag: pan. Double-click a point: its oscillator; "
+                                "elsewhere: whole plot."),
+                 right);
   hint->setEnabled(false);
   rightLayout->addWidget(hint);
   split->addWidget(left);
@@ -147,8 +148,13 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   split->setStretchFactor(1, 1);
   setCentralWidget(split);
 
-  connect(quantity_, &QComboBox::currentIndexChanged, this, [this] { if (!filling_) Redraw(true); });
-  const auto axes = [this] { plot_->SetLogAxes(logX_->isChecked(), logY_->isChecked()); Redraw(true); };
+  connect(quantity_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) Redraw(true);
+  });
+  const auto axes = [this] {
+    plot_->SetLogAxes(logX_->isChecked(), logY_->isChecked());
+    Redraw(true);
+  };
   connect(logX_, &QCheckBox::toggled, this, axes);
   connect(logY_, &QCheckBox::toggled, this, axes);
   connect(plot_, &WorkbenchPlot::pointActivated, this,
@@ -158,8 +164,9 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   connect(runner_, &StudyRunner::failed, this, &WorkbenchWindow::OnFailed);
   connect(runner_, &StudyRunner::progress, this, [this](double f, double remaining) {
     progress_->setValue(static_cast<int>(std::lround(f * 1000)));
-    remaining_->setText(remaining < 0 ? QStringLiteral("estimating the time left")
-                                      : QStringLiteral("about %1 s left").arg(std::ceil(remaining)));
+    remaining_->setText(remaining < 0
+                            ? QStringLiteral("estimating the time left")
+                            : QStringLiteral("about %1 s left").arg(std::ceil(remaining)));
   });
   BuildMenus();
   SetRunning(false);
@@ -225,7 +232,9 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
     bool ok = false;
     const double scale = QLocale::c().toDouble(item->text().trimmed(), &ok);
     if (!ok || !SetScale(item->row(), scale)) {
-      if (ok == false) Fail(QStringLiteral("Scale \"%1\": not a number (a period is the decimal separator)").arg(item->text()));
+      if (ok == false)
+        Fail(QStringLiteral("Scale \"%1\": not a number (a period is the decimal separator)")
+                 .arg(item->text()));
       filling_ = true;
       item->setText(Num(records_[item->row()].scale));
       filling_ = false;
@@ -248,8 +257,9 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
   form->addRow(QStringLiteral("Damping ratios (%):"), dampings_);
   gridMode_ = new QComboBox(box);
   gridMode_->setObjectName(QStringLiteral("GridMode"));
-  gridMode_->addItems({QStringLiteral("LO: 0.1 to 2 s, 20 periods"), QStringLiteral("HI: 0.05 to 5 s, 100 periods"),
-                       QStringLiteral("Range"), QStringLiteral("List")});
+  gridMode_->addItems({QStringLiteral("LO: 0.1 to 2 s, 20 periods"),
+                       QStringLiteral("HI: 0.05 to 5 s, 100 periods"), QStringLiteral("Range"),
+                       QStringLiteral("List")});
   form->addRow(QStringLiteral("Periods:"), gridMode_);
   auto* range = new QWidget(box);
   auto* rl = new QHBoxLayout(range);
@@ -277,8 +287,9 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
   form->addRow(QStringLiteral("List (s):"), periodList_);
   ductility_ = new QLineEdit(box);
   ductility_->setObjectName(QStringLiteral("Ductility"));
-  ductility_->setToolTip(QStringLiteral("Ductility targets > 1 for constant-ductility spectra "
-                                        "(nonlinear only), a comma list: 2,4,6"));
+  ductility_->setToolTip(
+      QStringLiteral("Ductility targets > 1 for constant-ductility spectra "
+                     "(nonlinear only), a comma list: 2,4,6"));
   form->addRow(QStringLiteral("Ductility targets:"), ductility_);
 
   auto* runRow = new QHBoxLayout;
@@ -312,7 +323,8 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
   modes();
   connect(runButton_, &QPushButton::clicked, this, [this] { Run(); });
   connect(cancelButton_, &QPushButton::clicked, this, &WorkbenchWindow::Cancel);
-  lockedWhileRunning_.insert(lockedWhileRunning_.end(), {kind_, dampings_, gridMode_, range, periodList_, ductility_});
+  lockedWhileRunning_.insert(lockedWhileRunning_.end(),
+                             {kind_, dampings_, gridMode_, range, periodList_, ductility_});
 }
 
 void WorkbenchWindow::BuildMenus() {
@@ -326,18 +338,21 @@ void WorkbenchWindow::BuildMenus() {
     return a;
   };
   add(file, "OpenSetup", QStringLiteral("Open Setup..."), QKeySequence::Open, [this] {
-    const QString p = QFileDialog::getOpenFileName(this, QStringLiteral("Open Setup"), {},
-                                                   QStringLiteral("Workbench setups (*.json);;All files (*)"));
+    const QString p =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open Setup"), {},
+                                     QStringLiteral("Workbench setups (*.json);;All files (*)"));
     if (!p.isEmpty()) OpenSetup(p);
   });
   add(file, "SaveSetup", QStringLiteral("Save Setup..."), QKeySequence::Save, [this] {
-    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Setup"), QStringLiteral("setup.json"),
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Setup"),
+                                                   QStringLiteral("setup.json"),
                                                    QStringLiteral("Workbench setups (*.json)"));
     if (!p.isEmpty()) SaveSetup(p);
   });
   file->addSeparator();
   actExportCsv_ = add(file, "ExportCsv", QStringLiteral("Export CSV..."), {}, [this] {
-    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("spectra.csv"),
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
+                                                   QStringLiteral("spectra.csv"),
                                                    QStringLiteral("CSV files (*.csv)"));
     if (!p.isEmpty()) ExportCsv(p);
   });
@@ -350,10 +365,13 @@ void WorkbenchWindow::BuildMenus() {
   file->addSeparator();
   add(file, "Close", QStringLiteral("Close"), QKeySequence::Close, [this] { close(); });
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  add(edit, "Copy", QStringLiteral("Copy Plot and Numbers"), QKeySequence::Copy, [this] { CopyToClipboard(); });
+  add(edit, "Copy", QStringLiteral("Copy Plot and Numbers"), QKeySequence::Copy,
+      [this] { CopyToClipboard(); });
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
-  actRun_ = add(run, "RunStudy", QStringLiteral("Run"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Run(); });
-  add(run, "CancelStudy", QStringLiteral("Cancel"), QKeySequence(Qt::Key_Escape), [this] { Cancel(); });
+  actRun_ = add(run, "RunStudy", QStringLiteral("Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                [this] { Run(); });
+  add(run, "CancelStudy", QStringLiteral("Cancel"), QKeySequence(Qt::Key_Escape),
+      [this] { Cancel(); });
 }
 
 void WorkbenchWindow::Fail(const QString& text) {
@@ -367,7 +385,8 @@ bool WorkbenchWindow::AddRecord(const StudyRecord& r) {
   RecordInfo info;
   try {
     if (!(r.scale > 0) || !std::isfinite(r.scale)) {
-      throw Error(Error::Kind::Input, "scale " + FormatNumber(r.scale) + ": a scale must be a positive number");
+      throw Error(Error::Kind::Input,
+                  "scale " + FormatNumber(r.scale) + ": a scale must be a positive number");
     }
     info = InspectRecord(r, probe);
   } catch (const Error& e) {
@@ -413,7 +432,8 @@ bool WorkbenchWindow::SetScale(int row, double scale) {
   probe.recordDirs = RecordFolders();
   try {
     if (!(scale > 0) || !std::isfinite(scale)) {
-      throw Error(Error::Kind::Input, "scale " + FormatNumber(scale) + ": a scale must be a positive number");
+      throw Error(Error::Kind::Input,
+                  "scale " + FormatNumber(scale) + ": a scale must be a positive number");
     }
     const RecordInfo info = InspectRecord(r, probe);
     records_[row] = r;
@@ -432,8 +452,9 @@ QString WorkbenchWindow::GridText() const {
     case 0: return QStringLiteral("lo");
     case 1: return QStringLiteral("hi");
     case 2:
-      return tMin_->text().trimmed() + QLatin1Char(':') + tMax_->text().trimmed() + QLatin1Char(':') +
-             QString::number(count_->value()) + (logSpacing_->isChecked() ? QStringLiteral(":log") : QString());
+      return tMin_->text().trimmed() + QLatin1Char(':') + tMax_->text().trimmed() +
+             QLatin1Char(':') + QString::number(count_->value()) +
+             (logSpacing_->isChecked() ? QStringLiteral(":log") : QString());
     default: return periodList_->text().trimmed();
   }
 }
@@ -460,7 +481,8 @@ void WorkbenchWindow::SetGridText(const QString& text) {
 Study WorkbenchWindow::CurrentStudy() const {
   Study s;
   s.records = records_;
-  if (s.records.empty()) throw Error(Error::Kind::Input, "no record: add a catalogue record or a record file");
+  if (s.records.empty())
+    throw Error(Error::Kind::Input, "no record: add a catalogue record or a record file");
   s.kind = static_cast<OscillatorKind>(kind_->currentIndex());
   s.dampingsPct = ParseNumberList(dampings_->text().toStdString(), "Damping ratios");
   s.gridText = GridText().toStdString();
@@ -560,7 +582,8 @@ void WorkbenchWindow::OnPeriod(const PeriodRows& rows) {
     rows_.spectrum[(rows.record * D + rows.damping) * P + rows.period] = rows.spectrum.front();
   } else {
     for (std::size_t t = 0; t < M; ++t)
-      rows_.ductility[((rows.record * D + rows.damping) * M + t) * P + rows.period] = rows.ductility[t];
+      rows_.ductility[((rows.record * D + rows.damping) * M + t) * P + rows.period] =
+          rows.ductility[t];
   }
   done_[(rows.record * D + rows.damping) * P + rows.period] = 1;
   if (!redraw_->isActive()) redraw_->start();
@@ -571,9 +594,10 @@ void WorkbenchWindow::OnFinished(std::shared_ptr<const StudyResult> result) {
   rows_ = *final_;
   std::fill(done_.begin(), done_.end(), 1);
   progress_->setValue(1000);
-  remaining_->setText(final_->unconverged
-                          ? QStringLiteral("done; %1 rows without a converged strength").arg(final_->unconverged)
-                          : QStringLiteral("done"));
+  remaining_->setText(
+      final_->unconverged
+          ? QStringLiteral("done; %1 rows without a converged strength").arg(final_->unconverged)
+          : QStringLiteral("done"));
   SetRunning(false);
   redraw_->stop();
   Redraw(true);
@@ -734,7 +758,8 @@ HistoryWindow* WorkbenchWindow::OpenOscillator(int curve, double periodS) {
   OscillatorPick pick{key.record, key.damping, static_cast<std::size_t>(it - s.periods.begin()), 0};
   const std::size_t D = s.dampingsPct.size(), P = s.periods.size(), M = s.ductilityTargets.size();
   if (M > 0) {
-    const DuctilityRow& row = rows_.ductility[((key.record * D + key.damping) * M + key.target) * P + pick.period];
+    const DuctilityRow& row =
+        rows_.ductility[((key.record * D + key.damping) * M + key.target) * P + pick.period];
     if (!(row.eta > 0)) {
       Fail(QStringLiteral("This point has no strength: ") + Q(row.status));
       return nullptr;

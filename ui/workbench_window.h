@@ -40,7 +40,8 @@ class WorkbenchWindow : public QMainWindow {
  public:
   // `params` reads the main window's parameter boxes (throws osc::Error with
   // the main window's messages); the linear and nonlinear oscillators use it.
-  WorkbenchWindow(std::function<ParamSet()> params, Messenger* messenger, QWidget* parent = nullptr);
+  WorkbenchWindow(std::function<ParamSet()> params, Messenger* messenger,
+                  QWidget* parent = nullptr);
   ~WorkbenchWindow() override;
 
   // Where relative record paths and catalogue names are looked for first.

@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using osctest::Boxes;
-using osctest::Params;
 using osctest::Pairs;
+using osctest::Params;
 using osctest::ReadFile;
 using osctest::ReadResultFile;
 using osctest::TempDir;
@@ -217,8 +217,8 @@ TEST_F(Run, SweepsWriteOneLinePerPeriodWithTheNominalPeriods) {
     // The run leaves the last period's mass and damping.
     EXPECT_EQ(r.params.MassKg, osc::SweepMass(3.92, c.last));
     EXPECT_EQ(r.params.Weight, r.params.MassKg * 9.81 / 1e6);
-    EXPECT_EQ(r.params.Kappa, c.type == osc::AnalysisType::Linear ? 0.001
-                                                                 : osc::ComputeKappa(0.623));
+    EXPECT_EQ(r.params.Kappa,
+              c.type == osc::AnalysisType::Linear ? 0.001 : osc::ComputeKappa(0.623));
     // The time-history files hold the last period.
     EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), 20u);
   }
@@ -227,7 +227,9 @@ TEST_F(Run, SweepsWriteOneLinePerPeriodWithTheNominalPeriods) {
 TEST_F(Run, LastPeriodOfASweepIsTheTimeHistoryOfItsMass) {
   // Every period starts from a fresh tracker: the sweep's last period gives
   // the same files as a time history of that mass alone.
-  const osc::ParamSet params = Params({{&osc::ParamSet::YieldDisp, 0.0002}, {&osc::ParamSet::CyclicDeg, 0.01}, {&osc::ParamSet::TimeStep, 0.002}});
+  const osc::ParamSet params = Params({{&osc::ParamSet::YieldDisp, 0.0002},
+                                       {&osc::ParamSet::CyclicDeg, 0.01},
+                                       {&osc::ParamSet::TimeStep, 0.002}});
   osc::RunAnalysis(params, Options(osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes));
   const std::string disp = ReadFile(dir_ / "dyndisp.dat");
   const std::string acc = ReadFile(dir_ / "dynacc.dat");
@@ -246,8 +248,10 @@ TEST_F(Run, TwoRunsWithTheSameInputsWriteTheSameFiles) {
   WriteFile(dir_ / "fast.txt", osctest::RecordText(osctest::SineRecord(300, 0.02, 5, 9, 13)));
   osc::RunOptions o = Options();
   o.record.userPath = "fast.txt";
-  const osc::ParamSet params =
-      Params({{&osc::ParamSet::MassKg, 2500}, {&osc::ParamSet::YieldDisp, 0.0001}, {&osc::ParamSet::CyclicDeg, 0.01}, {&osc::ParamSet::TimeStep, 0.002}});
+  const osc::ParamSet params = Params({{&osc::ParamSet::MassKg, 2500},
+                                       {&osc::ParamSet::YieldDisp, 0.0001},
+                                       {&osc::ParamSet::CyclicDeg, 0.01},
+                                       {&osc::ParamSet::TimeStep, 0.002}});
   osc::RunAnalysis(params, o);
   std::vector<std::string> first;
   for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
@@ -266,7 +270,9 @@ TEST_F(Run, TwoRunsWithTheSameInputsWriteTheSameFiles) {
 
 TEST_F(Run, ParallelSweepWritesTheSameBytesAsOneThread) {
   WriteFile(dir_ / "short.txt", osctest::RecordText(osctest::SineRecord(40, 0.02, 6, 1.5, 3.1)));
-  const osc::ParamSet params = Params({{&osc::ParamSet::TimeStep, 0.002}, {&osc::ParamSet::YieldDisp, 0.01}, {&osc::ParamSet::CyclicDeg, 0.05}});
+  const osc::ParamSet params = Params({{&osc::ParamSet::TimeStep, 0.002},
+                                       {&osc::ParamSet::YieldDisp, 0.01},
+                                       {&osc::ParamSet::CyclicDeg, 0.05}});
   for (const auto type : {osc::AnalysisType::Nonlinear, osc::AnalysisType::Linear}) {
     std::vector<std::string> single;
     for (const unsigned threads : {1u, 2u, 3u}) {
@@ -305,7 +311,8 @@ TEST_F(Run, ProgressRisesToOne) {
   ASSERT_EQ(rec.fractions.size(), record_.size() - 1);
   EXPECT_DOUBLE_EQ(rec.fractions.front(), 2.0 / record_.size());
   EXPECT_EQ(rec.fractions.back(), 1.0);
-  for (size_t k = 1; k < rec.fractions.size(); ++k) EXPECT_GT(rec.fractions[k], rec.fractions[k - 1]);
+  for (size_t k = 1; k < rec.fractions.size(); ++k)
+    EXPECT_GT(rec.fractions[k], rec.fractions[k - 1]);
 
   Recorder sweep;
   osc::RunOptions o = Options(osc::AnalysisType::Linear, osc::SpectrumSweep::LoRes);
@@ -323,10 +330,8 @@ TEST_F(Run, CancelStopsTheRunAndLeavesWholeLines) {
     unsigned threads;
     long stopAfter;
   } cases[] = {
-      {osc::SpectrumSweep::None, 1, 0},
-      {osc::SpectrumSweep::None, 1, 20},
-      {osc::SpectrumSweep::LoRes, 1, 30},
-      {osc::SpectrumSweep::LoRes, 2, 0},
+      {osc::SpectrumSweep::None, 1, 0},   {osc::SpectrumSweep::None, 1, 20},
+      {osc::SpectrumSweep::LoRes, 1, 30}, {osc::SpectrumSweep::LoRes, 2, 0},
       {osc::SpectrumSweep::LoRes, 2, 5},
   };
   for (const auto& c : cases) {
@@ -370,7 +375,8 @@ TEST_F(Run, StoppedSweepKeepsThePreviousTimeHistories) {
     const std::string msg = Fails(fine, o, &stop);
     EXPECT_NE(msg.find("cancelled"), std::string::npos) << threads << " threads: " << msg;
     for (const char* f : timeHistories) {
-      EXPECT_EQ(ReadFile(dir_ / f), std::string("old ") + f + "\r\n") << threads << " threads: " << f;
+      EXPECT_EQ(ReadFile(dir_ / f), std::string("old ") + f + "\r\n")
+          << threads << " threads: " << f;
       EXPECT_FALSE(fs::exists(dir_ / (std::string(f) + ".part"))) << f;
     }
     EXPECT_GE(ReadResultFile(dir_ / "dispspec.dat").size(), 17u) << threads << " threads";
@@ -392,36 +398,61 @@ struct StartFailure {
 
 TEST_F(Run, RunsThatCannotStartNameTheProblemAndLeaveTheFilesAlone) {
   const StartFailure cases[] = {
-      {"non-number", Boxes({{"Text2", "abc"}}), osc::AnalysisType::Nonlinear,
+      {"non-number",
+       Boxes({{"Text2", "abc"}}),
+       osc::AnalysisType::Nonlinear,
        {"Mass (kg): \"abc\" is not a number"}},
-      {"empty box", Boxes({{"Text19", ""}}), osc::AnalysisType::Nonlinear,
+      {"empty box",
+       Boxes({{"Text19", ""}}),
+       osc::AnalysisType::Nonlinear,
        {"Pinching # 5", "is not a number"}},
-      {"peak resistance 0", Boxes({{"Text4", "0"}}), osc::AnalysisType::Linear,
+      {"peak resistance 0",
+       Boxes({{"Text4", "0"}}),
+       osc::AnalysisType::Linear,
        {"division by zero", "Peak Resistance"}},
-      {"peak resistance below -0.203", Boxes({{"Text4", "-0.21"}}), osc::AnalysisType::Nonlinear,
+      {"peak resistance below -0.203",
+       Boxes({{"Text4", "-0.21"}}),
+       osc::AnalysisType::Nonlinear,
        {"invalid operation", "Peak Resistance"}},
-      {"peak displacement 0", Boxes({{"Text5", "0"}}), osc::AnalysisType::Nonlinear,
+      {"peak displacement 0",
+       Boxes({{"Text5", "0"}}),
+       osc::AnalysisType::Nonlinear,
        {"division by zero", "Displacement @ Peak"}},
-      {"mass 0", Boxes({{"Text2", "0"}}), osc::AnalysisType::Linear,
+      {"mass 0",
+       Boxes({{"Text2", "0"}}),
+       osc::AnalysisType::Linear,
        {"division by zero", "Mass (kg)"}},
-      {"pinching 3 is 0", Boxes({{"Text17", "0"}}), osc::AnalysisType::Nonlinear,
+      {"pinching 3 is 0",
+       Boxes({{"Text17", "0"}}),
+       osc::AnalysisType::Nonlinear,
        {"division by zero", "Pinching # 3"}},
-      {"pinching 5 is 0", Boxes({{"Text19", "0"}}), osc::AnalysisType::Linear,
+      {"pinching 5 is 0",
+       Boxes({{"Text19", "0"}}),
+       osc::AnalysisType::Linear,
        {"division by zero", "Pinching # 5"}},
-      {"shape properties sum to 0", Boxes({{"Text8", "0.5"}, {"Text9", "-0.5"}}),
-       osc::AnalysisType::Nonlinear, {"division by zero", "Shape Property"}},
+      {"shape properties sum to 0",
+       Boxes({{"Text8", "0.5"}, {"Text9", "-0.5"}}),
+       osc::AnalysisType::Nonlinear,
+       {"division by zero", "Shape Property"}},
       {"time step 0", Boxes({{"Text14", "0"}}), osc::AnalysisType::Linear, {"Time Step (sec)"}},
-      {"negative time step", Boxes({{"Text14", "-0.0001"}}), osc::AnalysisType::Nonlinear,
+      {"negative time step",
+       Boxes({{"Text14", "-0.0001"}}),
+       osc::AnalysisType::Nonlinear,
        {"Time Step (sec)"}},
-      {"alpha 0 when nonlinear", Boxes({{"Text23", "0"}}), osc::AnalysisType::Nonlinear,
+      {"alpha 0 when nonlinear",
+       Boxes({{"Text23", "0"}}),
+       osc::AnalysisType::Nonlinear,
        {"division by zero", "In-Cycle (alpha)"}},
-      {"negative stiffness x mass", Boxes({{"Text1", "-3.92"}}), osc::AnalysisType::Linear,
+      {"negative stiffness x mass",
+       Boxes({{"Text1", "-3.92"}}),
+       osc::AnalysisType::Linear,
        {"invalid operation", "negative"}},
   };
   for (const auto& c : cases) {
     MarkFiles();
     const std::string msg = FailsFromBoxes(c.boxes, Options(c.type));
-    for (const char* n : c.needles) EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
+    for (const char* n : c.needles)
+      EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
     ExpectMarked(c.name);
     // A sweep refuses to start the same way, except for a zero mass, which
     // it replaces by the masses of its periods.
@@ -429,7 +460,8 @@ TEST_F(Run, RunsThatCannotStartNameTheProblemAndLeaveTheFilesAlone) {
       EXPECT_EQ(FailsFromBoxes(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes)), "no error");
       continue;
     }
-    const std::string sweepMsg = FailsFromBoxes(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes));
+    const std::string sweepMsg =
+        FailsFromBoxes(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes));
     EXPECT_NE(sweepMsg, "no error") << c.name;
     ExpectMarked(std::string(c.name) + " (sweep)");
   }
@@ -454,7 +486,8 @@ TEST_F(Run, RecordFailuresNameTheFileAndLeaveTheFilesAlone) {
     o.record.userPath = c.contents ? "bad.txt" : "missing.txt";
     if (c.contents) WriteFile(dir_ / "bad.txt", c.contents);
     const std::string msg = Fails(osc::DefaultParams(), o);
-    for (const char* n : c.needles) EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
+    for (const char* n : c.needles)
+      EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
     ExpectMarked(c.name);
   }
   // A catalogue record that is nowhere to be found, and an empty user name.
@@ -487,7 +520,8 @@ TEST_F(Run, CatalogueRecordsAreReadFromTheWorkingFolder) {
 }
 
 TEST_F(Run, LinearRunsNeedNoInCycleAlpha) {
-  EXPECT_EQ(Fails(Params({{&osc::ParamSet::InCycleAlpha, 0}}), Options(osc::AnalysisType::Linear)), "no error");
+  EXPECT_EQ(Fails(Params({{&osc::ParamSet::InCycleAlpha, 0}}), Options(osc::AnalysisType::Linear)),
+            "no error");
   EXPECT_EQ(Fails(Params({{&osc::ParamSet::InCycleAlpha, 0}, {&osc::ParamSet::TimeStep, 0.005}}),
                   Options(osc::AnalysisType::Linear, osc::SpectrumSweep::LoRes)),
             "no error");
@@ -495,15 +529,18 @@ TEST_F(Run, LinearRunsNeedNoInCycleAlpha) {
 
 TEST_F(Run, PeriodAndDuctilityFaultsComeAfterTheIntegration) {
   // A zero stiffness: the linear run integrates, then cannot give a period.
-  std::string msg = Fails(Params({{&osc::ParamSet::Stiffness, 0}}), Options(osc::AnalysisType::Linear));
+  std::string msg =
+      Fails(Params({{&osc::ParamSet::Stiffness, 0}}), Options(osc::AnalysisType::Linear));
   EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Stiffness"), std::string::npos) << msg;
   EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
   // A nonlinear run cannot even start: the envelope divides by the stiffness.
-  EXPECT_NE(Fails(Params({{&osc::ParamSet::Stiffness, 0}})).find("division by zero"), std::string::npos);
+  EXPECT_NE(Fails(Params({{&osc::ParamSet::Stiffness, 0}})).find("division by zero"),
+            std::string::npos);
   // Nor can a sweep, whose masses come from the stiffness.
   MarkFiles();
-  msg = Fails(Params({{&osc::ParamSet::Stiffness, 0}}), Options(osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes));
+  msg = Fails(Params({{&osc::ParamSet::Stiffness, 0}}),
+              Options(osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes));
   EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Stiffness (MN/m)"), std::string::npos) << msg;
   ExpectMarked("sweep with zero stiffness");
@@ -513,7 +550,8 @@ TEST_F(Run, PeriodAndDuctilityFaultsComeAfterTheIntegration) {
   EXPECT_NE(msg.find("division by zero"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Displacement @ Yield"), std::string::npos) << msg;
   EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), record_.size() - 1);
-  EXPECT_EQ(Fails(Params({{&osc::ParamSet::YieldDisp, 0}}), Options(osc::AnalysisType::Linear)), "no error");
+  EXPECT_EQ(Fails(Params({{&osc::ParamSet::YieldDisp, 0}}), Options(osc::AnalysisType::Linear)),
+            "no error");
 }
 
 TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
@@ -542,7 +580,9 @@ TEST_F(Run, OverflowsStopTheRunAtATimeOfTheRecord) {
   for (const char* f : {"dyndisp.dat", "dynacc.dat", "dynloops.dat"}) ReadResultFile(dir_ / f);
 
   // A pinching width so small that the pinching term overflows.
-  msg = Fails(Params({{&osc::ParamSet::Pinch3, 1e-160}, {&osc::ParamSet::Pinch4, 0}, {&osc::ParamSet::Pinch5, 0.1}}));
+  msg = Fails(Params({{&osc::ParamSet::Pinch3, 1e-160},
+                      {&osc::ParamSet::Pinch4, 0},
+                      {&osc::ParamSet::Pinch5, 0.1}}));
   EXPECT_NE(msg.find("overflow"), std::string::npos) << msg;
   EXPECT_NE(msg.find("pinching"), std::string::npos) << msg;
   EXPECT_FALSE(std::isnan(TimeIn(msg))) << msg;
@@ -556,13 +596,15 @@ TEST_F(Run, OverflowsOfTheRunsConstantsAndResultsAreFaults) {
     const char* names;
     bool filesWritten;  // the fault comes after the integration
   } cases[] = {
-      {"zero-force displacement", Params({{&osc::ParamSet::InCycleAlpha, 1e-320}}), osc::AnalysisType::Nonlinear,
-       "In-Cycle (alpha)", false},
-      {"yield ratio", Params({{&osc::ParamSet::YieldDisp, 1e300}, {&osc::ParamSet::PeakDisp, 1e-10}}),
+      {"zero-force displacement", Params({{&osc::ParamSet::InCycleAlpha, 1e-320}}),
+       osc::AnalysisType::Nonlinear, "In-Cycle (alpha)", false},
+      {"yield ratio",
+       Params({{&osc::ParamSet::YieldDisp, 1e300}, {&osc::ParamSet::PeakDisp, 1e-10}}),
        osc::AnalysisType::Linear, "yield", false},
-      {"ductility", Params({{&osc::ParamSet::YieldDisp, 1e-310}}), osc::AnalysisType::Nonlinear, "ductility",
+      {"ductility", Params({{&osc::ParamSet::YieldDisp, 1e-310}}), osc::AnalysisType::Nonlinear,
+       "ductility", true},
+      {"period", Params({{&osc::ParamSet::Stiffness, 1e-320}}), osc::AnalysisType::Linear, "period",
        true},
-      {"period", Params({{&osc::ParamSet::Stiffness, 1e-320}}), osc::AnalysisType::Linear, "period", true},
   };
   for (const auto& c : cases) {
     MarkFiles();
@@ -585,7 +627,8 @@ TEST_F(Run, MoreThanTenThousandCyclesStopTheRun) {
   osctest::WriteRecord(dir_.path(), "flutter.txt", flutter);
   osc::RunOptions o = Options();
   o.record.userPath = "flutter.txt";
-  const std::string msg = Fails(Params({{&osc::ParamSet::YieldDisp, 1e-9}, {&osc::ParamSet::TimeStep, 0.001}}), o);
+  const std::string msg =
+      Fails(Params({{&osc::ParamSet::YieldDisp, 1e-9}, {&osc::ParamSet::TimeStep, 0.001}}), o);
   EXPECT_NE(msg.find("more than 10000"), std::string::npos) << msg;
   const double t = TimeIn(msg);
   EXPECT_GT(t, 10.0) << msg;

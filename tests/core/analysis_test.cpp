@@ -15,8 +15,8 @@
 
 namespace {
 
-using osctest::Params;
 using osctest::Pairs;
+using osctest::Params;
 using osctest::ReadResultFile;
 using osctest::TempDir;
 using reftest::RefAnalysis;
@@ -28,7 +28,7 @@ osc::RunOptions OptionsFor(int mode, const osctest::fs::path& dir,
                            const osctest::fs::path& record) {
   osc::RunOptions o;
   o.type = (mode == 1 || mode == 3 || mode == 4) ? osc::AnalysisType::Nonlinear
-                                                  : osc::AnalysisType::Linear;
+                                                 : osc::AnalysisType::Linear;
   o.sweep = (mode == 3 || mode == 5)   ? osc::SpectrumSweep::LoRes
             : (mode == 4 || mode == 6) ? osc::SpectrumSweep::HiRes
                                        : osc::SpectrumSweep::None;
@@ -131,31 +131,39 @@ std::vector<EngineCase> EngineCases() {
          EXPECT_GT(c.limitPosLine, 100);
          EXPECT_GT(c.limitNegLine, 50);
        }},
-      {"PostPeakZeroForcePositive", 1, Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}}), strong,
+      {"PostPeakZeroForcePositive", 1,
+       Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}}), strong,
        [](const RefCoverage& c) {
          EXPECT_GT(c.limitPosLine, 0);
          EXPECT_GT(c.limitPosZero, 100);
        }},
       {"PostPeakZeroForceNegative", 1,
-       Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}, {&osc::ParamSet::CyclicDeg, 0.02}}), Negated(strong),
+       Params({{&osc::ParamSet::TimeStep, 0.0005},
+               {&osc::ParamSet::InCycleAlpha, 0.3},
+               {&osc::ParamSet::CyclicDeg, 0.02}}),
+       Negated(strong),
        [](const RefCoverage& c) {
          EXPECT_GT(c.limitNegLine, 0);
          EXPECT_GT(c.limitNegZero, 100);
        }},
-      {"PostPeakIgnoredWhenLinear", 2, Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}}), strong,
+      {"PostPeakIgnoredWhenLinear", 2,
+       Params({{&osc::ParamSet::TimeStep, 0.0005}, {&osc::ParamSet::InCycleAlpha, 0.3}}), strong,
        NoCheck},
       {"IrregularIntervals", 1, osctest::DegradingParams(0.05, 0.001), irregular,
        [](const RefCoverage& c) { EXPECT_GE(c.maxCycleNo, 3); }},
       {"IrregularIntervalsLinear", 2, osctest::DegradingParams(0.05, 0.001), irregular, NoCheck},
       {"SweepNonlinearLoRes", 3, osctest::DegradingParams(0.05, 0.002), shortRec, NoCheck},
-      {"SweepNonlinearHiRes", 4, Params({{&osc::ParamSet::TimeStep, 0.004}, {&osc::ParamSet::CyclicDeg, 0.05}}), tinyRec,
+      {"SweepNonlinearHiRes", 4,
+       Params({{&osc::ParamSet::TimeStep, 0.004}, {&osc::ParamSet::CyclicDeg, 0.05}}), tinyRec,
        NoCheck},
       {"SweepLinearLoRes", 5, osctest::DegradingParams(0.05, 0.002), shortRec, NoCheck},
       {"SweepLinearHiRes", 6, Params({{&osc::ParamSet::TimeStep, 0.004}}), tinyRec, NoCheck},
       // Short periods under a fast record: more than 50 cycles in each of
       // several periods, so every period must start from a clean tracker.
       {"SweepManyCyclesPerPeriod", 3,
-       Params({{&osc::ParamSet::YieldDisp, 0.0001}, {&osc::ParamSet::CyclicDeg, 0.01}, {&osc::ParamSet::TimeStep, 0.002}}),
+       Params({{&osc::ParamSet::YieldDisp, 0.0001},
+               {&osc::ParamSet::CyclicDeg, 0.01},
+               {&osc::ParamSet::TimeStep, 0.002}}),
        osctest::SineRecord(500, 0.02, 5, 9, 13),
        [](const RefCoverage& c) { EXPECT_GT(c.maxCycleNo, 60); }},
   };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/batch_options.h"
-#include "engine/analysis.h"
 #include "data/input_file.h"
+#include "engine/analysis.h"
 #include "model/params.h"
 #include "test_support.h"
 
@@ -37,9 +37,9 @@ TEST(BatchOptions, DefaultsAreThoseOfAFreshWindow) {
 }
 
 TEST(BatchOptions, EveryOptionReachesItsField) {
-  const osc::BatchOptions a = osc::ParseBatchOptions(
-      {"--input", "my.dat", "--alpha", "0.01", "--linear", "--spectra", "hi", "--record",
-       "KERN2-18", "--threads", "3", "--quiet"});
+  const osc::BatchOptions a =
+      osc::ParseBatchOptions({"--input", "my.dat", "--alpha", "0.01", "--linear", "--spectra", "hi",
+                              "--record", "KERN2-18", "--threads", "3", "--quiet"});
   EXPECT_EQ(a.inputFile, "my.dat");
   EXPECT_EQ(a.alpha, 0.01);
   EXPECT_EQ(a.type, osc::AnalysisType::Linear);
@@ -165,8 +165,9 @@ TEST(BatchProgram, InputFileAlphaLinearAndSpectra) {
   EXPECT_NE(o.out.find("T (s) = 0.87\n"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("Ductility"), std::string::npos) << o.out;
 
-  o = RunBatch(dir, "--quiet --input in.dat --alpha 0.02 --spectra lo --threads 2 "
-                    "--record-file rec.txt");
+  o = RunBatch(dir,
+               "--quiet --input in.dat --alpha 0.02 --spectra lo --threads 2 "
+               "--record-file rec.txt");
   ASSERT_EQ(o.status, 0) << o.err;
   const auto spectrum = ReadResultFile(dir / "dispspec.dat");
   ASSERT_EQ(spectrum.size(), 20u);

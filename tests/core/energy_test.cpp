@@ -72,7 +72,8 @@ class LinearPulse : public ::testing::Test {
   void SetUp() override {
     const fs::path rec =
         osctest::WriteRecord(dir.path(), "pulse.txt", PulseRecord(0.3, 20.0, 0.002, 3.0));
-    result = osc::RunAnalysis(Params(), TimeHistoryOptions(osc::AnalysisType::Linear, dir.path(), rec));
+    result =
+        osc::RunAnalysis(Params(), TimeHistoryOptions(osc::AnalysisType::Linear, dir.path(), rec));
     rows = Rows(osc::LoadEnergyHistory(dir.path()));
     disp = ReadResultFile(dir / osc::kDynDispFile);
     loops = ReadResultFile(dir / osc::kDynLoopsFile);
@@ -93,7 +94,8 @@ TEST_F(LinearPulse, InputEnergyEndsInDampingKineticAndSpring) {
   EXPECT_GT(last.damping / last.input, 0.99);
   EXPECT_LT(result.EnergyBalanceError, 1e-3);
   // No ground motion after the pulse: -m ag v is 0, so E_I stays put.
-  const auto after = std::find_if(rows.begin(), rows.end(), [](const EnergyRow& r) { return r.t > 0.3 + 1e-9; });
+  const auto after =
+      std::find_if(rows.begin(), rows.end(), [](const EnergyRow& r) { return r.t > 0.3 + 1e-9; });
   ASSERT_NE(after, rows.end());
   for (auto it = after; it != rows.end(); ++it) ASSERT_EQ(it->input, after->input) << it->t;
   // Damping energy only grows.
@@ -134,12 +136,12 @@ TEST(EnergyStates, LinearElasticSpringStoresHalfKXSquared) {
     const osc::IntervalLine l =
         o.RkInterval<true>(raw[i - 1].first, raw[i].first, raw[i - 1].second / p.PeakDisp,
                            raw[i].second / p.PeakDisp, poll);
-    const double x = l.dispMm / 1000.0;                  // m
+    const double x = l.dispMm / 1000.0;                            // m
     const double closedForm = 1000.0 * 0.5 * p.Stiffness * x * x;  // kJ
     peak = std::max(peak, l.springKj);
     worst = std::max(worst, std::fabs(l.springKj - closedForm));
-    worstBalance = std::max(
-        worstBalance, std::fabs(l.inputKj - (l.kineticKj + l.dampingKj + l.springKj)));
+    worstBalance =
+        std::max(worstBalance, std::fabs(l.inputKj - (l.kineticKj + l.dampingKj + l.springKj)));
   }
   ASSERT_GT(peak, 1.0);
   EXPECT_LT(worst, 1e-9 * peak);
@@ -151,7 +153,7 @@ TEST_F(LinearPulse, DampingEnergyMatchesVelocityFromTheDisplacementFile) {
   // (0.002 s apart) and the trapezoid rule: an integration independent of
   // the engine's states, good to a fraction of a percent at this sampling.
   const double c = result.params.DampCoeff;  // MN s/m
-  double ed = 0, prev = 0;                    // MN m
+  double ed = 0, prev = 0;                   // MN m
   for (size_t i = 1; i + 1 < disp.size(); ++i) {
     const double v = (disp[i + 1].second - disp[i - 1].second) / 1000.0 /
                      (disp[i + 1].first - disp[i - 1].first);
@@ -168,8 +170,8 @@ TEST(EnergyBalance, CatalogueRecordsAtTheDefaultStepBalanceAndACoarseStepShows) 
   for (const char* name : {"NRIDGE1-60", "KERN1-16", "LOMA-P1-26"}) {
     TempDir dir;
     const osc::RunResult fine = osc::RunAnalysis(Params(), CatalogueOptions(name, dir.path()));
-    const osc::RunResult coarse = osc::RunAnalysis(
-        Params({{&osc::ParamSet::TimeStep, 0.01}}), CatalogueOptions(name, dir.path()));
+    const osc::RunResult coarse = osc::RunAnalysis(Params({{&osc::ParamSet::TimeStep, 0.01}}),
+                                                   CatalogueOptions(name, dir.path()));
     EXPECT_LT(fine.EnergyBalanceError, 1e-3) << name;
     EXPECT_GT(coarse.EnergyBalanceError, 1000.0 * fine.EnergyBalanceError) << name;
     EXPECT_EQ(osc::CoarseStepWarning(fine.EnergyBalanceError, 1e-4), "") << name;
@@ -180,8 +182,7 @@ TEST(EnergyBalance, AStiffStructureAtACoarseStepIsWarnedAbout) {
   // T = 0.05 s stepped at 0.01 s: five steps a period, far too few.
   TempDir dir;
   const osc::RunResult r = osc::RunAnalysis(
-      Params({{&osc::ParamSet::Stiffness, 4000}, {&osc::ParamSet::TimeStep, 0.01}}),
-      [&] {
+      Params({{&osc::ParamSet::Stiffness, 4000}, {&osc::ParamSet::TimeStep, 0.01}}), [&] {
         osc::RunOptions o = CatalogueOptions("NRIDGE1-60", dir.path());
         o.type = osc::AnalysisType::Linear;
         return o;
@@ -238,7 +239,8 @@ TEST(EnergyStates, LeaveTheMotionBitForBitUnchanged) {
 
 TEST(EnergyFile, HasALinePerIntervalAndASweepRemovesAStaleOne) {
   TempDir dir;
-  const fs::path rec = osctest::WriteRecord(dir.path(), "rec.txt", osctest::SineRecord(150, 0.02, 3.0, 1.0, 2.3));
+  const fs::path rec =
+      osctest::WriteRecord(dir.path(), "rec.txt", osctest::SineRecord(150, 0.02, 3.0, 1.0, 2.3));
   osc::RunOptions o = TimeHistoryOptions(osc::AnalysisType::Nonlinear, dir.path(), rec);
   osc::RunAnalysis(Params(), o);
   const Pairs disp = ReadResultFile(dir / osc::kDynDispFile);
@@ -283,7 +285,8 @@ TEST(EnergyFile, AStoppedRunLeavesAsManyWholeLinesAsTheDisplacements) {
   for (const auto& c : cases) {
     StopAfter stop;
     try {
-      osc::RunAnalysis(Params(), TimeHistoryOptions(osc::AnalysisType::Nonlinear, dir.path(), c.record),
+      osc::RunAnalysis(Params(),
+                       TimeHistoryOptions(osc::AnalysisType::Nonlinear, dir.path(), c.record),
                        c.cancel ? &stop : nullptr);
       ADD_FAILURE() << c.name << ": the run did not stop";
     } catch (const osc::Error& e) {
@@ -305,7 +308,8 @@ TEST(EnergyFile, ReaderNamesTheFileAndLineOfAFault) {
   } cases[] = {
       {nullptr, "0.01,1\r\n", "dynenergy.dat: no such file"},
       {"", "0.01,1\r\n", "dynenergy.dat, line 1: the file holds no results"},
-      {"0.01,1,2,3,4\r\n0.02,1,2,3\r\n", "0.01,1\r\n0.02,1\r\n", "dynenergy.dat, line 2: expected five numbers"},
+      {"0.01,1,2,3,4\r\n0.02,1,2,3\r\n", "0.01,1\r\n0.02,1\r\n",
+       "dynenergy.dat, line 2: expected five numbers"},
       {"0.01,1,2,3,4,5\r\n", "0.01,1\r\n", "line 1: expected five numbers"},
       {"0.01,1,2,x,4\r\n", "0.01,1\r\n", "line 1: expected five numbers"},
       {"0.01,1,2,3,4\r\n", "0.01,1\r\n0.02,1\r\n", "has 1 lines, but dyndisp.dat has 2"},

@@ -8,8 +8,8 @@
 #include "engine/equations.h"
 #include "engine/oscillator.h"
 #include "engine/rk4.h"
-#include "model/error.h"
 #include "error_message.h"
+#include "model/error.h"
 #include "reference_model.h"
 
 namespace {
@@ -383,16 +383,25 @@ TEST(PostPeakLimit, EnvelopeCasesWithTheDefaults) {
   EXPECT_NEAR(l.ZeroDisp, 154, 0.5);
 
   const LimitCase cases[] = {
-      {0.99, false, 5.0, NAN},    {-0.99, false, -5.0, NAN},  // within the peak
-      {1.0, false, 1.2, 1.0},     {1.0, false, 0.9, NAN},     // at the peak point
-      {1.0, false, -3.0, NAN},                                 // opposite sign
-      {10.0, false, 1.0, 1 - l.S * 9},                         // on the falling line
-      {1.0, true, 0.3, 0.0},      {1.0, true, -0.3, NAN},      // at ZeroDisp
-      {1.5, true, 0.3, 0.0},      {1.5, true, 0.0, 0.0},  {1.5, true, -0.3, NAN},
-      {-1.0, false, -1.2, -1.0},  {-1.0, false, -0.9, NAN}, {-1.0, false, 2.0, NAN},
+      {0.99, false, 5.0, NAN},
+      {-0.99, false, -5.0, NAN},  // within the peak
+      {1.0, false, 1.2, 1.0},
+      {1.0, false, 0.9, NAN},           // at the peak point
+      {1.0, false, -3.0, NAN},          // opposite sign
+      {10.0, false, 1.0, 1 - l.S * 9},  // on the falling line
+      {1.0, true, 0.3, 0.0},
+      {1.0, true, -0.3, NAN},  // at ZeroDisp
+      {1.5, true, 0.3, 0.0},
+      {1.5, true, 0.0, 0.0},
+      {1.5, true, -0.3, NAN},
+      {-1.0, false, -1.2, -1.0},
+      {-1.0, false, -0.9, NAN},
+      {-1.0, false, 2.0, NAN},
       {-10.0, false, -1.0, -1 + l.S * 9},
-      {-1.0, true, -0.3, 0.0},    {-1.0, true, 0.3, NAN},
-      {-1.5, true, -0.3, 0.0},    {-1.5, true, 0.3, NAN},
+      {-1.0, true, -0.3, 0.0},
+      {-1.0, true, 0.3, NAN},
+      {-1.5, true, -0.3, 0.0},
+      {-1.5, true, 0.3, NAN},
   };
   const osc::PostPeakLimit linear = osc::PostPeakLimit::From(p, false);
   for (const auto& c : cases) {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "model/error.h"
 #include "data/input_file.h"
+#include "model/error.h"
 #include "model/number_text.h"
 #include "model/params.h"
 #include "test_support.h"
@@ -90,8 +90,7 @@ TEST(InputFile, SaveChangeLoadRestoresEverySavedBox) {
 
 TEST(InputFile, LoadIgnoresItemsAfterTheEighteenthAndTakesLfLines) {
   TempDir dir;
-  WriteFile(dir / "indat.dat",
-            "\"4\",1,2,3,4,5,6,7,8,9\n10,11,12,13,14,15,16,17,\"extra\",99\n");
+  WriteFile(dir / "indat.dat", "\"4\",1,2,3,4,5,6,7,8,9\n10,11,12,13,14,15,16,17,\"extra\",99\n");
   const osc::BoxTexts b = osc::LoadInputFile(dir / "indat.dat");
   EXPECT_EQ(b.at("Text1"), "4");
   EXPECT_EQ(b.at("Text2"), "1");
@@ -99,7 +98,7 @@ TEST(InputFile, LoadIgnoresItemsAfterTheEighteenthAndTakesLfLines) {
   EXPECT_EQ(b.at("Text4"), "4");   // item 5: peak resistance
   EXPECT_EQ(b.at("Text14"), "5");  // item 6: time step
   EXPECT_EQ(b.at("Text6"), "6");
-  EXPECT_EQ(b.at("Text8"), "8");   // item 9, after the degradation increment
+  EXPECT_EQ(b.at("Text8"), "8");  // item 9, after the degradation increment
   EXPECT_EQ(b.at("Text7"), "9");
   EXPECT_EQ(b.at("Text9"), "10");
   EXPECT_EQ(b.at("Text15"), "11");

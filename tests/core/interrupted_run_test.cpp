@@ -3,12 +3,12 @@
 // (whole lines, equal line counts, finished periods kept, no staging files).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
@@ -43,8 +43,8 @@ class Child {
   Child(const TempDir& dir, const std::string& args, const std::string& prefix = "",
         const std::string& stdoutTo = "batch.out")
       : dir_(dir.path()) {
-    const std::string cmd = prefix + "cd '" + dir_.string() + "' && exec '" OSCILAB_BATCH_EXE
-                            "' " + args + " >" + stdoutTo + " 2>batch.err";
+    const std::string cmd = prefix + "cd '" + dir_.string() + "' && exec '" OSCILAB_BATCH_EXE "' " +
+                            args + " >" + stdoutTo + " 2>batch.err";
     const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
     if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
       pid_ = -1;
@@ -258,47 +258,87 @@ TEST(FaultyRun, EachCaseNamesItsCauseAndLeavesTheFilesAsTheyWere) {
   const FaultCase cases[] = {
       {"write-protected dynacc.dat",
        [&](const TempDir& d) { protect(d / "dynacc.dat", fs::perms::owner_read); },
-       "--quiet --record-file rec.txt", 1, {"dynacc.dat", "permission denied", "write-protected"},
+       "--quiet --record-file rec.txt",
+       1,
+       {"dynacc.dat", "permission denied", "write-protected"},
        true},
       {"write-protected folder, sweep",
-       [&](const TempDir& d) {
-         protect(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
-       },
-       "--quiet --linear --spectra lo --record-file rec.txt", 1,
-       {"working folder", "permission denied"}, true},
-      {"record that is a device", nullptr, "--quiet --record-file /dev/zero", 1,
-       {"/dev/zero", "a device, not a regular file"}, true},
-      {"record that is a FIFO", [](const TempDir& d) { mkfifo((d / "fifo").c_str(), 0644); },
-       "--quiet --record-file fifo", 1, {"fifo", "a FIFO, not a regular file"}, true},
+       [&](const TempDir& d) { protect(d.path(), fs::perms::owner_read | fs::perms::owner_exec); },
+       "--quiet --linear --spectra lo --record-file rec.txt",
+       1,
+       {"working folder", "permission denied"},
+       true},
+      {"record that is a device",
+       nullptr,
+       "--quiet --record-file /dev/zero",
+       1,
+       {"/dev/zero", "a device, not a regular file"},
+       true},
+      {"record that is a FIFO",
+       [](const TempDir& d) { mkfifo((d / "fifo").c_str(), 0644); },
+       "--quiet --record-file fifo",
+       1,
+       {"fifo", "a FIFO, not a regular file"},
+       true},
       {"record that is a folder",
-       [](const TempDir& d) { fs::create_directory(d / "sub"); }, "--quiet --record-file sub", 1,
-       {"sub", "it is a folder"}, true},
+       [](const TempDir& d) { fs::create_directory(d / "sub"); },
+       "--quiet --record-file sub",
+       1,
+       {"sub", "it is a folder"},
+       true},
       {"record in a path through a file",
-       nullptr, "--quiet --record-file rec.txt/x", 1, {"rec.txt/x", "not a folder"}, true},
+       nullptr,
+       "--quiet --record-file rec.txt/x",
+       1,
+       {"rec.txt/x", "not a folder"},
+       true},
       {"AT2 value infinite times 9.81",
        [](const TempDir& d) {
          WriteFile(d / "big.AT2", "PEER\nx\nIN UNITS OF G\nNPTS=3, DT=0.01\n0 2e307\n1e307\n");
        },
-       "--quiet --record-file big.AT2", 1, {"big.AT2, line 5 (point 2)", "9.81"}, true},
-      {"AT2 DT of 1e308", [](const TempDir& d) {
+       "--quiet --record-file big.AT2",
+       1,
+       {"big.AT2, line 5 (point 2)", "9.81"},
+       true},
+      {"AT2 DT of 1e308",
+       [](const TempDir& d) {
          WriteFile(d / "dt.AT2", "PEER\nx\nIN UNITS OF G\nNPTS=3, DT=1e308\n0 1 0\n");
        },
-       "--quiet --record-file dt.AT2", 1, {"dt.AT2, line 5 (point 3)", "DT"}, true},
+       "--quiet --record-file dt.AT2",
+       1,
+       {"dt.AT2, line 5 (point 3)", "DT"},
+       true},
       {"acceleration infinite after the division by Displacement @ Peak",
        [](const TempDir& d) { WriteFile(d / "r.txt", "0,0\n0.01,1e300\n0.02,0\n"); },
-       "--quiet --set disp-peak=1e-10 --record-file r.txt", 1,
-       {"r.txt, line 2 (point 2)", "Displacement @ Peak"}, true},
+       "--quiet --set disp-peak=1e-10 --record-file r.txt",
+       1,
+       {"r.txt, line 2 (point 2)", "Displacement @ Peak"},
+       true},
       {"points closer than a normal double",
        [](const TempDir& d) { WriteFile(d / "r.txt", "0,0\n1e-320,1\n0.02,0\n"); },
-       "--quiet --record-file r.txt", 1, {"r.txt, line 2 (point 2)", "1e-308"}, true},
+       "--quiet --record-file r.txt",
+       1,
+       {"r.txt, line 2 (point 2)", "1e-308"},
+       true},
       {"an interval of more substeps than can be counted",
        [](const TempDir& d) { WriteFile(d / "r.txt", "0,0\n1e300,1\n"); },
-       "--quiet --record-file r.txt", 1, {"Time Step", "too small"}, true},
+       "--quiet --record-file r.txt",
+       1,
+       {"Time Step", "too small"},
+       true},
       {"control characters in the record",
        [](const TempDir& d) { WriteFile(d / "r.txt", std::string("0,0\n1\t\x01\0x,1\n", 12)); },
-       "--quiet --record-file r.txt", 1, {"r.txt, line 2", "\\x01\\x00x"}, true},
-      {"summary to a full device", nullptr, "--quiet --record-file rec.txt", 1,
-       {"summary", "no space left on device"}, false, "/dev/full"},
+       "--quiet --record-file r.txt",
+       1,
+       {"r.txt, line 2", "\\x01\\x00x"},
+       true},
+      {"summary to a full device",
+       nullptr,
+       "--quiet --record-file rec.txt",
+       1,
+       {"summary", "no space left on device"},
+       false,
+       "/dev/full"},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -22,7 +22,7 @@ TEST(SubstepCount, FewestEqualSubstepsNoLongerThanTheTimeStep) {
       {0.0, 0.02, 0.0001, 200},
       {1.0, 1.02, 0.0001, 200},
       {0.0, 0.00035, 0.0001, 4},
-      {0.0, 0.00005, 0.0001, 1},   // shorter than one step: one substep
+      {0.0, 0.00005, 0.0001, 1},  // shorter than one step: one substep
       {0.0, 1e-9, 0.0001, 1},
       {0.0, 0.0001, 0.0001, 1},
       {0.0, 0.0001000001, 0.0001, 1},  // within the tolerance of 1e-6 steps
@@ -69,8 +69,8 @@ TEST(RkInterval, EqualSubstepsAndLinesAtTheIntervalsEnd) {
   EXPECT_EQ(c.dispMm, 1000.0 * 0.208 * y[0]);
   EXPECT_EQ(c.forceKn, 1000.0 * 0.623 * y[2]);
   const osc::ParamSet p = Defaults();
-  EXPECT_EQ(c.accG, ((y[1] * p.DampCoeff + y[2] * 0.623 / 0.208) * (-1 / (p.MassKg / 1e6))) *
-                        0.208 / 9.81);
+  EXPECT_EQ(c.accG,
+            ((y[1] * p.DampCoeff + y[2] * 0.623 / 0.208) * (-1 / (p.MassKg / 1e6))) * 0.208 / 9.81);
 }
 
 TEST(RkInterval, AgreesBitForBitWithTheReferenceIntervalByInterval) {
@@ -91,8 +91,8 @@ TEST(RkInterval, AgreesBitForBitWithTheReferenceIntervalByInterval) {
   double Yst[5] = {}, You[5] = {};
   auto poll = [] {};
   for (size_t i = 2; i <= record.size(); ++i) {
-    const osc::IntervalLine line = o.RkInterval(record[i - 2].first, record[i - 1].first,
-                                                e.RecAcc[i - 1], e.RecAcc[i], poll);
+    const osc::IntervalLine line =
+        o.RkInterval(record[i - 2].first, record[i - 1].first, e.RecAcc[i - 1], e.RecAcc[i], poll);
     e.SegIndex = static_cast<double>(i);
     e.SlopeReady = 0;
     reftest::RefLine out[3];
@@ -291,7 +291,9 @@ TEST(Oscillator, NonPositiveTimeStepIsRefused) {
   for (const double step : {0.0, -0.0001}) {
     SCOPED_TRACE(step);
     osctest::ExpectErrorNaming(
-        [&] { osc::Oscillator o(Defaults(osctest::Params({{&osc::ParamSet::TimeStep, step}})), true); },
+        [&] {
+          osc::Oscillator o(Defaults(osctest::Params({{&osc::ParamSet::TimeStep, step}})), true);
+        },
         {"Time Step (sec)"});
   }
 }

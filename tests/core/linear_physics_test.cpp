@@ -69,9 +69,9 @@ Pairs PulseRecord(double dt, double pulse, double amplitude, double length) {
 
 struct FreeCase {
   const char* name;
-  double stiffness;    // MN/m
+  double stiffness;  // MN/m
   double massKg;
-  double dampingPct;   // % of critical
+  double dampingPct;  // % of critical
 };
 
 // After the pulse the oscillator vibrates freely: x = A e^(-zeta wn t)
@@ -86,8 +86,8 @@ TEST(LinearPhysics, FreeVibrationHasTheDampedPeriodAndLogarithmicDecrement) {
   };
   for (const FreeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const osc::ParamSet p =
-        Params({{&P::Stiffness, c.stiffness}, {&P::MassKg, c.massKg}, {&P::DampingRatio, c.dampingPct}});
+    const osc::ParamSet p = Params(
+        {{&P::Stiffness, c.stiffness}, {&P::MassKg, c.massKg}, {&P::DampingRatio, c.dampingPct}});
     const double m = c.massKg / 1e6, k = c.stiffness, zeta = c.dampingPct / 100;
     const double wn = std::sqrt(k / m);
     const double Td = 2 * kPi / (wn * std::sqrt(1 - zeta * zeta));

@@ -106,10 +106,13 @@ TEST(FormatNumber, RandomDoublesReadBackExactlyFromTheirShortestText) {
 
 TEST(ParseNumber, AcceptsDecimalAndExponentFormsWithBlanksAround) {
   const std::pair<const char*, double> cases[] = {
-      {"3.92", 3.92},       {" 3.92 ", 3.92},    {"\t5e-3\t", 5e-3}, {".5", 0.5},
-      {"-.5", -0.5},        {"+5e-3", 5e-3},     {"1E-12", 1e-12},   {"1e-12", 1e-12},
-      {"5.", 5.0},          {"303364", 303364},  {"-0.208", -0.208}, {"1.0", 1.0},
-      {"1e-400", 0.0},      {"1.7976931348623157E+308", DBL_MAX},
+      {"3.92", 3.92},     {" 3.92 ", 3.92},
+      {"\t5e-3\t", 5e-3}, {".5", 0.5},
+      {"-.5", -0.5},      {"+5e-3", 5e-3},
+      {"1E-12", 1e-12},   {"1e-12", 1e-12},
+      {"5.", 5.0},        {"303364", 303364},
+      {"-0.208", -0.208}, {"1.0", 1.0},
+      {"1e-400", 0.0},    {"1.7976931348623157E+308", DBL_MAX},
   };
   for (const auto& [text, value] : cases) {
     const auto v = ParseNumber(text);
@@ -119,8 +122,8 @@ TEST(ParseNumber, AcceptsDecimalAndExponentFormsWithBlanksAround) {
 }
 
 TEST(ParseNumber, RefusesEmptyTextGarbageAndNonFiniteValues) {
-  const char* cases[] = {"",    "   ", "abc",  "3,92", "1e",  "--1",    "+-1",    "inf",
-                         "nan", "-inf", "0x10", "1e400", "3.92abc", "1 2", "e5", "."};
+  const char* cases[] = {"",    "   ",  "abc",  "3,92",  "1e",      "--1", "+-1", "inf",
+                         "nan", "-inf", "0x10", "1e400", "3.92abc", "1 2", "e5",  "."};
   for (const char* text : cases) EXPECT_FALSE(ParseNumber(text).has_value()) << '"' << text << '"';
 }
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -58,11 +58,11 @@ TEST(OwnExp, WithinOneUlpOfTheExactValueOverTheWholeRange) {
     double lo, hi;
   };
   const Range ranges[] = {
-      {-1.0, 1.0},                 // near 1, where relative errors show most
-      {-40.0, 40.0},               // the model's usual arguments
-      {-745.2, -700.0},            // subnormal results and underflow
-      {700.0, 709.78},             // near overflow
-      {-745.2, 709.78},            // everything
+      {-1.0, 1.0},       // near 1, where relative errors show most
+      {-40.0, 40.0},     // the model's usual arguments
+      {-745.2, -700.0},  // subnormal results and underflow
+      {700.0, 709.78},   // near overflow
+      {-745.2, 709.78},  // everything
   };
   long total = 0, differ = 0;
   for (const Range& r : ranges) {
@@ -131,8 +131,14 @@ TEST(OwnExp, SpecialArguments) {
 TEST(OwnExp, SameBitsInEveryVectorWidth) {
   std::mt19937_64 gen(5);
   std::uniform_real_distribution<double> dist(-750.0, 712.0);
-  const double specials[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL,
-                             0.0, -0.0, 709.78, -745.13321910194111, 1e-310};
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                             HUGE_VAL,
+                             -HUGE_VAL,
+                             0.0,
+                             -0.0,
+                             709.78,
+                             -745.13321910194111,
+                             1e-310};
   long mismatches = 0;
   for (int i = 0; i < 200'000; ++i) {
     V8 x;

@@ -111,8 +111,7 @@ TEST(ParamSet, TextThatIsNotANumberIsNamedByItsLabel) {
 
 TEST(ParamSet, ReadingStopsAtTheFirstFailureInFillOrder) {
   // Text2 comes before Text8.
-  EXPECT_NE(ErrorOf(Boxes({{"Text8", "x"}, {"Text2", "y"}})).find("Mass (kg)"),
-            std::string::npos);
+  EXPECT_NE(ErrorOf(Boxes({{"Text8", "x"}, {"Text2", "y"}})).find("Mass (kg)"), std::string::npos);
   // Kappa is computed right after Text6, before Text8 is read.
   EXPECT_NE(ErrorOf(Boxes({{"Text4", "0"}, {"Text8", "x"}})).find("division by zero"),
             std::string::npos);

@@ -21,10 +21,10 @@ std::string ReadError(const fs::path& path) {
 
 TEST(Catalogue, TwentyNamesInListOrder) {
   const std::vector<std::string> expected = {
-      "IMPVAL1-35", "IMPVAL2-21",   "KERN1-16",     "KERN2-18",    "LOMA-P1-26",
-      "MEXCIT1-10", "MEXCIT2-17",   "NRIDGE1-60",   "NRIDGE2-88",  "NRIDGE3-34",
-      "OAKWH1-28",  "OAKWH2-22",    "PACOIMA1-108", "PACOIMA2-117", "PARK040-24",
-      "PARK130-27", "SANFERN1-25",  "SANFERN2-13",  "S_MONIC1-88", "S_MONIC2-37"};
+      "IMPVAL1-35", "IMPVAL2-21",  "KERN1-16",     "KERN2-18",     "LOMA-P1-26",
+      "MEXCIT1-10", "MEXCIT2-17",  "NRIDGE1-60",   "NRIDGE2-88",   "NRIDGE3-34",
+      "OAKWH1-28",  "OAKWH2-22",   "PACOIMA1-108", "PACOIMA2-117", "PARK040-24",
+      "PARK130-27", "SANFERN1-25", "SANFERN2-13",  "S_MONIC1-88",  "S_MONIC2-37"};
   ASSERT_EQ(osc::kCatalogue.size(), expected.size());
   for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(osc::kCatalogue[k], expected[k]);
   EXPECT_STREQ(osc::kDefaultRecord, "NRIDGE1-60");

@@ -12,8 +12,8 @@ namespace {
 // Every formula's value goes through Ok(); every division through Div().
 double Ok(double v, const char* what, double t) {
   if (!std::isfinite(v)) {
-    throw RefFault(std::string("overflow or invalid operation in ") + what + " at t = " +
-                   std::to_string(t));
+    throw RefFault(std::string("overflow or invalid operation in ") + what +
+                   " at t = " + std::to_string(t));
   }
   return v;
 }
@@ -172,15 +172,15 @@ void RefEngine::Derivs(double X, double* Y, double* Dydx) {
   // 10. - 13.
   Dydx[1] = v;
   const double m = Ok(P.MassKg / 1e6, "mass", t);
-  const double f = Ok(v * P.DampCoeff + Div(z * P.PeakResistance, P.PeakDisp, "dv/dt", t), "dv/dt", t);
+  const double f =
+      Ok(v * P.DampCoeff + Div(z * P.PeakResistance, P.PeakDisp, "dv/dt", t), "dv/dt", t);
   Dydx[2] = Ok(f * Div(-1, m, "dv/dt", t) - GroundAcc, "dv/dt", t);
   const double kk = Div((P.Stiffness * s) * P.PeakDisp, P.PeakResistance, "dz/dt", t);
   Dydx[3] = Ok((h * v) * Ok(kk * (1 - DegFactor * Phi), "dz/dt", t), "dz/dt", t);
   Dydx[4] = Ok(z * v, "deps/dt", t);
 }
 
-void RefEngine::Rk4(double* Yst, double* Dy, int N, double X, double H, double* You,
-                    double nstep) {
+void RefEngine::Rk4(double* Yst, double* Dy, int N, double X, double H, double* You, double nstep) {
   (void)nstep;
   const double t = x_;
   const double hh = H * 0.5;
@@ -292,8 +292,8 @@ void RefEngine::TrackerUpdate() {
   cov.halfCycles = static_cast<long>(HalfCycles);
 }
 
-void RefEngine::RkInterval(double* Yst, int N, double t0, double t1, double TimeStep,
-                           double* You, RefLine out[3]) {
+void RefEngine::RkInterval(double* Yst, int N, double t0, double t1, double TimeStep, double* You,
+                           RefLine out[3]) {
   if (!(TimeStep > 0)) throw RefFault("time step must be positive");
   const double L = t1 - t0;
   double n = std::ceil(L / TimeStep - 1e-6);
@@ -357,9 +357,8 @@ RefRun RefAnalysis(const RefParams& entered, int ModeCode,
       const double pi = std::numbers::pi;
       e.P.MassKg = e.P.Stiffness * 1e6 * T * T / (4 * pi * pi);
       e.P.Weight = e.P.MassKg * 9.81 / 1e6;
-      e.P.DampCoeff =
-          (e.P.DampingRatio + e.P.DampingRatio) * 0.01 *
-          Sqrt(e.P.Stiffness * e.P.Weight / 9.81, "DampCoeff");
+      e.P.DampCoeff = (e.P.DampingRatio + e.P.DampingRatio) * 0.01 *
+                      Sqrt(e.P.Stiffness * e.P.Weight / 9.81, "DampCoeff");
     }
     e.ResetTracker();
     e.LoadRecord(record);

@@ -72,7 +72,8 @@ osc::RunOptions SweepOptions(int mode, const osctest::fs::path& dir, const oscte
 
 std::string AllFiles(const osctest::fs::path& dir) {
   std::string all;
-  for (const char* f : {"dispspec.dat", "accspec.dat", "dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
+  for (const char* f :
+       {"dispspec.dat", "accspec.dat", "dyndisp.dat", "dynacc.dat", "dynloops.dat"}) {
     all += std::string("== ") + f + "\n" + osctest::ReadFile(dir / f);
   }
   return all;
@@ -134,8 +135,8 @@ TEST(SweepKernel, LanesAreIndependentAndStopWhereTheScalarRunStops) {
           continue;
         }
         auto poll = noPoll;
-        const osc::PeriodPeaks want =
-            osc::IntegratePeriod(ps[l], true, rec, nullptr, poll, [](size_t) {}, stopAbove);
+        const osc::PeriodPeaks want = osc::IntegratePeriod(
+            ps[l], true, rec, nullptr, poll, [](size_t) {}, stopAbove);
         ASSERT_TRUE(out[l].ok);
         EXPECT_EQ(out[l].peaks.disp, want.disp);
         EXPECT_EQ(out[l].peaks.acc, want.acc);

@@ -7,9 +7,9 @@
 
 #include "data/record.h"
 #include "engine/analysis.h"
+#include "error_message.h"
 #include "model/error.h"
 #include "model/params.h"
-#include "error_message.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -66,8 +66,9 @@ TEST(At2Reader, RecognisesOnlyAt2Headers) {
   EXPECT_FALSE(LooksLikeAt2("0 0 0.01 0.5"));
   EXPECT_FALSE(LooksLikeAt2(""));
   // An edited title line: the fourth line still gives NPTS and DT.
-  EXPECT_TRUE(LooksLikeAt2("my record\nstation\nACCELERATION IN UNITS OF G\nNPTS= 2, DT= 0.01 SEC\n"
-                           "0.1 0.2\n"));
+  EXPECT_TRUE(
+      LooksLikeAt2("my record\nstation\nACCELERATION IN UNITS OF G\nNPTS= 2, DT= 0.01 SEC\n"
+                   "0.1 0.2\n"));
   EXPECT_TRUE(LooksLikeAt2("\xEF\xBB\xBFPEER NGA STRONG MOTION DATABASE RECORD\n"));
 }
 
@@ -84,26 +85,33 @@ std::string Header(const std::string& units, const std::string& samples) {
 TEST(At2Reader, FaultsNameTheFileAndTheProblem) {
   const std::string g = "ACCELERATION TIME SERIES IN UNITS OF G";
   const FaultCase cases[] = {
-      {"other units", Header("ACCELERATION TIME SERIES IN UNITS OF CM/S/S", "NPTS= 2, DT= 0.01 SEC") +
-                          "1.0 2.0\n",
+      {"other units",
+       Header("ACCELERATION TIME SERIES IN UNITS OF CM/S/S", "NPTS= 2, DT= 0.01 SEC") + "1.0 2.0\n",
        {"bad.AT2", "line 3", "\"CM/S/S\"", "G"}},
-      {"velocity file", Header("VELOCITY TIME SERIES IN UNITS OF CM/S", "NPTS= 2, DT= 0.01 SEC") +
-                            "1.0 2.0\n",
+      {"velocity file",
+       Header("VELOCITY TIME SERIES IN UNITS OF CM/S", "NPTS= 2, DT= 0.01 SEC") + "1.0 2.0\n",
        {"bad.AT2", "\"CM/S\""}},
-      {"no units", Header("ACCELERATION TIME SERIES", "NPTS= 2, DT= 0.01 SEC") + "1.0 2.0\n",
+      {"no units",
+       Header("ACCELERATION TIME SERIES", "NPTS= 2, DT= 0.01 SEC") + "1.0 2.0\n",
        {"bad.AT2", "line 3", "units"}},
-      {"fewer values than NPTS", Header(g, "NPTS=      8, DT=   .0050 SEC") + "1 2 3 4 5\n6 7\n",
+      {"fewer values than NPTS",
+       Header(g, "NPTS=      8, DT=   .0050 SEC") + "1 2 3 4 5\n6 7\n",
        {"bad.AT2", "NPTS = 8", "7 values"}},
-      {"more values than NPTS", Header(g, "    3    0.0100    NPTS, DT") + "1 2 3\n4\n",
+      {"more values than NPTS",
+       Header(g, "    3    0.0100    NPTS, DT") + "1 2 3\n4\n",
        {"bad.AT2", "NPTS = 3", "4 values"}},
-      {"not a number", Header(g, "NPTS= 4, DT= 0.01 SEC") + " .1E-01 .2E-01\n .3E-01 0.4X\n",
+      {"not a number",
+       Header(g, "NPTS= 4, DT= 0.01 SEC") + " .1E-01 .2E-01\n .3E-01 0.4X\n",
        {"bad.AT2", "line 6", "\"0.4X\"", "not a number"}},
-      {"unreadable sample line", Header(g, "NPTS 4 DT 0.01") + "1 2 3 4\n",
+      {"unreadable sample line",
+       Header(g, "NPTS 4 DT 0.01") + "1 2 3 4\n",
        {"bad.AT2", "line 4", "NPTS 4 DT 0.01"}},
       {"zero time step", Header(g, "NPTS= 2, DT= 0.0 SEC") + "1 2\n", {"bad.AT2", "line 4", "DT"}},
-      {"fractional count", Header(g, "NPTS= 2.5, DT= 0.01 SEC") + "1 2\n",
+      {"fractional count",
+       Header(g, "NPTS= 2.5, DT= 0.01 SEC") + "1 2\n",
        {"bad.AT2", "line 4", "NPTS \"2.5\""}},
-      {"header cut short", "PEER NGA STRONG MOTION DATABASE RECORD\nEvent\n" + g + "\n",
+      {"header cut short",
+       "PEER NGA STRONG MOTION DATABASE RECORD\nEvent\n" + g + "\n",
        {"bad.AT2", "four lines", "after 3 lines"}},
       {"one point", Header(g, "NPTS= 1, DT= 0.01 SEC") + "0.1\n", {"bad.AT2", "at least two"}},
   };

@@ -15,8 +15,8 @@ namespace {
 
 TEST(DeterministicMath, LogAndExpAgreeWithTheLibraryToAFewUlps) {
   const double eps = std::numeric_limits<double>::epsilon();
-  const double xs[] = {1e-300, 1e-20, 0.001, 0.05, 0.5, 0.70710678, 0.7071068, 0.99999,
-                       1.0,    1.00001, 2.0,  3.0,  20.0, 1e10,   1e300};
+  const double xs[] = {1e-300, 1e-20,   0.001, 0.05, 0.5,  0.70710678, 0.7071068, 0.99999,
+                       1.0,    1.00001, 2.0,   3.0,  20.0, 1e10,       1e300};
   for (double x : xs) {
     const double ref = std::log(x);
     EXPECT_NEAR(DetLog(x), ref, 4 * eps * std::max(1.0, std::fabs(ref))) << "log " << x;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "data/line_format.h"
-#include "model/error.h"
 #include "error_message.h"
+#include "model/error.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -112,9 +112,8 @@ TEST(StagedCsvWriter, WithoutCommitTheTargetStaysAndTheStagingFileGoes) {
 
 TEST(StagedCsvWriter, FailuresNameTheFile) {
   const osctest::TempDir dir;
-  osctest::ExpectErrorNaming(
-      [&] { StagedCsvWriter w(dir.path() / "no-such-folder" / "out.csv"); }, {"out.csv"},
-      Error::Kind::File);
+  osctest::ExpectErrorNaming([&] { StagedCsvWriter w(dir.path() / "no-such-folder" / "out.csv"); },
+                             {"out.csv"}, Error::Kind::File);
   // A folder where the target should be: the rename fails.
   std::filesystem::create_directories(dir.path() / "taken.csv" / "inside");
   StagedCsvWriter w(dir.path() / "taken.csv");

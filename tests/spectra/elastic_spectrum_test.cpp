@@ -46,9 +46,11 @@ TEST(ElasticStepper, FreeVibrationFollowsClosedForm) {
       s = stepper.Step(s, 0.0, 0.0);
       const double t = k * h;
       const double e = std::exp(-c.zeta * w * t);
-      const double u = e * (c.u0 * std::cos(wd * t) + (c.v0 + c.zeta * w * c.u0) / wd * std::sin(wd * t));
-      const double v = e * (c.v0 * std::cos(wd * t) -
-                            (c.u0 * wd + c.zeta * w * (c.v0 + c.zeta * w * c.u0) / wd) * std::sin(wd * t));
+      const double u =
+          e * (c.u0 * std::cos(wd * t) + (c.v0 + c.zeta * w * c.u0) / wd * std::sin(wd * t));
+      const double v =
+          e * (c.v0 * std::cos(wd * t) -
+               (c.u0 * wd + c.zeta * w * (c.v0 + c.zeta * w * c.u0) / wd) * std::sin(wd * t));
       ASSERT_NEAR(s.u, u, 1e-12 * scale) << "step " << k;
       ASSERT_NEAR(s.v, v, 1e-12 * scale * w) << "step " << k;
     }
@@ -102,9 +104,10 @@ TEST(ElasticResponse, HarmonicRecordReachesSteadyAmplitude) {
   struct Case {
     double period, zeta, ratio;  // ratio = W / w
   };
-  for (const Case c : {Case{1.0, 0.05, 0.7}, Case{1.0, 0.05, 1.0}, Case{0.5, 0.02, 1.6},
-                       Case{2.0, 0.2, 1.3}}) {
-    SCOPED_TRACE(testing::Message() << "T " << c.period << " zeta " << c.zeta << " ratio " << c.ratio);
+  for (const Case c :
+       {Case{1.0, 0.05, 0.7}, Case{1.0, 0.05, 1.0}, Case{0.5, 0.02, 1.6}, Case{2.0, 0.2, 1.3}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "T " << c.period << " zeta " << c.zeta << " ratio " << c.ratio);
     const double w = 2 * kPi / c.period, big = c.ratio * w, amp = 2.0;
     const RawRecord rec = Sampled(70.0, 0.002, [&](double t) {
       const double env = t < 30 ? std::pow(std::sin(kPi / 2 * t / 30), 2) : 1.0;
@@ -244,10 +247,11 @@ TEST(ElasticResponse, RefusesUnusableOscillatorsAndRecords) {
     const char* message;
   };
   const double inf = INFINITY;
-  for (const Case c : {Case{&rec, 1, 0.0, 0.05, "period 0 s"}, Case{&rec, 1, -1, 0.05, "period -1 s"},
-                       Case{&rec, 1, NAN, 0.05, "period"}, Case{&rec, 1, 1, 1.0, "damping ratio 1"},
-                       Case{&rec, 1, 1, -0.1, "damping ratio -0.1"}, Case{&rec, inf, 1, 0.05, "scale"},
-                       Case{&onePoint, 1, 1, 0.05, "at least two points"}}) {
+  for (const Case c :
+       {Case{&rec, 1, 0.0, 0.05, "period 0 s"}, Case{&rec, 1, -1, 0.05, "period -1 s"},
+        Case{&rec, 1, NAN, 0.05, "period"}, Case{&rec, 1, 1, 1.0, "damping ratio 1"},
+        Case{&rec, 1, 1, -0.1, "damping ratio -0.1"}, Case{&rec, inf, 1, 0.05, "scale"},
+        Case{&onePoint, 1, 1, 0.05, "at least two points"}}) {
     osctest::ExpectErrorNaming(
         [&] { ElasticResponse(*c.rec, c.scale, c.period, c.zeta, PeakMode::Steps); }, {c.message},
         Error::Kind::Input);

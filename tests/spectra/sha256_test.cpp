@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "model/error.h"
 #include "error_message.h"
+#include "model/error.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -28,7 +28,8 @@ TEST(Sha256, PiecesInAnySizes) {
   for (int i = 0; i < 1000; ++i) text += static_cast<char>(i * 7 + 3);
   for (size_t piece : {1u, 13u, 55u, 56u, 63u, 64u, 65u, 200u}) {
     Sha256 s;
-    for (size_t at = 0; at < text.size(); at += piece) s.Update(std::string_view(text).substr(at, piece));
+    for (size_t at = 0; at < text.size(); at += piece)
+      s.Update(std::string_view(text).substr(at, piece));
     EXPECT_EQ(s.FinishHex(), Sha256Hex(text)) << piece;
   }
 }

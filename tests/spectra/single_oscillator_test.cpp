@@ -23,9 +23,10 @@ std::string Record(int n, double dt, double amplitude, bool constant) {
   char line[96];
   for (int i = 0; i <= n; ++i) {
     const double t = i * dt;
-    const double a = constant ? amplitude
-                              : amplitude * std::sin(M_PI * i / n) *
-                                    (std::sin(2 * M_PI * 1.3 * t) + 0.6 * std::sin(2 * M_PI * 3.1 * t));
+    const double a = constant
+                         ? amplitude
+                         : amplitude * std::sin(M_PI * i / n) *
+                               (std::sin(2 * M_PI * 1.3 * t) + 0.6 * std::sin(2 * M_PI * 3.1 * t));
     std::snprintf(line, sizeof line, "%.3f,%.17g\n", t, a);
     s += line;
   }
@@ -102,13 +103,14 @@ TEST(SingleOscillator, ElasticEnergiesOfTheStepResponse) {
 TEST(SingleOscillator, EnergiesBalanceAtEveryPoint) {
   osctest::TempDir dir;
   dir.Write("rec.txt", Record(300, 0.02, 5.0, false));
-  for (const auto kind : {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
+  for (const auto kind :
+       {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
     Study s = StudyOf(dir, kind, "0.15,0.6,2.5");
     s.params.YieldDisp = 0.01;
     for (std::size_t d = 0; d < s.dampingsPct.size(); ++d) {
       for (std::size_t p = 0; p < s.periods.size(); ++p) {
-        SCOPED_TRACE(std::string(OscillatorKindName(kind)) + " damping " + std::to_string(d) + " period " +
-                     std::to_string(p));
+        SCOPED_TRACE(std::string(OscillatorKindName(kind)) + " damping " + std::to_string(d) +
+                     " period " + std::to_string(p));
         const OscillatorHistory h = RunSingleOscillator(s, {0, d, p, 0});
         const std::size_t n = h.timeS.size();
         ASSERT_EQ(h.inputKj.size(), n);
@@ -144,7 +146,8 @@ TEST(SingleOscillator, EnergiesBalanceAtEveryPoint) {
 TEST(SingleOscillator, PeaksAreTheStudyRows) {
   osctest::TempDir dir;
   dir.Write("rec.txt", Record(200, 0.02, 4.0, false));
-  for (const auto kind : {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
+  for (const auto kind :
+       {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
     SCOPED_TRACE(OscillatorKindName(kind));
     Study s = StudyOf(dir, kind, "0.1,0.5,2");
     s.peaks = PeakMode::Samples;

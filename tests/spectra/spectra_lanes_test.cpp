@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
 #include "engine/sweep_kernel.h"
 #include "spectra/elastic_spectrum.h"
 #include "spectra/inelastic_spectrum.h"
+#include "test_support.h"
 
 namespace osc {
 namespace {
@@ -82,7 +82,8 @@ TEST(SpectraLanes, FixedStrengthPeriodsInEveryWidthAreTheOnePeriodNumbers) {
                      std::to_string(periods[j]));
         ASSERT_FALSE(lanes[j].error);
         const FixedStrengthPeaks one = FixedStrengthResponse(c, rec, periods[j], {});
-        EXPECT_TRUE(SameBits(lanes[j].peaks.sdMm, one.sdMm)) << lanes[j].peaks.sdMm << " " << one.sdMm;
+        EXPECT_TRUE(SameBits(lanes[j].peaks.sdMm, one.sdMm))
+            << lanes[j].peaks.sdMm << " " << one.sdMm;
         EXPECT_TRUE(SameBits(lanes[j].peaks.saG, one.saG));
         EXPECT_TRUE(SameBits(lanes[j].peaks.ductility, one.ductility));
       }

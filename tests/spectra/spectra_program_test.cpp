@@ -27,7 +27,8 @@ constexpr const char* kRecord =
 TEST(SpectraProgram, WritesTheCommentBlockAndRows) {
   osctest::TempDir dir;
   dir.Write("r.txt", kRecord);
-  const Outcome o = RunSpectra(dir, "--record-file r.txt --scale 2 --damping 2,5 --periods 0.1:0.5:3");
+  const Outcome o =
+      RunSpectra(dir, "--record-file r.txt --scale 2 --damping 2,5 --periods 0.1:0.5:3");
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string csv = Slurp(dir.path() / "spectra.csv");
   EXPECT_NE(csv.find("# command: oscilab-spectra --record-file r.txt --scale 2 --oscillator "
@@ -86,8 +87,9 @@ TEST(SpectraProgram, SuiteStatisticsFileAndSetOption) {
   dir.Write("r.txt", kRecord);
   std::filesystem::create_directories(dir.path() / "suite");
   dir.Write("suite/s.csv", "path,scale\n../r.txt,1\n../r.txt,3\n");
-  const Outcome o = RunSpectra(dir, "--suite suite/s.csv --oscillator linear --set time-step=0.005 "
-                                    "--periods lo --stats stats.csv --out out.csv");
+  const Outcome o = RunSpectra(dir,
+                               "--suite suite/s.csv --oscillator linear --set time-step=0.005 "
+                               "--periods lo --stats stats.csv --out out.csv");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("time-step"), std::string::npos) << o.out;  // the parameters used
   const std::string stats = Slurp(dir.path() / "stats.csv");

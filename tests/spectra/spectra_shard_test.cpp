@@ -65,8 +65,9 @@ TEST(SpectraShards, MergedPartsEqualTheSingleRunByteForByte) {
       EXPECT_NE(part.find("\ntask: "), std::string::npos) << i;
     }
     // Parts in any order.
-    const Outcome m = Spectra(dir, "--merge p.csv.part-3-of-3 p.csv.part-1-of-3 p.csv.part-2-of-3 "
-                                   "--out merged.csv --stats merged-stats.csv");
+    const Outcome m = Spectra(dir,
+                              "--merge p.csv.part-3-of-3 p.csv.part-1-of-3 p.csv.part-2-of-3 "
+                              "--out merged.csv --stats merged-stats.csv");
     EXPECT_EQ(m.status, single.status) << m.err;
     EXPECT_EQ(Slurp(dir.path() / "merged.csv"), Slurp(dir.path() / "single.csv"));
     EXPECT_EQ(Slurp(dir.path() / "merged-stats.csv"), Slurp(dir.path() / "single-stats.csv"));
@@ -144,9 +145,10 @@ TEST(SpectraShards, ShardFromASlurmJobArray) {
   osctest::TempDir dir;
   WriteSuite(dir);
   // Array 4-6: task 5 is part 2 of 3.
-  Outcome o = test::RunIn(dir, "SLURM_ARRAY_TASK_ID=5 SLURM_ARRAY_TASK_MIN=4 "
-                               "SLURM_ARRAY_TASK_COUNT=3 '" OSCILAB_SPECTRA_EXE "' " +
-                                   std::string(kElastic) + " --quiet --out p.csv --shard-from-env");
+  Outcome o = test::RunIn(dir,
+                          "SLURM_ARRAY_TASK_ID=5 SLURM_ARRAY_TASK_MIN=4 "
+                          "SLURM_ARRAY_TASK_COUNT=3 '" OSCILAB_SPECTRA_EXE "' " +
+                              std::string(kElastic) + " --quiet --out p.csv --shard-from-env");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(fs::exists(dir.path() / "p.csv.part-2-of-3"));
 

@@ -124,8 +124,12 @@ TEST(TaskCodec, RowsComeBackBitForBit) {
   const SpectrumRow& b = back.spectrum[0];
   EXPECT_EQ(b.record, 7u);
   EXPECT_EQ(b.period, 99u);
-  for (auto [x, y] : {std::pair{s.sdMm, b.sdMm}, {s.svMmS, b.svMmS}, {s.saG, b.saG},
-                      {s.psvMmS, b.psvMmS}, {s.psaG, b.psaG}, {s.ductility, b.ductility}})
+  for (auto [x, y] : {std::pair{s.sdMm, b.sdMm},
+                      {s.svMmS, b.svMmS},
+                      {s.saG, b.saG},
+                      {s.psvMmS, b.psvMmS},
+                      {s.psaG, b.psaG},
+                      {s.ductility, b.ductility}})
     EXPECT_TRUE(same(x, y)) << x << " " << y;
   EXPECT_TRUE(same(back.ductility[0].eta, d.eta));
   EXPECT_EQ(back.ductility[0].status, d.status);

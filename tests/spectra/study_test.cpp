@@ -29,7 +29,8 @@ std::string ShortRecord(int n, double amplitude, double f1, double f2) {
   for (int i = 0; i <= n; ++i) {
     const double t = i * 0.02;
     const double env = std::sin(M_PI * i / n);
-    const double a = amplitude * env * (std::sin(2 * M_PI * f1 * t) + 0.6 * std::sin(2 * M_PI * f2 * t));
+    const double a =
+        amplitude * env * (std::sin(2 * M_PI * f1 * t) + 0.6 * std::sin(2 * M_PI * f2 * t));
     std::snprintf(line, sizeof line, "%.2f,%.17g\n", t, a);
     s += line;
   }

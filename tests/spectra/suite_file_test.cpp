@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "model/error.h"
 #include "error_message.h"
+#include "model/error.h"
 #include "temp_dir.h"
 
 namespace osc {

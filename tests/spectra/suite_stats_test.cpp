@@ -36,7 +36,8 @@ TEST(SuiteStats, OneValueHasNoSpread) {
 }
 
 TEST(SuiteStats, NonPositiveValuesLeaveLognormalUndefined) {
-  for (const std::vector<double>& v : {std::vector<double>{1, 0, 2}, std::vector<double>{-1, 2, 3}}) {
+  for (const std::vector<double>& v :
+       {std::vector<double>{1, 0, 2}, std::vector<double>{-1, 2, 3}}) {
     const SuiteStats s = ComputeSuiteStats(v);
     EXPECT_DOUBLE_EQ(s.mean, (v[0] + v[1] + v[2]) / 3);
     EXPECT_FALSE(std::isnan(s.stdDev));

@@ -19,7 +19,8 @@ using test::Slurp;
 Outcome Mpi(const osctest::TempDir& dir, const std::string& args) {
   return test::RunIn(dir, "timeout -k 10 240 '" OSCILAB_MPIEXEC
                           "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
-                          "' " + args);
+                          "' " +
+                              args);
 }
 
 Outcome Single(const osctest::TempDir& dir, const std::string& args) {
@@ -38,11 +39,11 @@ TEST(SpectraMpi, ThreeRanksWriteTheSingleProcessFilesByteForByte) {
     dir.Write("s.csv", "path,scale\nKERN1-16.DAT,1\nLOMA-P1-26.DAT,2\nNRIDGE1-60.DAT,0.5\n");
     for (const char* r : {"KERN1-16.DAT", "LOMA-P1-26.DAT", "NRIDGE1-60.DAT"})
       fs::copy_file(fs::path(OSCILAB_RECORDS_DIR) / r, dir.path() / r);
-    const Outcome one = Single(dir, std::string(study) +
-                                        " --quiet --threads 2 --out one.csv --stats one-stats.csv");
+    const Outcome one = Single(
+        dir, std::string(study) + " --quiet --threads 2 --out one.csv --stats one-stats.csv");
     ASSERT_TRUE(one.status == 0 || one.status == 3) << one.err;
-    const Outcome three = Mpi(dir, std::string(study) +
-                                       " --quiet --threads 1 --out mpi.csv --stats mpi-stats.csv");
+    const Outcome three =
+        Mpi(dir, std::string(study) + " --quiet --threads 1 --out mpi.csv --stats mpi-stats.csv");
     EXPECT_EQ(three.status, one.status) << three.err;
     EXPECT_EQ(Slurp(dir.path() / "mpi.csv"), Slurp(dir.path() / "one.csv"));
     EXPECT_EQ(Slurp(dir.path() / "mpi-stats.csv"), Slurp(dir.path() / "one-stats.csv"));
@@ -87,15 +88,16 @@ TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
       "'" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
       "' --record MEXCIT1-10 --record MEXCIT2-17 --oscillator nonlinear --periods hi "
       "--ductility 2,4 --threads 1 --quiet --out out.csv";
-  dir.Write("kill-a-rank.sh", job + " &\n"
-                              "m=$!\n"
-                              "for i in $(seq 600); do\n"
-                              "  [ \"$(pgrep -P $m | wc -l)\" -ge 3 ] && break\n"
-                              "  sleep 0.1\n"
-                              "done\n"
-                              "sleep 1\n"
-                              "kill -9 $(pgrep -n -P $m)\n"
-                              "wait $m\n");
+  dir.Write("kill-a-rank.sh", job +
+                                  " &\n"
+                                  "m=$!\n"
+                                  "for i in $(seq 600); do\n"
+                                  "  [ \"$(pgrep -P $m | wc -l)\" -ge 3 ] && break\n"
+                                  "  sleep 0.1\n"
+                                  "done\n"
+                                  "sleep 1\n"
+                                  "kill -9 $(pgrep -n -P $m)\n"
+                                  "wait $m\n");
   const Outcome o = test::RunIn(dir, "timeout -k 10 240 sh kill-a-rank.sh");
   EXPECT_NE(o.status, 0) << o.err;
   EXPECT_NE(o.err.find("signal 9"), std::string::npos) << o.err;
@@ -107,8 +109,9 @@ TEST(SpectraMpi, ALaunchTheProgramsMpiDoesNotSeeStopsAtOnce) {
   // Started as one of three by a launcher whose MPI is not the program's:
   // the program sees a world of one.
   osctest::TempDir dir;
-  const Outcome o = test::RunIn(dir, "OMPI_COMM_WORLD_SIZE=3 timeout -k 10 120 '"
-                                     OSCILAB_SPECTRA_MPI_EXE "' --record KERN1-16 --out out.csv");
+  const Outcome o =
+      test::RunIn(dir, "OMPI_COMM_WORLD_SIZE=3 timeout -k 10 120 '" OSCILAB_SPECTRA_MPI_EXE
+                       "' --record KERN1-16 --out out.csv");
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_NE(o.err.find("one of 3 processes, but MPI sees a world of 1"), std::string::npos)
       << o.err;

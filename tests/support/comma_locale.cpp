@@ -13,8 +13,7 @@ CommaDecimalLocale::CommaDecimalLocale() {
             "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
             "END LC_NUMERIC\n");
   const std::string cmd = "localedef -c -i '" + (dir_ / "comma.src").string() +
-                          "' -f ANSI_X3.4-1968 '" + (dir_ / "xx_XX").string() +
-                          "' >/dev/null 2>&1";
+                          "' -f ANSI_X3.4-1968 '" + (dir_ / "xx_XX").string() + "' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) == -1) return;
   setenv("LOCPATH", dir_.path().c_str(), 1);
   active_ = std::setlocale(LC_ALL, "xx_XX") != nullptr &&

@@ -18,8 +18,7 @@ std::string ErrorMessageOf(const std::function<void()>& call) {
   return e ? e->what() : "no error";
 }
 
-void ExpectErrorNaming(const std::function<void()>& call,
-                       const std::vector<std::string>& needles,
+void ExpectErrorNaming(const std::function<void()>& call, const std::vector<std::string>& needles,
                        std::optional<osc::Error::Kind> kind, std::source_location where) {
   const std::optional<osc::Error> e = ErrorThrownBy(call);
   if (!e) {

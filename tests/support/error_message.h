@@ -22,8 +22,7 @@ std::string ErrorMessageOf(const std::function<void()>& call);
 // Fails the calling test (at the caller's line) unless `call` throws an
 // osc::Error whose message holds every needle and, when `kind` is given,
 // whose kind is that.
-void ExpectErrorNaming(const std::function<void()>& call,
-                       const std::vector<std::string>& needles,
+void ExpectErrorNaming(const std::function<void()>& call, const std::vector<std::string>& needles,
                        std::optional<osc::Error::Kind> kind = std::nullopt,
                        std::source_location where = std::source_location::current());
 

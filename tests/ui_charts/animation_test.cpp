@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "model/error.h"
 #include "error_message.h"
 #include "files.h"
+#include "model/error.h"
 #include "temp_dir.h"
 #include "ui/animation_elements.h"
 #include "ui/animation_model.h"
@@ -19,10 +19,9 @@
 namespace osc::ui {
 namespace {
 
-
 TEST(AnimationModelTest, ScrollValuesGiveTimerIntervals) {
-  const std::pair<int, int> cases[] = {
-      {0, 1}, {1, 1}, {16, 1}, {17, 2}, {16384, 501}, {32767, 1001}};
+  const std::pair<int, int> cases[] = {{0, 1},  {1, 1},       {16, 1},
+                                       {17, 2}, {16384, 501}, {32767, 1001}};
   for (const auto& [value, interval] : cases) {
     EXPECT_EQ(AnimationModel::TimerInterval(value), interval) << value;
   }

@@ -5,9 +5,9 @@
 #include <QLocale>
 #include <set>
 
+#include "files.h"
 #include "model/error.h"
 #include "recording_surface.h"
-#include "files.h"
 #include "temp_dir.h"
 #include "ui/chart_window.h"
 #include "ui/result_plots.h"
@@ -25,8 +25,7 @@ class EnergyChartTest : public ::testing::Test {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     osctest::WritePairFile(dir_ / "dyndisp.dat", {{0.01, 2}, {0.02, -4}, {0.03, 6}});
     // time, input, kinetic, damping, spring (kJ)
-    dir_.Write("dynenergy.dat",
-                   "0.01,1,0.5,0.25,0.25\r\n0.02,3,-0.5,1,2.5\r\n0.03,4,1,2,1\r\n");
+    dir_.Write("dynenergy.dat", "0.01,1,0.5,0.25,0.25\r\n0.02,3,-0.5,1,2.5\r\n0.03,4,1,2,1\r\n");
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 

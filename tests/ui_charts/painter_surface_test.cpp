@@ -61,8 +61,8 @@ TEST(PainterSurfaceTest, LinesFarOutsideTheWindowAreCutToIt) {
     PainterSurface s(image, ChartFont(8.25, true), kGreen, Qt::black);
     s.setScale(0, 10, 20, 0);
     s.Clear();
-    s.Line(-1e30f, 5, 1e30f, 5);       // across the whole window
-    s.Line(-1e30f, -1e30f, -1e29f, 3); // nowhere near it
+    s.Line(-1e30f, 5, 1e30f, 5);        // across the whole window
+    s.Line(-1e30f, -1e30f, -1e29f, 3);  // nowhere near it
   }
   EXPECT_TRUE(IsBlack(image, 0, 50));
   EXPECT_TRUE(IsBlack(image, 199, 50));

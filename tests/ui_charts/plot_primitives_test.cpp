@@ -67,13 +67,13 @@ TEST_F(PlotPrimitivesTest, AxesOfAKnownRangeLandWhereTheFormulasPutThem) {
     double y;
   };
   const Expected texts[] = {
-      {" ", -2.5 + 7.5 - 0.25 * 2 / 2, 125},          // title, centred, at the top edge
-      {" Displ.(mm)", -2.5, -10},                      // middle height of the data
-      {" Time (s)", 5 - 0.25 * 10 / 2, -136},          // (-100 - 1.5 x -10) x 1.6
-      {"-100.00", 0 - 0.25 * 7, -110},                 // ends at the frame's left side
+      {" ", -2.5 + 7.5 - 0.25 * 2 / 2, 125},   // title, centred, at the top edge
+      {" Displ.(mm)", -2.5, -10},              // middle height of the data
+      {" Time (s)", 5 - 0.25 * 10 / 2, -136},  // (-100 - 1.5 x -10) x 1.6
+      {"-100.00", 0 - 0.25 * 7, -110},         // ends at the frame's left side
       {"80.00", 0 - 0.25 * 5, 70},
-      {"0.00", 0 - 0.25 * 4 / 2, -90 * 1.26},          // centred on the left side
-      {"10.00", 10 - 0.25 * 5 / 2, -90 * 1.26},        // centred on the right side
+      {"0.00", 0 - 0.25 * 4 / 2, -90 * 1.26},    // centred on the left side
+      {"10.00", 10 - 0.25 * 5 / 2, -90 * 1.26},  // centred on the right side
   };
   const auto printed = s.Of(Mark::Text);
   ASSERT_EQ(printed.size(), std::size(texts));

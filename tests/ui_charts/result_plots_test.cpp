@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <QWidget>
 
-#include "model/error.h"
 #include "error_message.h"
 #include "files.h"
+#include "model/error.h"
 #include "temp_dir.h"
 #include "ui/chart_window.h"
 #include "ui/result_plots.h"
@@ -68,8 +68,8 @@ TEST_F(ResultPlotsTest, TimeHistoryModesShowTheThreeTimeHistoryWindows) {
     plots_.Display(mode, dir_.path());
     ExpectWindow(Chart("Form2"), {"Form2", "Displacement-Time History", 7500, 7230, 7230, 2730,
                                   false, 0, 0.03, -4, 6});
-    ExpectWindow(Chart("Form4"), {"Form4", "Acceleration - Time History", 7500, 3855, 7245,
-                                  2880, false, 0, 0.03, -0.25, 0.5});
+    ExpectWindow(Chart("Form4"), {"Form4", "Acceleration - Time History", 7500, 3855, 7245, 2880,
+                                  false, 0, 0.03, -0.25, 0.5});
     ExpectWindow(Chart("Form5"),
                  {"Form5", "Force-Displacement ", 7500, 540, 7260, 2805, false, -4, 6, -80, 120});
     EXPECT_EQ(plots_.window("Form7"), nullptr);
@@ -81,10 +81,10 @@ TEST_F(ResultPlotsTest, EveryOtherModeShowsTheSpectra) {
   for (int mode : {0, 3, 4, 5, 6}) {
     SCOPED_TRACE(mode);
     plots_.Display(mode, dir_.path());
-    ExpectWindow(Chart("Form7"), {"Form7", "Displacement Response Spectrum", 7500, 540, 7230,
-                                  2730, true, 0, 0.3, 1, 3});
-    ExpectWindow(Chart("Form8"), {"Form8", "Acceleration Response Spectrum", 7500, 3855, 7230,
-                                  2730, true, 0, 0.3, 0.4, 0.9});
+    ExpectWindow(Chart("Form7"), {"Form7", "Displacement Response Spectrum", 7500, 540, 7230, 2730,
+                                  true, 0, 0.3, 1, 3});
+    ExpectWindow(Chart("Form8"), {"Form8", "Acceleration Response Spectrum", 7500, 3855, 7230, 2730,
+                                  true, 0, 0.3, 0.4, 0.9});
     EXPECT_EQ(plots_.window("Form2"), nullptr);
   }
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "model/error.h"
+#include "data/result_files.h"
 #include "files.h"
+#include "model/error.h"
 #include "temp_dir.h"
 #include "ui/result_charts.h"
-#include "data/result_files.h"
 
 namespace osc::ui {
 namespace {
@@ -64,13 +64,37 @@ TEST(ResultSeriesTest, MaximaClampAndFlatRangesWiden) {
     double dispMin, dispMax, accMin, accMax, forceMin, forceMax;
   };
   const Case cases[] = {
-      {"all negative", {{1, -5}, {2, -3}}, {{1, -0.2}, {2, -0.1}}, {{0, -7}, {0, -2}},
-       -5, 0, -0.2, 0, -7, -2},
-      {"all above 1000", {{1, 1500}, {2, 2500}}, {{1, 0.1}, {2, 0.3}}, {{0, 1200}, {0, 1300}},
-       1500, 2500, 0.1, 0.3, 1200, 1300},
+      {"all negative",
+       {{1, -5}, {2, -3}},
+       {{1, -0.2}, {2, -0.1}},
+       {{0, -7}, {0, -2}},
+       -5,
+       0,
+       -0.2,
+       0,
+       -7,
+       -2},
+      {"all above 1000",
+       {{1, 1500}, {2, 2500}},
+       {{1, 0.1}, {2, 0.3}},
+       {{0, 1200}, {0, 1300}},
+       1500,
+       2500,
+       0.1,
+       0.3,
+       1200,
+       1300},
       // Constant 50 widens by a tenth, constant 0.25 and 0 by 1.
-      {"constant", {{1, 50}, {2, 50}}, {{1, 0.25}, {2, 0.25}}, {{0, 0}, {0, 0}},
-       45, 55, -0.75, 1.25, -1, 1},
+      {"constant",
+       {{1, 50}, {2, 50}},
+       {{1, 0.25}, {2, 0.25}},
+       {{0, 0}, {0, 0}},
+       45,
+       55,
+       -0.75,
+       1.25,
+       -1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +155,6 @@ TEST(ResultSeriesTest, RangeEndsComeInOrder) {
   EXPECT_EQ(hi, -90);
 }
 
-
 // An all-zero record leaves a response near 1e-101: a flat line at zero in
 // a frame from -1 to 1, not a frame too narrow for float coordinates.
 TEST(ResultSeriesTest, AResponseTooSmallToDrawIsAFlatLine) {
@@ -140,7 +163,7 @@ TEST(ResultSeriesTest, AResponseTooSmallToDrawIsAFlatLine) {
   } cases[] = {
       {-1e-101, 0, -1, 1},
       {-3e-101, 2e-101, -1, 1},
-      {500, 500 + 1e-10, 450, 550},  // narrower than a float can tell apart
+      {500, 500 + 1e-10, 450, 550},    // narrower than a float can tell apart
       {-0.004, 0.002, -0.004, 0.002},  // small but drawable: kept
   };
   for (const auto& c : cases) {

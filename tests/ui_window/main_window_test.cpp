@@ -23,9 +23,9 @@
 #include <functional>
 
 #include "data/record.h"
-#include "temp_dir.h"
 #include "engine/analysis.h"
 #include "model/number_text.h"
+#include "temp_dir.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
@@ -105,7 +105,8 @@ class MainWindowTest : public ::testing::Test {
   void ExpectIdle() const {
     EXPECT_FALSE(w->isRunning());
     EXPECT_FALSE(w->progressWindow()->isVisible());
-    for (const char* a : {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "Energy", "exit"}) {
+    for (const char* a :
+         {"DoAna", "OldFile", "ChangePara", "DisRes", "Animation", "Energy", "exit"}) {
       EXPECT_TRUE(Act(a)->isEnabled()) << a;
     }
     for (int k : {1, 2, 3, 4, 5}) EXPECT_TRUE(Opt(k)->isEnabled()) << k;
@@ -152,33 +153,37 @@ TEST_F(MainWindowTest, StartUpState) {
   EXPECT_EQ(Box("Text1")->size(), QSize(TwipsToPixels(975, w.get()), TwipsToPixels(375, w.get())));
   EXPECT_EQ(Box("Text14")->width(), TwipsToPixels(1095, w.get()));
   EXPECT_EQ(Get("Frame3D4")->geometry(), TwipsRect(3990, 1905, 3435, 4365, w.get()));
-  EXPECT_EQ(w->progressWindow()->size(), QSize(TwipsToPixels(2415, w.get()), TwipsToPixels(1020, w.get())));
+  EXPECT_EQ(w->progressWindow()->size(),
+            QSize(TwipsToPixels(2415, w.get()), TwipsToPixels(1020, w.get())));
   EXPECT_EQ(w->progressWindow()->objectName(), QStringLiteral("Form9"));
   EXPECT_EQ(w->helpWindow()->objectName(), QStringLiteral("Form6"));
   EXPECT_EQ(w->helpWindow()->windowTitle(), QStringLiteral("Help"));
 
   // Every named element can be found by its name.
-  for (const char* name : {"Panel3D1", "Panel3D2", "Panel3D3", "Picture1", "Picture2", "Picture3",
-                           "Picture4", "Picture5", "Frame3D1", "Frame3D2", "Frame3D3", "Frame3D5",
-                           "Frame3D6", "Frame3D7"}) {
+  for (const char* name :
+       {"Panel3D1", "Panel3D2", "Panel3D3", "Picture1", "Picture2", "Picture3", "Picture4",
+        "Picture5", "Frame3D1", "Frame3D2", "Frame3D3", "Frame3D5", "Frame3D6", "Frame3D7"}) {
     Get(name);
   }
   EXPECT_NE(w->progressWindow()->findChild<QWidget*>(QStringLiteral("Shape1")), nullptr);
 
   // The toolbar buttons carry their commands' names.
   const std::pair<const char*, const char*> tools[] = {
-      {"Command3D1", "Last Input Data File"}, {"Command3D2", "Save Input Data"},
-      {"Command3D3", "Display Results"},      {"Command3D4", "Play Animation"},
+      {"Command3D1", "Last Input Data File"},     {"Command3D2", "Save Input Data"},
+      {"Command3D3", "Display Results"},          {"Command3D4", "Play Animation"},
       {"Command3D5", "Perform Dynamic Analysis"}, {"Command3D6", "Exit"}};
   for (const auto& [button, command] : tools) {
     EXPECT_EQ(Get<QToolButton>(button)->toolTip(), QString::fromLatin1(command)) << button;
   }
   // Menus and shortcuts.
   const std::tuple<const char*, const char*, QKeySequence> entries[] = {
-      {"OldFile", "Last Input Data File", {}}, {"ChangePara", "Save Input Data", {}},
-      {"exit", "Exit", {}}, {"DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
+      {"OldFile", "Last Input Data File", {}},
+      {"ChangePara", "Save Input Data", {}},
+      {"exit", "Exit", {}},
+      {"DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
       {"DisRes", "Display Results", QKeySequence(Qt::Key_F3)},
-      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)}, {"about", "About ...", {}},
+      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)},
+      {"about", "About ...", {}},
       {"Energy", "Energy - Time History", {}}};
   for (const auto& [name, caption, key] : entries) {
     EXPECT_EQ(Act(name)->text(), QString::fromLatin1(caption));
@@ -307,8 +312,7 @@ TEST_F(MainWindowTest, KeysMenusAndButtonsRunTheSameCommands) {
   for (const Command& c : commands) {
     SCOPED_TRACE(c.action);
     const std::function<void()> ways[] = {
-        [&] { QTest::keyClick(w.get(), c.key); },
-        [&] { Act(c.action)->trigger(); },
+        [&] { QTest::keyClick(w.get(), c.key); }, [&] { Act(c.action)->trigger(); },
         [&] { QTest::mouseClick(Get<QToolButton>(c.button), Qt::LeftButton); }};
     std::vector<QString> outcomes;
     for (const auto& way : ways) {
@@ -335,7 +339,10 @@ TEST_F(MainWindowTest, KeysMenusAndButtonsRunTheSameCommands) {
 }
 
 TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
-  struct Case { QLocale locale; const char* period; };
+  struct Case {
+    QLocale locale;
+    const char* period;
+  };
   for (const Case& tc : {Case{QLocale::c(), "1.75"}, Case{QLocale(QLocale::German), "1,75"}}) {
     SCOPED_TRACE(tc.locale.name().toStdString());
     QLocale::setDefault(tc.locale);
@@ -348,7 +355,8 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
     const QStringList lines = Only().text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << Only().text.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Analysis completed"));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Energy balance error = "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Energy balance error = ")))
+        << lines[1].toStdString();
     EXPECT_FALSE(lines[1].contains(QLatin1Char(','))) << lines[1].toStdString();
     EXPECT_FALSE(Only().failure);
     ExpectIdle();
@@ -356,8 +364,9 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
     EXPECT_TRUE(fs::exists(work() / "dynenergy.dat"));
 
     // The same run straight through the engine gives the shown values.
-    const RunResult r = RunAnalysis(ReadParamSet(w->boxTexts()), RunOptionsOf(w->analysisControls(),
-                                                                w->recordControls(), work()));
+    const RunResult r =
+        RunAnalysis(ReadParamSet(w->boxTexts()),
+                    RunOptionsOf(w->analysisControls(), w->recordControls(), work()));
     EXPECT_EQ(Get<QLabel>("Label41")->text(), FormatFixed2(r.RespDisp, tc.locale));
     ASSERT_TRUE(r.Ductility.has_value());
     EXPECT_EQ(Get<QLabel>("Label42")->text(), FormatFixed2(*r.Ductility, tc.locale));
@@ -616,7 +625,8 @@ TEST_F(MainWindowTest, InputFileFailuresReportAndChangeNothing) {
   Message m = Only();
   EXPECT_TRUE(m.failure);
   EXPECT_TRUE(m.text.contains(QStringLiteral("indat.dat"))) << m.text.toStdString();
-  for (const auto& b : kParamBoxes) EXPECT_EQ(Box(b.box)->text(), QString::fromLatin1(b.defaultText));
+  for (const auto& b : kParamBoxes)
+    EXPECT_EQ(Box(b.box)->text(), QString::fromLatin1(b.defaultText));
 
   // A save with a box that is not a number names it and keeps the old file.
   messenger.messages.clear();

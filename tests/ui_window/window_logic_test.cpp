@@ -33,7 +33,8 @@ TEST(RecordControls, HandlersFollowTheClicks) {
   const auto catalogue = [](RecordControls& c) { OnCatalogueChosen(c); };
   const auto user = [](RecordControls& c) { OnUserSuppliedChosen(c); };
 
-  const auto state = [](bool cat, bool usr, bool usrEnabled, bool list, bool box, const char* text) {
+  const auto state = [](bool cat, bool usr, bool usrEnabled, bool list, bool box,
+                        const char* text) {
     RecordControls c;
     c.catalogueSelected = cat;
     c.userSelected = usr;
@@ -44,15 +45,20 @@ TEST(RecordControls, HandlersFollowTheClicks) {
     return c;
   };
   const std::vector<HandlerCase> cases = {
-      {"user-supplied disables the list and enables the box", {user},
+      {"user-supplied disables the list and enables the box",
+       {user},
        state(false, true, true, false, true, "/data/my record.txt")},
-      {"catalogue after user-supplied reverses both", {user, catalogue},
+      {"catalogue after user-supplied reverses both",
+       {user, catalogue},
        state(true, false, true, true, false, "/data/my record.txt")},
       {"a spectrum option blanks and disables the box and USER-SUPPLIED, list untouched",
-       {user, spectrum}, state(false, true, false, false, false, " ")},
+       {user, spectrum},
+       state(false, true, false, false, false, " ")},
       {"catalogue after a spectrum option enables the list, USER-SUPPLIED stays off",
-       {user, spectrum, catalogue}, state(true, false, false, true, false, " ")},
-      {"a spectrum option with the catalogue chosen keeps the list enabled", {spectrum},
+       {user, spectrum, catalogue},
+       state(true, false, false, true, false, " ")},
+      {"a spectrum option with the catalogue chosen keeps the list enabled",
+       {spectrum},
        state(true, false, false, true, false, " ")},
   };
   for (const auto& tc : cases) {
@@ -85,7 +91,10 @@ TEST(RecordControls, TheFileBoxDecidesWhichRecordIsRead) {
 }
 
 TEST(RunOptions, OptionsGiveTheSixModes) {
-  struct Case { bool nonlinear, lo, hi; int mode; };
+  struct Case {
+    bool nonlinear, lo, hi;
+    int mode;
+  };
   const Case cases[] = {{true, false, false, 1}, {false, false, false, 2}, {true, true, false, 3},
                         {true, false, true, 4},  {false, true, false, 5},  {false, false, true, 6}};
   for (const Case& c : cases) {
@@ -109,13 +118,17 @@ TEST(CommandStates, ARunLocksOutWhatWouldDisturbIt) {
 }
 
 TEST(FormatFixed2, TwoDecimalsInTheUsersLocaleWithoutGrouping) {
-  struct Case { QLocale locale; double value; const char* text; };
+  struct Case {
+    QLocale locale;
+    double value;
+    const char* text;
+  };
   const QLocale c = QLocale::c(), de(QLocale::German, QLocale::Germany),
                 us(QLocale::English, QLocale::UnitedStates);
   const Case cases[] = {
-      {c, 1.7468, "1.75"},     {de, 1.7468, "1,75"},    {us, 1234.5, "1234.50"},
-      {de, 1234.5, "1234,50"}, {c, 0.5, "0.50"},        {c, 0.004, "0.00"},
-      {c, -0.004, "0.00"},     {c, 1000, "1000.00"},    {c, 12.345678, "12.35"},
+      {c, 1.7468, "1.75"},     {de, 1.7468, "1,75"}, {us, 1234.5, "1234.50"},
+      {de, 1234.5, "1234,50"}, {c, 0.5, "0.50"},     {c, 0.004, "0.00"},
+      {c, -0.004, "0.00"},     {c, 1000, "1000.00"}, {c, 12.345678, "12.35"},
   };
   for (const Case& tc : cases) {
     EXPECT_EQ(FormatFixed2(tc.value, tc.locale), QString::fromLatin1(tc.text))
@@ -141,9 +154,9 @@ TEST(Manual, ShipsAndDescribesEveryInput) {
     const QString caption = QString::fromStdString(BoxCaption(box.box)).toHtmlEscaped();
     EXPECT_TRUE(html.contains(caption)) << "the manual does not explain " << box.box;
   }
-  for (const char* topic : {"dyndisp.dat", "dynacc.dat", "dynloops.dat", "dispspec.dat",
-                            "accspec.dat", "indat.dat", "NONLINEAR", "LINEAR", "LO RES",
-                            "HI RES", "USER-SUPPLIED", "F2", "F3", "F6", "Esc"}) {
+  for (const char* topic :
+       {"dyndisp.dat", "dynacc.dat", "dynloops.dat", "dispspec.dat", "accspec.dat", "indat.dat",
+        "NONLINEAR", "LINEAR", "LO RES", "HI RES", "USER-SUPPLIED", "F2", "F3", "F6", "Esc"}) {
     EXPECT_TRUE(html.contains(QString::fromLatin1(topic))) << "the manual lacks " << topic;
   }
 }

@@ -61,15 +61,16 @@ TEST(ChartExport, EveryCurveOfAChartIsAColumn) {
   c.yCaption = "Energy (kJ)";
   c.xs = std::make_shared<const std::vector<double>>(std::vector<double>{0.01, 0.02});
   c.ys = std::make_shared<const std::vector<double>>(std::vector<double>{1, 2});
-  c.moreCurves.push_back({std::make_shared<const std::vector<double>>(std::vector<double>{0.5, 0.25}), 1});
-  c.moreCurves.push_back({std::make_shared<const std::vector<double>>(std::vector<double>{0.125, 1.5}), 2});
+  c.moreCurves.push_back(
+      {std::make_shared<const std::vector<double>>(std::vector<double>{0.5, 0.25}), 1});
+  c.moreCurves.push_back(
+      {std::make_shared<const std::vector<double>>(std::vector<double>{0.125, 1.5}), 2});
   c.legend = {"Input", "Kinetic", "Damping"};
   EXPECT_EQ(ChartDataCsv(c, ""),
             "# chart: Energy - Time History\n"
             "Time (s),Input (kJ),Kinetic (kJ),Damping (kJ)\n0.01,1,0.5,0.125\n0.02,2,0.25,1.5\n");
-  EXPECT_EQ(ChartDataText(c),
-            QStringLiteral("Time (s)\tInput (kJ)\tKinetic (kJ)\tDamping (kJ)\n"
-                           "0.01\t1\t0.5\t0.125\n0.02\t2\t0.25\t1.5\n"));
+  EXPECT_EQ(ChartDataText(c), QStringLiteral("Time (s)\tInput (kJ)\tKinetic (kJ)\tDamping (kJ)\n"
+                                             "0.01\t1\t0.5\t0.125\n0.02\t2\t0.25\t1.5\n"));
 }
 
 TEST(ChartExport, RunNotesNameTheRecordTheAnalysisAndEveryBox) {
@@ -94,7 +95,8 @@ TEST(ChartExport, ImagesArePngOfTheWindowAndWellFormedSvg) {
   EXPECT_THROW(SaveChartImage(w, none), Error);  // nothing shown yet
   w.ShowChart(SmallChart());
   w.SetNotes("record: R\n");
-  const QString png = dir.filePath(QStringLiteral("c.png")), svg = dir.filePath(QStringLiteral("c.svg")),
+  const QString png = dir.filePath(QStringLiteral("c.png")),
+                svg = dir.filePath(QStringLiteral("c.svg")),
                 csv = dir.filePath(QStringLiteral("c.csv"));
   SaveChartImage(w, png);
   SaveChartImage(w, svg);
@@ -144,11 +146,13 @@ TEST(ChartExport, ChartsOfARunCarryItsNotes) {
   main.setMessenger(&messenger);
   main.SetUserRecordFile(QStringLiteral("short.txt"));
   main.DoAna_Click();
-  ASSERT_TRUE(messenger.failures.isEmpty()) << messenger.failures.join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(messenger.failures.isEmpty())
+      << messenger.failures.join(QLatin1Char('\n')).toStdString();
   main.DisRes_Click();
   auto* form2 = static_cast<ChartWindow*>(main.resultPlots().window(QStringLiteral("Form2")));
   ASSERT_NE(form2, nullptr);
-  EXPECT_NE(form2->Notes().find("record: short.txt (user-supplied)"), std::string::npos) << form2->Notes();
+  EXPECT_NE(form2->Notes().find("record: short.txt (user-supplied)"), std::string::npos)
+      << form2->Notes();
   EXPECT_NE(form2->Notes().find("analysis: NONLINEAR time history"), std::string::npos);
   const std::string csv = ChartDataCsv(*form2->chart(), form2->Notes());
   EXPECT_NE(csv.find("\nTime (s),Displ.(mm)\n"), std::string::npos);

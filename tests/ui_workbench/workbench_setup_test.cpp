@@ -46,14 +46,19 @@ TEST(WorkbenchSetupFile, MalformedFilesAreRefusedByName) {
       {"[1, 2]", "must be a JSON object"},
       {R"({"format": "something else", "version": 1})", "\"format\""},
       {R"({"format": "oscilab-workbench-setup", "version": 7})", "\"version\""},
-      {std::string(head) + R"("oscillator": "elastic", "dampings": "5", "periods": "lo"})", "\"records\""},
-      {std::string(head) + R"("records": [{"record": "X", "catalogue": true, "scale": -2}], "oscillator": "elastic", "dampings": "5", "periods": "lo"})",
+      {std::string(head) + R"("oscillator": "elastic", "dampings": "5", "periods": "lo"})",
+       "\"records\""},
+      {std::string(head) +
+           R"("records": [{"record": "X", "catalogue": true, "scale": -2}], "oscillator": "elastic", "dampings": "5", "periods": "lo"})",
        "record 1: \"scale\""},
-      {std::string(head) + R"("records": [{"record": "X", "scale": 1}], "oscillator": "elastic", "dampings": "5", "periods": "lo"})",
+      {std::string(head) +
+           R"("records": [{"record": "X", "scale": 1}], "oscillator": "elastic", "dampings": "5", "periods": "lo"})",
        "\"catalogue\""},
-      {std::string(head) + R"("records": [], "oscillator": "plastic", "dampings": "5", "periods": "lo"})",
+      {std::string(head) +
+           R"("records": [], "oscillator": "plastic", "dampings": "5", "periods": "lo"})",
        "\"plastic\""},
-      {std::string(head) + R"("records": [], "oscillator": "elastic", "dampings": 5, "periods": "lo"})",
+      {std::string(head) +
+           R"("records": [], "oscillator": "elastic", "dampings": 5, "periods": "lo"})",
        "\"dampings\""},
   };
   for (const Case& c : cases) {

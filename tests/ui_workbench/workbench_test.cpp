@@ -140,7 +140,8 @@ TEST_F(WorkbenchTest, RecordsAreDescribedOrRefusedAtOnce) {
   EXPECT_FALSE(w->AddRecord({"NOSUCH-1", true, 1.0}));
   EXPECT_EQ(w->RecordCount(), 3);
   ASSERT_EQ(messenger.failures.size(), 3u);
-  EXPECT_TRUE(messenger.failures[0].contains(QStringLiteral("bad.txt"))) << messenger.failures[0].toStdString();
+  EXPECT_TRUE(messenger.failures[0].contains(QStringLiteral("bad.txt")))
+      << messenger.failures[0].toStdString();
   EXPECT_TRUE(messenger.failures[1].contains(QStringLiteral("none.txt")));
   EXPECT_TRUE(messenger.failures[2].contains(QStringLiteral("NOSUCH-1")));
 
@@ -165,7 +166,8 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   Set("TMin", QStringLiteral("0.05"));
   Set("TMax", QStringLiteral("3"));
   w->findChild<QSpinBox*>(QStringLiteral("Count"))->setValue(25);
-  ASSERT_TRUE(RunToEnd()) << (messenger.failures.empty() ? "" : messenger.failures.back().toStdString());
+  ASSERT_TRUE(RunToEnd()) << (messenger.failures.empty() ? ""
+                                                         : messenger.failures.back().toStdString());
   ASSERT_NE(w->Result(), nullptr);
 
   // 3 records x 2 dampings, a mean and a band per damping.
@@ -181,10 +183,11 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   // The same study by the program, typed by hand.
   const fs::path mine = work() / "workbench.csv";
   ASSERT_TRUE(w->ExportCsv(QString::fromStdString(mine.string())));
-  const std::string cmd = "cd '" + work().string() + "' && '" OSCILAB_SPECTRA_EXE "' --record-file '" +
-                          a.string() + "' --scale 1.5 --record-file '" + b.string() +
-                          "' --record NRIDGE1-60 --damping 2,5 --periods 0.05:3:25:log --out prog.csv"
-                          " >prog.out 2>prog.err";
+  const std::string cmd =
+      "cd '" + work().string() + "' && '" OSCILAB_SPECTRA_EXE "' --record-file '" + a.string() +
+      "' --scale 1.5 --record-file '" + b.string() +
+      "' --record NRIDGE1-60 --damping 2,5 --periods 0.05:3:25:log --out prog.csv"
+      " >prog.out 2>prog.err";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(work() / "prog.err");
   const std::string prog = Slurp(work() / "prog.csv");
   ASSERT_FALSE(prog.empty());
@@ -195,11 +198,13 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   const PlotCurve& c0 = plot->Curves()[0];
   plot->replot();
-  const QPointF px(plot->xAxis->coordToPixel(c0.x[10]) + 2, plot->yAxis->coordToPixel(c0.y[10]) - 1);
+  const QPointF px(plot->xAxis->coordToPixel(c0.x[10]) + 2,
+                   plot->yAxis->coordToPixel(c0.y[10]) - 1);
   const WorkbenchPlot::Hit hit = plot->Nearest(px, 8);
   EXPECT_EQ(hit.x, c0.x[10]);
   plot->MoveCrosshair(px);
-  EXPECT_TRUE(plot->CrosshairText().startsWith(QStringLiteral("Period = ") + QString::number(c0.x[10], 'g', 4) + QLatin1Char(',')))
+  EXPECT_TRUE(plot->CrosshairText().startsWith(
+      QStringLiteral("Period = ") + QString::number(c0.x[10], 'g', 4) + QLatin1Char(',')))
       << plot->CrosshairText().toStdString();
 
   // Another quantity and log axes.
@@ -222,7 +227,8 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
 TEST_F(WorkbenchTest, PictureFilesAreValidImages) {
   ASSERT_TRUE(w->AddRecord({WriteRecord("a.txt", 200).string(), false, 1.0}));
   ASSERT_TRUE(RunToEnd());
-  const QString png = dir.filePath(QStringLiteral("p.png")), svg = dir.filePath(QStringLiteral("p.svg")),
+  const QString png = dir.filePath(QStringLiteral("p.png")),
+                svg = dir.filePath(QStringLiteral("p.svg")),
                 pdf = dir.filePath(QStringLiteral("p.pdf"));
   ASSERT_TRUE(w->ExportImage(png));
   ASSERT_TRUE(w->ExportImage(svg));
@@ -284,9 +290,21 @@ TEST_F(WorkbenchTest, BadOptionsAndTheMainWindowsParametersAreRefusedBeforeARun)
   const Case cases[] = {
       {[&] { Set("Dampings", QStringLiteral("5,abc")); }, "Damping ratios"},
       {[&] { Set("Dampings", QStringLiteral("120")); }, "120"},
-      {[&] { Choose("GridMode", 3); Set("PeriodList", QStringLiteral("0.5,-1")); }, "--periods"},
-      {[&] { Choose("Oscillator", 2); Set("Ductility", QStringLiteral("0.5")); }, "0.5"},
-      {[&] { Choose("Oscillator", 1); badParams = true; }, "Stiffness (MN/m)"},
+      {[&] {
+         Choose("GridMode", 3);
+         Set("PeriodList", QStringLiteral("0.5,-1"));
+       },
+       "--periods"},
+      {[&] {
+         Choose("Oscillator", 2);
+         Set("Ductility", QStringLiteral("0.5"));
+       },
+       "0.5"},
+      {[&] {
+         Choose("Oscillator", 1);
+         badParams = true;
+       },
+       "Stiffness (MN/m)"},
   };
   for (const Case& c : cases) {
     Set("Dampings", QStringLiteral("5"));
@@ -374,7 +392,8 @@ TEST_F(WorkbenchTest, APointOpensItsOscillatorsHistories) {
       << h->BalanceLabel()->text().toStdString();
   // The displacement history peaks at the row's peak displacement.
   double peak = 0;
-  for (auto it = h->Plot(0)->graph(0)->data()->begin(); it != h->Plot(0)->graph(0)->data()->end(); ++it)
+  for (auto it = h->Plot(0)->graph(0)->data()->begin(); it != h->Plot(0)->graph(0)->data()->end();
+       ++it)
     peak = std::max(peak, std::fabs(it->value));
   EXPECT_EQ(peak, row.umMm);
   EXPECT_EQ(w->OpenOscillator(0, 0.5), nullptr);  // not a period of the study
@@ -398,7 +417,8 @@ TEST(WorkbenchMainWindow, F7OpensTheWorkbenchAndChooseRecordFileFillsTheBox) {
 
   main.SetUserRecordFile(QStringLiteral("/data/my record.AT2"));
   EXPECT_TRUE(main.findChild<QRadioButton*>(QStringLiteral("Option6"))->isChecked());
-  EXPECT_EQ(main.findChild<QLineEdit*>(QStringLiteral("Text10"))->text(), QStringLiteral("/data/my record.AT2"));
+  EXPECT_EQ(main.findChild<QLineEdit*>(QStringLiteral("Text10"))->text(),
+            QStringLiteral("/data/my record.AT2"));
   EXPECT_TRUE(messenger.failures.empty());
 
   // The nonlinear oscillator reads the main window's boxes with its rules.
@@ -408,7 +428,8 @@ TEST(WorkbenchMainWindow, F7OpensTheWorkbenchAndChooseRecordFileFillsTheBox) {
   wb->findChild<QComboBox*>(QStringLiteral("Oscillator"))->setCurrentIndex(2);
   EXPECT_FALSE(wb->Run());
   ASSERT_EQ(messenger.failures.size(), 1u);
-  EXPECT_TRUE(messenger.failures[0].contains(QStringLiteral("abc"))) << messenger.failures[0].toStdString();
+  EXPECT_TRUE(messenger.failures[0].contains(QStringLiteral("abc")))
+      << messenger.failures[0].toStdString();
 }
 
 }  // namespace
