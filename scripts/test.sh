@@ -39,8 +39,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitized build-asan "-fsanitize=address,undefined" \
   oscilab_core_tests data_tests records_tests spectra_tests
-(cd build-asan && ctest --output-on-failure -j"$jobs" -LE slow)
+# Only the test programs built here: not the MPI program's tests nor the
+# installation test, which need every program.
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE slow -E "^spectra_mpi|^Install\\.")
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-sanitized build-tsan "-fsanitize=thread" oscilab_core_tests
-(cd build-tsan && ctest --output-on-failure -j"$jobs" -R "Sweep|Parallel|Cancel|Stopped")
+sanitized build-tsan "-fsanitize=thread" oscilab_core_tests spectra_tests
+(cd build-tsan && ctest --output-on-failure -j"$jobs" -R "Sweep|Parallel|Cancel|Stopped|Threads" \
+  -E "^spectra_mpi|^Install\\.")
