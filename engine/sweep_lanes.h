@@ -216,7 +216,7 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
         countdown = kPollEvery;
         if (stop && stop()) ThrowCancelled();
       }
-      V deg;
+      V deg{};  // every lane set below; zero keeps -Wmaybe-uninitialized quiet
       for (int l = 0; l < W; ++l) {
         CycleTracker& tr = trackers[l];
         if (live[l] && !tr.Update()) live[l] = false;
