@@ -340,8 +340,12 @@ TEST_F(Run, CancelStopsTheRunAndLeavesWholeLines) {
     stop.stopAfter = c.stopAfter;
     osc::RunOptions o = Options(osc::AnalysisType::Nonlinear, c.sweep);
     o.threads = c.threads;
-    osctest::ExpectErrorNaming([&] { osc::RunAnalysis(osc::DefaultParams(), o, &stop); },
-                               {"cancelled"}, osc::Error::Kind::Cancelled);
+    // A sweep on several threads is asked every 20 ms: a fine time step keeps
+    // it running long enough to be stopped, however fast its periods run.
+    osc::ParamSet params = osc::DefaultParams();
+    if (c.sweep != osc::SpectrumSweep::None) params.TimeStep = 1e-6;
+    osctest::ExpectErrorNaming([&] { osc::RunAnalysis(params, o, &stop); }, {"cancelled"},
+                               osc::Error::Kind::Cancelled);
     // Whatever was written is whole: complete lines of two numbers.
     for (const char* f : kAllFiles) {
       if (!fs::exists(dir_ / f)) continue;
@@ -365,8 +369,9 @@ TEST_F(Run, StoppedSweepKeepsThePreviousTimeHistories) {
     bool ShouldStop() override { return done >= 0.9; }
   };
   const char* const timeHistories[] = {"dyndisp.dat", "dynacc.dat", "dynloops.dat"};
-  // A fine time step makes every period last some tens of milliseconds.
-  const osc::ParamSet fine = Params({{&osc::ParamSet::TimeStep, 0.00001}});
+  // A fine time step makes the last period, which runs alone, last some
+  // hundreds of milliseconds: time enough for the stop to be asked.
+  const osc::ParamSet fine = Params({{&osc::ParamSet::TimeStep, 0.000001}});
   for (unsigned threads : {1u, 2u}) {
     MarkFiles();
     StopLate stop;
