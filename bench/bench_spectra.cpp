@@ -6,6 +6,7 @@
 // points); a spectrum is 100 periods (0.05 ... 5 s) times 3 damping ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -88,15 +89,22 @@ void BM_ConstantDuctilityHi(benchmark::State& state) {
   const auto periods = osc::ParsePeriodGrid("hi");
   const std::vector<double> targets{2, 4, 6};
   double trials = 0, unconverged = 0;
-  const int width = osc::SweepKernelWidth();  // trials run ahead in lanes
+  const int width = osc::SweepKernelWidth();
+  // Searches of 2 x width periods share the lanes, as in a study.
+  const std::size_t group = width > 1 ? 2 * static_cast<std::size_t>(width) : 1;
   for (auto _ : state) {
-    for (double t : periods) {
-      const double sd = osc::ElasticResponse(rec, 1.0, t, 0.05).sdMm / 1000;
+    std::vector<double> sd;
+    for (double t : periods) sd.push_back(osc::ElasticResponse(rec, 1.0, t, 0.05).sdMm / 1000);
+    for (std::size_t p0 = 0; p0 < periods.size(); p0 += group) {
+      const std::size_t n = std::min(group, periods.size() - p0);
+      const auto rows = osc::ConstantDuctilities(c, periods.data() + p0, sd.data() + p0, n, targets,
+                                                 {}, {}, width);
       // Trials shared by the targets are counted once: the largest count is
       // the scan plus one target's bisection; the others add their bisections.
-      const auto rows = osc::ConstantDuctility(c, t, sd, targets, {}, {}, width);
-      for (const auto& r : rows) unconverged += r.converged ? 0 : 1;
-      trials += rows.back().trials;
+      for (const auto& period : rows) {
+        for (const auto& r : period) unconverged += r.converged ? 0 : 1;
+        trials += period.back().trials;
+      }
     }
   }
   state.counters["trials_per_period_mu6"] = trials / periods.size() / state.iterations();

@@ -39,6 +39,16 @@ typedef double V8 [[gnu::vector_size(64)]];
   lanes::Run<V4, 4>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
+
+[[gnu::target("avx512f")]] void Stream8(bool nonlinear, double timeStep, const GroundRecord& times,
+                                        LaneFeeder& feeder, const std::function<bool()>& stop) {
+  lanes::Stream<V8, 8>(nonlinear, timeStep, times, feeder, stop);
+}
+
+[[gnu::target("avx2")]] void Stream4(bool nonlinear, double timeStep, const GroundRecord& times,
+                                     LaneFeeder& feeder, const std::function<bool()>& stop) {
+  lanes::Stream<V4, 4>(nonlinear, timeStep, times, feeder, stop);
+}
 #endif
 
 void Lanes2(const ParamSet* ps, int n, bool nonlinear, const GroundRecord* const* recs,
@@ -47,6 +57,11 @@ void Lanes2(const ParamSet* ps, int n, bool nonlinear, const GroundRecord* const
   LaneOutcome all[2];
   lanes::Run<V2, 2>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
   for (int l = 0; l < n; ++l) out[l] = all[l];
+}
+
+void Stream2(bool nonlinear, double timeStep, const GroundRecord& times, LaneFeeder& feeder,
+             const std::function<bool()>& stop) {
+  lanes::Stream<V2, 2>(nonlinear, timeStep, times, feeder, stop);
 }
 
 }  // namespace
@@ -105,6 +120,20 @@ void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const 
     stops[l] = stopAboveMm;
   }
   IntegrateLanes(width, ps, n, nonlinear, recs, stop, onInterval, out, stops);
+}
+
+void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord& times,
+                 LaneFeeder& feeder, const std::function<bool()>& stop) {
+  switch (width) {
+#if defined(__x86_64__)
+    case 8: return Stream8(nonlinear, timeStep, times, feeder, stop);
+    case 4: return Stream4(nonlinear, timeStep, times, feeder, stop);
+#endif
+    case 2: return Stream2(nonlinear, timeStep, times, feeder, stop);
+    default:
+      throw Error(Error::Kind::Limit,
+                  "internal: no sweep kernel of " + std::to_string(width) + " lanes");
+  }
 }
 
 }  // namespace osc

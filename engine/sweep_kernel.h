@@ -51,4 +51,34 @@ void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear,
                     const std::function<void(size_t)>& onInterval, LaneOutcome* out,
                     const double* stopAboveMm);
 
+// One run for StreamLanes: a parameter set over a record normalised by its
+// Displacement @ Peak, stopped, as IntegratePeriod stops it, at the end of
+// the first interval whose |displacement| exceeds stopAboveMm.
+struct LaneJob {
+  ParamSet params;
+  const GroundRecord* record = nullptr;  // the feeder keeps it until Done
+  double stopAboveMm = HUGE_VAL;
+  long id = 0;  // the feeder's own name for the run
+};
+
+// Where StreamLanes takes its runs from and gives their outcomes to.
+class LaneFeeder {
+ public:
+  virtual ~LaneFeeder() = default;
+  // The next run for a free lane, or false when there is none for now.
+  virtual bool Next(LaneJob& job) = 0;
+  // A run's outcome (ok false as for IntegrateLanes). Next is asked for
+  // every free lane after each Done, so a run may lead to the next ones.
+  virtual void Done(long id, const LaneOutcome& out) = 0;
+};
+
+// Runs the feeder's runs in `width` lanes (2, 4 or 8, supported); a lane
+// starts the next run as soon as its own ends, so runs of different lengths
+// keep the lanes busy. Every run's numbers are IntegratePeriod's, bit for
+// bit. All runs share timeStep, `nonlinear` and the times of `times`.
+// Returns when no lane is busy and Next gives nothing. `stop` is asked every
+// kPollEvery substeps; when it says true the call throws "cancelled".
+void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord& times,
+                 LaneFeeder& feeder, const std::function<bool()>& stop);
+
 }  // namespace osc

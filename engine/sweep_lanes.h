@@ -17,6 +17,7 @@
 #include "engine/oscillator.h"
 #include "engine/period_run.h"
 #include "engine/post_peak_limit.h"
+#include "engine/sweep_kernel.h"
 #include "model/own_exp.h"
 
 namespace osc::lanes {
@@ -49,15 +50,17 @@ using VState = V[4];
 
 // engine/equations.h GroundSegment with each lane's own accelerations: lanes
 // may carry records normalised by different Displacements @ Peak.
-template <class V>
+// T is double when the lanes share their substeps, V when each lane has its
+// own.
+template <class V, class T = double>
 struct Segment {
-  double SegTime0 = 0;
+  T SegTime0{};
   V SegAcc0{}, Slope{};
 };
 
 // engine/equations.h Derivs, lane-wise. Returns the lanes that fault.
-template <class V>
-OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V>& g, V DegFactor, double X, V* Y,
+template <class V, class T>
+OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V, T>& g, V DegFactor, T X, V* Y,
                                V* Dydx) {
   const V zero = V{};
   const V v = Y[1];
@@ -99,13 +102,13 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V>& g, V DegFact
 }
 
 // engine/rk4.h Rk4, lane-wise. Returns the lanes that fault.
-template <class V>
-OSC_LANE_INLINE Mask<V> Rk4(const Model<V>& m, const Segment<V>& g, V DegFactor, const V* Yst,
-                            const V* Dy, double X, double H, V* You) {
+template <class V, class T>
+OSC_LANE_INLINE Mask<V> Rk4(const Model<V>& m, const Segment<V, T>& g, V DegFactor, const V* Yst,
+                            const V* Dy, T X, T H, V* You) {
   V Ytrial[4], Dytrial[4], Dymid[4];
-  const double hh = H * 0.5;
-  const double h6 = H / 6.0;
-  const double xh = hh + X;
+  const T hh = H * 0.5;
+  const T h6 = H / 6.0;
+  const T xh = hh + X;
 
   for (int i = 0; i < 4; ++i) Ytrial[i] = hh * Dy[i] + Yst[i];
   Mask<V> fault = Derivs(m, g, DegFactor, xh, Ytrial, Dytrial);
@@ -117,7 +120,7 @@ OSC_LANE_INLINE Mask<V> Rk4(const Model<V>& m, const Segment<V>& g, V DegFactor,
     Ytrial[i] = Dymid[i] * H + Yst[i];
     Dymid[i] = Dytrial[i] + Dymid[i];
   }
-  const double xf = X + H;
+  const T xf = X + H;
   fault |= Derivs(m, g, DegFactor, xf, Ytrial, Dytrial);
 
   for (int i = 0; i < 4; ++i) You[i] = ((Dytrial[i] + Dy[i]) + 2.0 * Dymid[i]) * h6 + Yst[i];
@@ -139,6 +142,58 @@ OSC_LANE_INLINE V Limit(const Model<V>& m, V CurDisp, V z) {
   return z;
 }
 
+// Loads lane l of the model with p's oscillator and post-peak limit and
+// resets its cycle tracker. False when p cannot drive the oscillator (the
+// lane then holds a harmless model; a scalar rerun reports the error).
+template <class V>
+OSC_LANE_INLINE bool SetLane(Model<V>& m, int l, const ParamSet& p, bool nonlinear,
+                             CycleTracker& tracker) {
+  OscillatorModel om;
+  PostPeakLimit lim;
+  bool ok = true;
+  try {
+    CheckOscillatorParams(p, nonlinear);
+    om = OscillatorModel::From(p);
+    lim = PostPeakLimit::From(p, nonlinear);
+  } catch (const Error&) {
+    ok = false;
+    om = OscillatorModel{};
+    om.PeakDisp = om.PeakResistance = 1.0;
+    lim = PostPeakLimit{};
+  }
+  m.Stiffness[l] = om.Stiffness;
+  m.PeakDisp[l] = om.PeakDisp;
+  m.PeakResistance[l] = om.PeakResistance;
+  m.DampCoeff[l] = om.DampCoeff;
+  m.GlobalStiffDeg[l] = om.GlobalStiffDeg;
+  m.Pinch1[l] = om.Pinch1;
+  m.Pinch2[l] = om.Pinch2;
+  m.Pinch3[l] = om.Pinch3;
+  m.Pinch4[l] = om.Pinch4;
+  m.Pinch5[l] = om.Pinch5;
+  m.SatScale[l] = om.SatScale;
+  m.PhiSym[l] = om.PhiSym;
+  m.PhiDir[l] = om.PhiDir;
+  m.NegInvMass[l] = om.NegInvMass;
+  m.LimitS[l] = lim.S;
+  m.LimitZeroDisp[l] = lim.ZeroDisp;
+  tracker.Reset(p.YieldRatio, p.BaseDegRate, p.CyclicDeg);
+  return ok;
+}
+
+// The result line's numbers at the end of an interval, as the scalar
+// oscillator computes them.
+template <class V>
+OSC_LANE_INLINE void LineOf(const Model<V>& m, const V* Y, int l, double& dispMm, double& accG,
+                            double& forceKn) {
+  dispMm = 1000.0 * m.PeakDisp[l] * Y[0][l];
+  accG = (((Y[1][l] * m.DampCoeff[l] + (Y[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
+           m.NegInvMass[l]) *
+          m.PeakDisp[l]) /
+         kGravity;
+  forceKn = 1000.0 * m.PeakResistance[l] * Y[2][l];
+}
+
 // Integrates ps[0 .. n) in the W lanes, lane l over recs[l] (all with the
 // times of recs[0]) until its |displacement| exceeds stopAboveMm[l]; unused
 // lanes repeat lane 0 and are never reported.
@@ -156,39 +211,11 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
   std::vector<CycleTracker> trackers(W);
   for (int l = 0; l < W; ++l) {
     const ParamSet& p = ps[l < n ? l : 0];
-    live[l] = l < n;
+    live[l] = l < n && SetLane(m, l, p, nonlinear, trackers[l]);
     if (l < n) out[l].ok = false;
-    OscillatorModel om;
-    PostPeakLimit lim;
-    try {
-      CheckOscillatorParams(p, nonlinear);
-      om = OscillatorModel::From(p);
-      lim = PostPeakLimit::From(p, nonlinear);
-    } catch (const Error&) {
-      live[l] = false;  // the scalar rerun reports it
-      om = OscillatorModel{};
-      om.PeakDisp = om.PeakResistance = 1.0;
-    }
     if (p.TimeStep != timeStep || (laneRec[l] != &rec && laneRec[l]->RecTime != rec.RecTime)) {
       live[l] = false;
     }
-    m.Stiffness[l] = om.Stiffness;
-    m.PeakDisp[l] = om.PeakDisp;
-    m.PeakResistance[l] = om.PeakResistance;
-    m.DampCoeff[l] = om.DampCoeff;
-    m.GlobalStiffDeg[l] = om.GlobalStiffDeg;
-    m.Pinch1[l] = om.Pinch1;
-    m.Pinch2[l] = om.Pinch2;
-    m.Pinch3[l] = om.Pinch3;
-    m.Pinch4[l] = om.Pinch4;
-    m.Pinch5[l] = om.Pinch5;
-    m.SatScale[l] = om.SatScale;
-    m.PhiSym[l] = om.PhiSym;
-    m.PhiDir[l] = om.PhiDir;
-    m.NegInvMass[l] = om.NegInvMass;
-    m.LimitS[l] = lim.S;
-    m.LimitZeroDisp[l] = lim.ZeroDisp;
-    trackers[l].Reset(p.YieldRatio, p.BaseDegRate, p.CyclicDeg);
   }
 
   V Yst[4] = {}, You[4] = {}, Dy[4];
@@ -237,13 +264,8 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
     bool any = false;
     for (int l = 0; l < n; ++l) {
       if (!live[l] || finished[l]) continue;
-      const double dispMm = 1000.0 * m.PeakDisp[l] * You[0][l];
-      const double accG =
-          (((You[1][l] * m.DampCoeff[l] + (You[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
-            m.NegInvMass[l]) *
-           m.PeakDisp[l]) /
-          kGravity;
-      const double forceKn = 1000.0 * m.PeakResistance[l] * You[2][l];
+      double dispMm, accG, forceKn;
+      LineOf(m, You, l, dispMm, accG, forceKn);
       if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn)) {
         live[l] = false;
         continue;
@@ -262,6 +284,143 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
   }
   for (int l = 0; l < n; ++l) {
     if (live[l] && !finished[l]) out[l] = {{disp[l].Peak(), acc[l].Peak(), true}, true};
+  }
+}
+
+// StreamLanes: each lane carries its own run at its own point of the record;
+// when a run ends the lane is loaded with the next one.
+template <class V, int W>
+OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord& times,
+                            LaneFeeder& feeder, const std::function<bool()>& stop) {
+  const size_t N = times.Points();
+  // Every run of the stream has the same substeps: counted once.
+  std::vector<std::int64_t> steps(N + 1, 0);
+  std::vector<double> stepLength(N + 1, 0.0);
+  bool countable = true;
+  try {
+    for (size_t i = 2; i <= N; ++i) {
+      const double L = times.RecTime[i] - times.RecTime[i - 1];
+      steps[i] = SubstepCount(L, timeStep);
+      stepLength[i] = L / static_cast<double>(steps[i]);
+    }
+  } catch (const Error&) {
+    countable = false;  // every run fails here; the scalar reruns say why
+  }
+
+  Model<V> m{};
+  for (int l = 0; l < W; ++l) m.PeakDisp[l] = m.PeakResistance[l] = 1.0;  // free lanes
+  std::vector<CycleTracker> trackers(W);
+  bool busy[W] = {};
+  long id[W] = {};
+  const GroundRecord* rec[W] = {};
+  double stopAbove[W] = {};
+  size_t interval[W] = {};
+  PeakTracker disp[W], acc[W];
+  V Yst[4] = {}, You[4] = {}, Dy[4];
+  Segment<V, V> g;
+  V step{}, stepCount{}, h{};  // the substep within the interval, their count, their length
+
+  // Lane l at the start of interval i (2 .. N).
+  const auto enter = [&](int l, size_t i) {
+    interval[l] = i;
+    const double t0 = times.RecTime[i - 1], t1 = times.RecTime[i];
+    g.SegTime0[l] = t0;
+    g.SegAcc0[l] = rec[l]->RecAcc[i - 1];
+    g.Slope[l] = (rec[l]->RecAcc[i] - g.SegAcc0[l]) / (t1 - t0);
+    step[l] = 0.0;
+    stepCount[l] = static_cast<double>(steps[i]);
+    h[l] = stepLength[i];
+  };
+  const auto finish = [&](int l, const LaneOutcome& o) {
+    busy[l] = false;
+    feeder.Done(id[l], o);
+  };
+  // Loads free lanes until the feeder has nothing more.
+  const auto fill = [&] {
+    for (int l = 0; l < W; ++l) {
+      if (busy[l]) continue;
+      LaneJob job;
+      if (!feeder.Next(job)) return;
+      id[l] = job.id;
+      busy[l] = true;
+      const bool ok = SetLane(m, l, job.params, nonlinear, trackers[l]);
+      if (!ok || !countable || N < 2 || job.params.TimeStep != timeStep ||
+          (job.record != &times && job.record->RecTime != times.RecTime)) {
+        finish(l, LaneOutcome{});
+        --l;  // the lane is free again
+        continue;
+      }
+      rec[l] = job.record;
+      stopAbove[l] = job.stopAboveMm;
+      disp[l] = PeakTracker{};
+      acc[l] = PeakTracker{};
+      for (int c = 0; c < 4; ++c) {
+        Yst[c][l] = 0.0;
+        You[c][l] = 0.0;
+      }
+      enter(l, 2);
+    }
+  };
+
+  fill();
+  int countdown = kPollEvery;
+  for (;;) {
+    bool any = false;
+    for (int l = 0; l < W; ++l) any |= busy[l];
+    if (!any) return;
+    if (--countdown == 0) {
+      countdown = kPollEvery;
+      if (stop && stop()) ThrowCancelled();
+    }
+    const V x = g.SegTime0 + step * h;
+    bool freed = false;
+    V deg{};  // every lane set below; zero keeps -Wmaybe-uninitialized quiet
+    for (int l = 0; l < W; ++l) {
+      CycleTracker& tr = trackers[l];
+      if (busy[l] && !tr.Update()) {
+        finish(l, LaneOutcome{});
+        freed = true;
+      }
+      deg[l] = tr.DegFactor;
+    }
+    Mask<V> fault = Derivs(m, g, deg, x, Yst, Dy);
+    fault |= Rk4(m, g, deg, Yst, Dy, x, h, You);
+    if (nonlinear) You[2] = Limit(m, Yst[0], You[2]);
+    step += 1.0;
+    const Mask<V> intervalEnds = step == stepCount;
+    for (int l = 0; l < W; ++l) {
+      CycleTracker& tr = trackers[l];
+      tr.ZNew = You[2][l];
+      tr.ZOld = Yst[2][l];
+      tr.CurDisp = You[0][l];
+      if (!busy[l]) continue;
+      if (fault[l]) {
+        finish(l, LaneOutcome{});
+        freed = true;
+        continue;
+      }
+      if (!intervalEnds[l]) continue;
+      double dispMm, accG, forceKn;
+      LineOf(m, You, l, dispMm, accG, forceKn);
+      if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn)) {
+        finish(l, LaneOutcome{});
+        freed = true;
+        continue;
+      }
+      disp[l].Add(dispMm);
+      acc[l].Add(accG);
+      if (std::fabs(dispMm) > stopAbove[l]) {
+        finish(l, {{disp[l].Peak(), acc[l].Peak(), false}, true});
+        freed = true;
+      } else if (interval[l] == N) {
+        finish(l, {{disp[l].Peak(), acc[l].Peak(), true}, true});
+        freed = true;
+      } else {
+        enter(l, interval[l] + 1);
+      }
+    }
+    for (int c = 0; c < 4; ++c) Yst[c] = You[c];
+    if (freed) fill();
   }
 }
 

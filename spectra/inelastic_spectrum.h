@@ -84,15 +84,23 @@ struct DuctilityResult {
 // strength is stepped by `scanStep` (down while the demand is below a target,
 // up while it is above) until each target is bracketed, then each bracket is
 // bisected. The answer is the strongest system of the bracket whose demand is
-// within muTolerance of the target. With kernelWidth > 1 the trials the
-// search is about to ask for (the next scan steps, the next levels of the
-// bisections) run ahead together in the sweep kernel's lanes; the search's
-// decisions, trial counts and numbers are those of kernelWidth 1, bit for bit.
+// within muTolerance of the target. With kernelWidth > 1 the trials run in
+// the sweep kernel's lanes, with those the search is about to ask for beside
+// them; the search's decisions, trial counts and numbers are those of
+// kernelWidth 1, bit for bit.
 std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double periodS,
                                                double elasticSdM,
                                                const std::vector<double>& targets,
                                                const DuctilitySearch& rules,
                                                const StopRequested& stop, int kernelWidth = 1);
+
+// The same for periods periodsS[0 .. n), their searches sharing the lanes:
+// each lane carries a trial one of them needs. Element j equals
+// ConstantDuctility(c, periodsS[j], elasticSdM[j], ...), bit for bit.
+std::vector<std::vector<DuctilityResult>> ConstantDuctilities(
+    const InelasticCase& c, const double* periodsS, const double* elasticSdM, std::size_t n,
+    const std::vector<double>& targets, const DuctilitySearch& rules, const StopRequested& stop,
+    int kernelWidth);
 
 // The parameter set of strength factor eta: Peak Resistance, Displacement @
 // Peak and Displacement @ Yield multiplied by eta, the mass set from the

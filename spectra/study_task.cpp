@@ -47,6 +47,37 @@ const TaskRecord& TaskRecordCache::Get(const Study& study, std::size_t record) {
 
 namespace {
 
+void DuctilityRowsInto(TaskRows& out, const Study& study, const TaskRecord& rec, std::size_t d,
+                       std::size_t p, double sdM, const std::vector<DuctilityResult>& res) {
+  const InelasticCase& c = rec.cases[d];
+  const double T = study.periods[p];
+  const double mass = SweepMass(c.base.Stiffness, T);
+  const double fe = c.base.Stiffness * sdM;
+  for (std::size_t t = 0; t < res.size(); ++t) {
+    out.ductility.emplace_back();
+    DuctilityRow& row = out.ductility.back();
+    row.record = rec.record;
+    row.damping = d;
+    row.target = t;
+    row.period = p;
+    const DuctilityResult& r = res[t];
+    row.eta = r.eta;
+    row.trials = r.trials;
+    row.converged = r.converged;
+    row.status = r.status;
+    if (r.eta > 0) {
+      const ParamSet ps = StrengthScaledParams(c, T, r.eta);
+      row.fyMn = ps.PeakResistance;
+      row.cy = ps.PeakResistance * 1e6 / (mass * kGravity);
+      row.r = fe / ps.PeakResistance;
+      row.uyMm = ps.YieldDisp * 1000;
+      row.umMm = r.umMm;
+      row.mu = r.mu;
+      row.saG = r.saG;
+    }
+  }
+}
+
 TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, std::size_t p,
                      const StopRequested& stop, int kernelWidth) {
   TaskRows out;
@@ -81,33 +112,9 @@ TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, s
   }
   const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps);
   const double sdM = e.sdMm / 1000;
-  const std::vector<DuctilityResult> res =
-      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilitySearch{}, stop, kernelWidth);
-  const double mass = SweepMass(c.base.Stiffness, T);
-  const double fe = c.base.Stiffness * sdM;
-  for (std::size_t t = 0; t < res.size(); ++t) {
-    out.ductility.emplace_back();
-    DuctilityRow& row = out.ductility.back();
-    row.record = rec.record;
-    row.damping = d;
-    row.target = t;
-    row.period = p;
-    const DuctilityResult& r = res[t];
-    row.eta = r.eta;
-    row.trials = r.trials;
-    row.converged = r.converged;
-    row.status = r.status;
-    if (r.eta > 0) {
-      const ParamSet ps = StrengthScaledParams(c, T, r.eta);
-      row.fyMn = ps.PeakResistance;
-      row.cy = ps.PeakResistance * 1e6 / (mass * kGravity);
-      row.r = fe / ps.PeakResistance;
-      row.uyMm = ps.YieldDisp * 1000;
-      row.umMm = r.umMm;
-      row.mu = r.mu;
-      row.saG = r.saG;
-    }
-  }
+  DuctilityRowsInto(
+      out, study, rec, d, p, sdM,
+      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilitySearch{}, stop, kernelWidth));
   return out;
 }
 
@@ -135,16 +142,55 @@ TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t
 }
 
 std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth) {
-  const bool fixedStrength =
-      study.kind != OscillatorKind::Elastic && study.ductilityTargets.empty();
-  return fixedStrength ? static_cast<std::size_t>(std::max(1, kernelWidth)) : 1;
+  if (study.kind == OscillatorKind::Elastic || kernelWidth < 2) return 1;
+  const std::size_t W = static_cast<std::size_t>(kernelWidth);
+  // Constant ductility: twice as many searches as lanes, so that while some
+  // wait for their trial the others fill the lanes.
+  return study.ductilityTargets.empty() ? W : 2 * W;
 }
 
 std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskRecord& rec,
                                               std::size_t d, std::size_t p0, std::size_t n,
                                               int kernelWidth, const StopRequested& stop) {
   std::vector<TaskResult> out(n);
-  if (n > 1 && StudyTaskGroupSize(study, kernelWidth) > 1) {
+  const auto keepError = [&](std::size_t j) {
+    try {
+      throw;
+    } catch (const Error& e) {
+      if (e.kind() == Error::Kind::Cancelled) throw;
+      out[j].error = std::make_exception_ptr(NamedTaskError(study, rec, d, p0 + j, e));
+    } catch (...) {
+      out[j].error = std::current_exception();
+    }
+  };
+  if (n > 1 && kernelWidth > 1 && !study.ductilityTargets.empty()) {
+    // The periods' searches share the lanes.
+    std::vector<double> periods, sdM;
+    std::vector<std::size_t> index;  // the group's periods whose elastic run worked
+    for (std::size_t j = 0; j < n; ++j) {
+      const double T = study.periods[p0 + j];
+      try {
+        const double zeta = study.dampingsPct[d] / 100;
+        sdM.push_back(ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps).sdMm / 1000);
+        periods.push_back(T);
+        index.push_back(j);
+      } catch (...) {
+        keepError(j);
+      }
+    }
+    const std::vector<std::vector<DuctilityResult>> res =
+        ConstantDuctilities(rec.cases[d], periods.data(), sdM.data(), periods.size(),
+                            study.ductilityTargets, DuctilitySearch{}, stop, kernelWidth);
+    for (std::size_t k = 0; k < index.size(); ++k) {
+      try {
+        DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sdM[k], res[k]);
+      } catch (...) {
+        keepError(index[k]);
+      }
+    }
+    return out;
+  }
+  if (n > 1 && study.ductilityTargets.empty() && StudyTaskGroupSize(study, kernelWidth) > 1) {
     const std::vector<FixedStrengthOutcome> peaks = FixedStrengthResponses(
         rec.cases[d], rec.normalised[d], study.periods.data() + p0, n, kernelWidth, stop);
     for (std::size_t j = 0; j < n; ++j) {

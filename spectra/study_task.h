@@ -63,9 +63,9 @@ TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t
                           std::size_t period, const StopRequested& stop, int kernelWidth = 1);
 
 // How many consecutive periods of one record and damping are computed
-// together: the kernel's lane count for fixed-strength studies, whose periods
-// share the lanes; 1 otherwise (a constant-ductility task fills the lanes
-// with strengths of its own period).
+// together: with a kernel of several lanes, the lane count for fixed-strength
+// studies, whose periods share the lanes, and twice that for
+// constant-ductility studies, whose searches share them; 1 otherwise.
 std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth);
 
 // A task's rows, or its error (as ComputeStudyTask throws it).
@@ -75,8 +75,8 @@ struct TaskResult {
 };
 
 // The tasks of periods p0 .. p0 + n - 1 of one record and damping, computed
-// together: fixed-strength periods in the lanes of the sweep kernel
-// (`kernelWidth` lanes), other kinds one by one. Every task's rows are
+// together: fixed-strength periods and constant-ductility searches in the
+// lanes of the sweep kernel (`kernelWidth` lanes), other kinds one by one. Every task's rows are
 // ComputeStudyTask's, byte for byte. Only "cancelled" is thrown.
 std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskRecord& rec,
                                               std::size_t damping, std::size_t p0, std::size_t n,

@@ -148,6 +148,96 @@ TEST(SweepKernel, LanesAreIndependentAndStopWhereTheScalarRunStops) {
   }
 }
 
+// Runs fed one after another into the lanes, each starting in whichever
+// lane frees first, at its own point of the record while the others go on:
+// every run's peaks are IntegratePeriod's, runs that stop early free their
+// lane for the next, a run handed out from Done starts too, and runs that
+// fail or do not fit the stream are reported not ok.
+TEST(SweepKernel, StreamedRunsAreTheirOwnScalarRuns) {
+  const Pairs points = osctest::SineRecord(200, 0.02, 8, 1.5, 3.45);
+  osc::RawRecord raw;
+  for (const auto& [t, a] : points) raw.time.push_back(t), raw.acc.push_back(a);
+  const osc::GroundRecord times = osc::NormaliseRecord(raw, 1.0);
+
+  struct Run {
+    osc::ParamSet params;
+    double stopAboveMm;
+    bool fits = true;  // false: fails in the lanes, reported not ok
+    osc::GroundRecord record;
+    osc::LaneOutcome out;
+    bool done = false;
+  };
+  std::vector<Run> runs;
+  for (int k = 0; k < 13; ++k) {
+    osc::ParamSet p = osctest::DegradingParams(0.05, 0.002);
+    p.PeakResistance *= 0.5 + 0.1 * k;
+    p.PeakDisp *= 0.5 + 0.1 * k;
+    p.Kappa = osc::ComputeKappa(p.PeakResistance);
+    const double stops[] = {HUGE_VAL, 40.0, 15.0, 5.0};
+    Run r{p, stops[k % 4], true, {}, {}, false};
+    if (k == 3) {
+      r.params.ResistanceSF = 1e6;  // overflows at once
+      r.fits = false;
+    }
+    if (k == 6) {
+      r.params.TimeStep = 0.004;  // another substep than the stream's
+      r.fits = false;
+    }
+    r.record = osc::NormaliseRecord(raw, r.params.PeakDisp);
+    runs.push_back(std::move(r));
+  }
+
+  class Feeder : public osc::LaneFeeder {
+   public:
+    explicit Feeder(std::vector<Run>& runs) : runs_(runs) {}
+    bool Next(osc::LaneJob& job) override {
+      // The last run is handed out only once the first has ended.
+      const std::size_t limit = runs_[0].done ? runs_.size() : runs_.size() - 1;
+      if (next_ >= limit) return false;
+      job.params = runs_[next_].params;
+      job.record = &runs_[next_].record;
+      job.stopAboveMm = runs_[next_].stopAboveMm;
+      job.id = static_cast<long>(next_++);
+      return true;
+    }
+    void Done(long id, const osc::LaneOutcome& out) override {
+      runs_[static_cast<std::size_t>(id)].out = out;
+      runs_[static_cast<std::size_t>(id)].done = true;
+    }
+
+   private:
+    std::vector<Run>& runs_;
+    std::size_t next_ = 0;
+  };
+
+  for (int width : {2, 4, 8}) {
+    if (width > osc::SupportedKernelWidth()) continue;
+    SCOPED_TRACE(width);
+    for (Run& r : runs) r.done = false;
+    Feeder feeder(runs);
+    osc::StreamLanes(width, true, 0.002, times, feeder, {});
+    int stoppedEarly = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      SCOPED_TRACE(k);
+      const Run& r = runs[k];
+      ASSERT_TRUE(r.done);
+      if (!r.fits) {
+        EXPECT_FALSE(r.out.ok);
+        continue;
+      }
+      auto poll = [] {};
+      const osc::PeriodPeaks want = osc::IntegratePeriod(
+          r.params, true, r.record, nullptr, poll, [](size_t) {}, r.stopAboveMm);
+      ASSERT_TRUE(r.out.ok);
+      EXPECT_EQ(r.out.peaks.disp, want.disp);
+      EXPECT_EQ(r.out.peaks.acc, want.acc);
+      EXPECT_EQ(r.out.peaks.complete, want.complete);
+      stoppedEarly += !want.complete;
+    }
+    EXPECT_GE(stoppedEarly, 3) << "the limits must stop runs at different points";
+  }
+}
+
 TEST(SweepKernel, WidthSetting) {
   const int supported = osc::SupportedKernelWidth();
   EXPECT_EQ(osc::SweepKernelWidth(), supported);

@@ -128,41 +128,58 @@ TEST(SpectraLanes, AFailingPeriodKeepsItsOwnErrorAndTheOthersTheirNumbers) {
   }
 }
 
-// The constant-ductility search with its trials run ahead in lanes asks the
-// same trials and finds the same rows as the one-lane search: strengths,
-// demands, trial counts and messages, on targets reached downward, upward
-// (1.1 is below the elastic demand of the strongly driven fixtures) and
-// through failing runs.
+// The constant-ductility search with its trials in lanes, one period alone or
+// several periods sharing the lanes, asks the same trials and finds the same
+// rows as the one-lane search: strengths, demands, trial counts and
+// messages, on targets reached downward, upward (1.1 is below the elastic
+// demand of the strongly driven fixtures) and through failing runs.
 TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
   std::vector<LaneFixture> fixtures = Fixtures();
   fixtures.push_back({"Failing", true, osctest::DegradingParams(0.05, 0.004),
                       osctest::SineRecord(200, 0.02, 2e5, 0.8, 2.3)});
   const std::vector<double> targets = {1.1, 2, 4, 6};
+  // Five periods: more searches than lanes of 2 and 4, fewer than 8.
+  const std::vector<double> periods = {0.1, 0.3, 0.5, 1.5, 3.0};
   int upward = 0, failed = 0, rows = 0;
+  const auto expectSameRows = [&](const std::vector<DuctilityResult>& got,
+                                  const std::vector<DuctilityResult>& one) {
+    ASSERT_EQ(got.size(), one.size());
+    for (std::size_t k = 0; k < one.size(); ++k) {
+      SCOPED_TRACE("target " + std::to_string(targets[k]));
+      EXPECT_TRUE(SameBits(got[k].eta, one[k].eta)) << got[k].eta << " " << one[k].eta;
+      EXPECT_TRUE(SameBits(got[k].umMm, one[k].umMm));
+      EXPECT_TRUE(SameBits(got[k].mu, one[k].mu));
+      EXPECT_TRUE(SameBits(got[k].saG, one[k].saG));
+      EXPECT_EQ(got[k].trials, one[k].trials);
+      EXPECT_EQ(got[k].converged, one[k].converged);
+      EXPECT_EQ(got[k].status, one[k].status);
+      ++rows;
+    }
+  };
   for (const LaneFixture& f : fixtures) {
     const RawRecord raw = Raw(f.record);
     const InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
-    for (double T : {0.1, 0.5, 1.5}) {
-      const double sdM = ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000;
-      const auto one = ConstantDuctility(c, T, sdM, targets, DuctilitySearch{}, {}, 1);
-      for (const DuctilityResult& r : one) {
+    std::vector<double> sdM;
+    std::vector<std::vector<DuctilityResult>> one;
+    for (double T : periods) {
+      sdM.push_back(ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000);
+      one.push_back(ConstantDuctility(c, T, sdM.back(), targets, DuctilitySearch{}, {}, 1));
+      for (const DuctilityResult& r : one.back()) {
         failed += r.status.find("failed") != std::string::npos;
-        upward += r.eta > sdM * c.base.Stiffness / c.base.PeakResistance;
+        upward += r.eta > sdM.back() * c.base.Stiffness / c.base.PeakResistance;
       }
-      for (int w : Widths()) {
-        const auto lanes = ConstantDuctility(c, T, sdM, targets, DuctilitySearch{}, {}, w);
-        ASSERT_EQ(lanes.size(), one.size());
-        for (std::size_t k = 0; k < one.size(); ++k) {
-          SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
-                       std::to_string(T) + " target " + std::to_string(targets[k]));
-          EXPECT_TRUE(SameBits(lanes[k].eta, one[k].eta)) << lanes[k].eta << " " << one[k].eta;
-          EXPECT_TRUE(SameBits(lanes[k].umMm, one[k].umMm));
-          EXPECT_TRUE(SameBits(lanes[k].mu, one[k].mu));
-          EXPECT_TRUE(SameBits(lanes[k].saG, one[k].saG));
-          EXPECT_EQ(lanes[k].trials, one[k].trials);
-          EXPECT_EQ(lanes[k].converged, one[k].converged);
-          EXPECT_EQ(lanes[k].status, one[k].status);
-          ++rows;
+    }
+    for (int w : Widths()) {
+      const auto together = ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(),
+                                                targets, DuctilitySearch{}, {}, w);
+      ASSERT_EQ(together.size(), periods.size());
+      for (std::size_t j = 0; j < periods.size(); ++j) {
+        SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
+                     std::to_string(periods[j]));
+        expectSameRows(together[j], one[j]);
+        if (j % 2 == 0) {
+          expectSameRows(
+              ConstantDuctility(c, periods[j], sdM[j], targets, DuctilitySearch{}, {}, w), one[j]);
         }
       }
     }
@@ -172,6 +189,37 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
   }
   EXPECT_GT(upward, 0) << "some target must be found above the elastic strength";
   EXPECT_GT(failed, 0) << "some search must meet a failing run";
+}
+
+}  // namespace
+}  // namespace osc
+
+namespace osc {
+namespace {
+
+// A stop request reaches searches sharing the lanes as it reaches one alone:
+// the call ends with "cancelled" rather than with rows.
+TEST(SpectraLanes, AStopEndsSearchesSharingTheLanes) {
+  const RawRecord raw = Raw(osctest::SineRecord(300, 0.02, 8, 1.5, 3.45));
+  const InelasticCase c = MakeInelasticCase(osctest::DegradingParams(0.05, 0.002), true, 5, raw);
+  const std::vector<double> periods = {0.2, 0.4, 0.8, 1.6, 3.2};
+  std::vector<double> sdM;
+  for (double T : periods) sdM.push_back(ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000);
+  std::vector<int> widths = Widths();
+  widths.push_back(1);
+  for (int w : widths) {
+    SCOPED_TRACE(w);
+    int polls = 0;
+    const StopRequested stop = [&polls] { return ++polls > 20; };
+    try {
+      ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(), {2, 4}, DuctilitySearch{},
+                          stop, w);
+      ADD_FAILURE() << "no stop";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), Error::Kind::Cancelled) << e.what();
+    }
+    EXPECT_EQ(polls, 21) << "the first stop request ends the call";
+  }
 }
 
 }  // namespace
