@@ -7,6 +7,7 @@
 
 #include "model/error.h"
 #include "model/number_text.h"
+#include "model/own_exp.h"
 
 namespace osc {
 
@@ -64,7 +65,7 @@ std::vector<double> RangeGrid(const std::vector<std::string_view>& parts, std::s
   const double last = static_cast<double>(n - 1);
   if (geometric) {
     const double logRatio = std::log(hi / lo);
-    for (long k = 0; k < n; ++k) periods[k] = lo * std::exp(k * logRatio / last);
+    for (long k = 0; k < n; ++k) periods[k] = lo * OwnExp(k * logRatio / last);
   } else {
     for (long k = 0; k < n; ++k) periods[k] = lo + k * (hi - lo) / last;
   }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/own_exp.h"
+
 namespace osc {
 
 namespace {
@@ -40,10 +42,10 @@ SuiteStats ComputeSuiteStats(std::span<const double> values) {
   for (double x : values)
     if (!(x > 0)) return s;
   const MeanSd ln = MeanAndSd(values, [](double x) { return std::log(x); });
-  s.median = std::exp(ln.mean);
+  s.median = OwnExp(ln.mean);
   s.sigmaLn = ln.sd;
-  s.p16 = std::exp(ln.mean - ln.sd);
-  s.p84 = std::exp(ln.mean + ln.sd);
+  s.p16 = OwnExp(ln.mean - ln.sd);
+  s.p84 = OwnExp(ln.mean + ln.sd);
   return s;
 }
 
