@@ -6,12 +6,14 @@
 // points); a spectrum is 100 periods (0.05 ... 5 s) times 3 damping ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "engine/period_run.h"
 #include "engine/sweep_kernel.h"
+#include "spectra/elastic_lanes.h"
 #include "spectra/elastic_spectrum.h"
 #include "spectra/inelastic_spectrum.h"
 #include "spectra/period_grid.h"
@@ -45,6 +47,29 @@ void BM_ElasticSpectrum(benchmark::State& state) {
   state.SetLabel(mode == osc::PeakMode::Steps ? "peaks at steps" : "peaks at samples");
 }
 BENCHMARK(BM_ElasticSpectrum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same spectrum through ElasticResponses, `width` oscillators at a time
+// in the lanes of a vector (1: one by one); peaks at every step.
+void BM_ElasticSpectrumLanes(benchmark::State& state) {
+  const osc::RawRecord rec = SyntheticRecord();
+  const auto grid = osc::ParsePeriodGrid("hi");
+  std::vector<double> periods, zetas;
+  for (double zeta : {0.02, 0.05, 0.10})
+    for (double t : grid) {
+      periods.push_back(t);
+      zetas.push_back(zeta);
+    }
+  const int width = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    double sink = 0;
+    for (const auto& o : osc::ElasticResponses(rec, 1.0, periods.data(), zetas.data(),
+                                               periods.size(), osc::PeakMode::Steps, width))
+      sink += o.peaks.sdMm;
+    benchmark::DoNotOptimize(sink);
+  }
+  state.counters["lanes"] = std::min(width, osc::SupportedKernelWidth());
+}
+BENCHMARK(BM_ElasticSpectrumLanes)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // One period at the short end, where each interval takes several steps.
 void BM_ElasticShortPeriod(benchmark::State& state) {
