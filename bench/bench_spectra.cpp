@@ -55,8 +55,7 @@ BENCHMARK(BM_ElasticSpectrum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // last bits, and the one-by-one runs look up their coefficients by length on
 // most intervals while a batch shares one lookup table.
 void BM_ElasticSpectrumLanes(benchmark::State& state) {
-  const osc::RawRecord rec =
-      state.range(1) ? SyntheticRecord(40.0, 1.0 / 256) : SyntheticRecord();
+  const osc::RawRecord rec = state.range(1) ? SyntheticRecord(40.0, 1.0 / 256) : SyntheticRecord();
   const auto grid = osc::ParsePeriodGrid("hi");
   std::vector<double> periods, zetas;
   for (double zeta : {0.02, 0.05, 0.10})

@@ -170,10 +170,8 @@ OSC_LANE_INLINE void Run(const Batch& b) {
 
 template <class V, int W>
 OSC_LANE_INLINE void RunMode(const Batch& b, PeakMode mode) {
-  if (mode == PeakMode::Steps)
-    Run<V, W, true>(b);
-  else
-    Run<V, W, false>(b);
+  if (mode == PeakMode::Steps) Run<V, W, true>(b);
+  else Run<V, W, false>(b);
 }
 
 #undef OSC_LANE_INLINE
@@ -211,9 +209,9 @@ ElasticPeaks PeaksOf(double periodS, double maxU, double maxV, double maxA) {
 // Runs the entries idx[0 .. m), 2 <= m <= width, which share the step counts
 // `steps`, in the lanes of one batch; unused lanes repeat the first entry.
 void RunBatch(const RawRecord& rec, double scale, const IntervalClasses& classes,
-              const std::vector<long>& steps, const double* periodsS,
-              const double* dampingRatios, const std::size_t* idx, std::size_t m, PeakMode mode,
-              int width, ElasticOutcome* out) {
+              const std::vector<long>& steps, const double* periodsS, const double* dampingRatios,
+              const std::size_t* idx, std::size_t m, PeakMode mode, int width,
+              ElasticOutcome* out) {
   const int w = LanesFor(m, width);
   const std::size_t nc = classes.length.size();
   std::vector<double> coef(nc * 8 * w);
@@ -225,14 +223,15 @@ void RunBatch(const RawRecord& rec, double scale, const IntervalClasses& classes
     twoZetaW[l] = 2.0 * zeta * omega;
     w2[l] = omega * omega;
     for (std::size_t c = 0; c < nc; ++c) {
-      const ElasticStepCoefficients s = ComputeElasticStep(omega, zeta, classes.length[c] / steps[c]);
+      const ElasticStepCoefficients s =
+          ComputeElasticStep(omega, zeta, classes.length[c] / steps[c]);
       double* p = coef.data() + c * 8 * w + l;
       const double values[8] = {s.a11, s.a12, s.a21, s.a22, s.b11, s.b12, s.b21, s.b22};
       for (int q = 0; q < 8; ++q) p[q * w] = values[q];
     }
   }
-  const Batch b{&rec,     scale, classes.of.data(), steps.data(), coef.data(), twoZetaW, w2,
-                maxU,     maxV,  maxA};
+  const Batch b{&rec, scale, classes.of.data(), steps.data(), coef.data(), twoZetaW, w2, maxU,
+                maxV, maxA};
   switch (w) {
 #if defined(__x86_64__)
     case 8: Lanes8(b, mode); break;
@@ -278,16 +277,13 @@ std::vector<ElasticOutcome> ElasticResponses(const RawRecord& rec, double scale,
   for (std::size_t j = 0; j < n; ++j) {
     std::vector<long> steps;
     if (Accepted(periodsS[j], dampingRatios[j])) steps = StepCounts(classes, periodsS[j]);
-    if (steps.empty())
-      alone(j);
-    else
-      groups[std::move(steps)].push_back(j);
+    if (steps.empty()) alone(j);
+    else groups[std::move(steps)].push_back(j);
   }
   for (const auto& [steps, members] : groups) {
     for (std::size_t first = 0; first < members.size(); first += width) {
       const std::size_t m = std::min<std::size_t>(width, members.size() - first);
-      if (m == 1)
-        alone(members[first]);
+      if (m == 1) alone(members[first]);
       else
         RunBatch(rec, scale, classes, steps, periodsS, dampingRatios, members.data() + first, m,
                  mode, width, out.data());

@@ -23,7 +23,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A ground motion with two frequencies under a rising and decaying envelope.
 double Ground(double t) {
   return 3.0 * std::exp(-std::pow((t - 1.5) / 1.0, 2)) *
-         (std::sin(2 * std::numbers::pi * t / 0.45) + 0.6 * std::sin(2 * std::numbers::pi * t / 0.13));
+         (std::sin(2 * std::numbers::pi * t / 0.45) +
+          0.6 * std::sin(2 * std::numbers::pi * t / 0.13));
 }
 
 RawRecord FromTimes(const std::vector<double>& times) {
@@ -139,8 +140,9 @@ TEST(ElasticLanes, EveryWidthGivesTheOneByOnePeaksAndErrors) {
   for (const Case& c : cases) {
     for (PeakMode mode : {PeakMode::Steps, PeakMode::Samples}) {
       for (int w : Widths()) {
-        SCOPED_TRACE(testing::Message() << c.name << (mode == PeakMode::Steps ? " steps" : " samples")
-                                        << " width " << w);
+        SCOPED_TRACE(testing::Message()
+                     << c.name << (mode == PeakMode::Steps ? " steps" : " samples") << " width "
+                     << w);
         ExpectOneByOneResults(
             c.rec, c.scale, osc, mode,
             ElasticResponses(c.rec, c.scale, periods.data(), zetas.data(), osc.size(), mode, w));
@@ -162,9 +164,9 @@ TEST(ElasticLanes, OscillatorsThatStepTheLongIntervalsDifferentlyKeepTheirOwnPea
   }
   for (int w : Widths()) {
     SCOPED_TRACE(testing::Message() << "width " << w);
-    ExpectOneByOneResults(rec, 1.0, osc, PeakMode::Steps,
-                          ElasticResponses(rec, 1.0, periods.data(), zetas.data(), osc.size(),
-                                           PeakMode::Steps, w));
+    ExpectOneByOneResults(
+        rec, 1.0, osc, PeakMode::Steps,
+        ElasticResponses(rec, 1.0, periods.data(), zetas.data(), osc.size(), PeakMode::Steps, w));
   }
 }
 
@@ -191,9 +193,8 @@ TEST(ElasticLanes, ARejectedRecordOrScaleIsEachOscillatorsError) {
                         Case{"NaN scale", &good, kNaN}, Case{"infinite scale", &good, HUGE_VAL}}) {
     for (int w : Widths()) {
       SCOPED_TRACE(testing::Message() << c.name << " width " << w);
-      const auto out =
-          ElasticResponses(*c.rec, c.scale, periods.data(), zetas.data(), osc.size(),
-                           PeakMode::Steps, w);
+      const auto out = ElasticResponses(*c.rec, c.scale, periods.data(), zetas.data(), osc.size(),
+                                        PeakMode::Steps, w);
       for (const ElasticOutcome& o : out) EXPECT_TRUE(o.error);
       ExpectOneByOneResults(*c.rec, c.scale, osc, PeakMode::Steps, out);
     }
