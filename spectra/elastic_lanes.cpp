@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -56,18 +56,44 @@ IntervalClasses ClassesOf(const RawRecord& rec) {
   return c;
 }
 
-// The step counts of one oscillator on every class, or an empty vector when
-// some interval would exceed the guard (ElasticResponse throws there).
+// ElasticResponse's step count for an interval of `length` when the steps
+// are at most maxStep long, or 0 when it would exceed the guard (where
+// ElasticResponse throws).
+long StepsOn(double length, double maxStep) {
+  const double steps = std::ceil(length / maxStep);
+  if (!(steps <= kMaxStepsPerInterval)) return 0;
+  return std::max(1L, static_cast<long>(steps));
+}
+
+// The step counts of one oscillator on every class.
 std::vector<long> StepCounts(const IntervalClasses& classes, double periodS) {
   const double maxStep = periodS / 20.0;
   std::vector<long> n;
   n.reserve(classes.length.size());
-  for (double length : classes.length) {
-    const double steps = std::ceil(length / maxStep);
-    if (!(steps <= kMaxStepsPerInterval)) return {};
-    n.push_back(std::max(1L, static_cast<long>(steps)));
-  }
+  for (double length : classes.length) n.push_back(StepsOn(length, maxStep));
   return n;
+}
+
+// A hash of the step counts of one oscillator on every class, or nothing
+// when some class exceeds the guard. Oscillators whose hashes agree are
+// compared in full by SameStepCounts, so nothing is kept per class.
+std::optional<std::uint64_t> StepCountHash(const IntervalClasses& classes, double periodS) {
+  const double maxStep = periodS / 20.0;
+  std::uint64_t h = 14695981039346656037ULL;  // FNV-1a over the counts
+  for (double length : classes.length) {
+    const long n = StepsOn(length, maxStep);
+    if (n == 0) return std::nullopt;
+    h = (h ^ static_cast<std::uint64_t>(n)) * 1099511628211ULL;
+  }
+  return h;
+}
+
+bool SameStepCounts(const IntervalClasses& classes, double periodA, double periodB) {
+  if (periodA == periodB) return true;
+  const double maxA = periodA / 20.0, maxB = periodB / 20.0;
+  for (double length : classes.length)
+    if (StepsOn(length, maxA) != StepsOn(length, maxB)) return false;
+  return true;
 }
 
 // One batch of lanes as plain arrays, so that no vector crosses a call.
@@ -270,17 +296,31 @@ std::vector<ElasticOutcome> ElasticResponses(const RawRecord& rec, double scale,
     return out;
   }
 
-  // Oscillators sorted by their step counts on every interval length, in
+  // Oscillators grouped by their step counts on every interval length, in
   // input order within each group.
   const IntervalClasses classes = ClassesOf(rec);
-  std::map<std::vector<long>, std::vector<std::size_t>> groups;
+  std::vector<std::vector<std::size_t>> groups;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> groupsByHash;
   for (std::size_t j = 0; j < n; ++j) {
-    std::vector<long> steps;
-    if (Accepted(periodsS[j], dampingRatios[j])) steps = StepCounts(classes, periodsS[j]);
-    if (steps.empty()) alone(j);
-    else groups[std::move(steps)].push_back(j);
+    std::optional<std::uint64_t> hash;
+    if (Accepted(periodsS[j], dampingRatios[j])) hash = StepCountHash(classes, periodsS[j]);
+    if (!hash) {
+      alone(j);
+      continue;
+    }
+    std::vector<std::size_t>& candidates = groupsByHash[*hash];
+    const auto same = std::find_if(candidates.begin(), candidates.end(), [&](std::size_t g) {
+      return SameStepCounts(classes, periodsS[groups[g].front()], periodsS[j]);
+    });
+    if (same != candidates.end()) {
+      groups[*same].push_back(j);
+    } else {
+      candidates.push_back(groups.size());
+      groups.push_back({j});
+    }
   }
-  for (const auto& [steps, members] : groups) {
+  for (const std::vector<std::size_t>& members : groups) {
+    const std::vector<long> steps = StepCounts(classes, periodsS[members.front()]);
     for (std::size_t first = 0; first < members.size(); first += width) {
       const std::size_t m = std::min<std::size_t>(width, members.size() - first);
       if (m == 1) alone(members[first]);
