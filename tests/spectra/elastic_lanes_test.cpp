@@ -62,6 +62,14 @@ RawRecord MixedSpacing() {
   return FromTimes(t);
 }
 
+// A NaN acceleration half way: the state is NaN from there on and the peaks
+// are those reached before (a NaN never replaces a peak).
+RawRecord NaNHalfWay() {
+  RawRecord r = BinarySpacing();
+  r.acc[150] = kNaN;
+  return r;
+}
+
 struct Oscillator {
   double period, zeta;
 };
@@ -130,6 +138,7 @@ TEST(ElasticLanes, EveryWidthGivesTheOneByOnePeaksAndErrors) {
       {"binary spacing", BinarySpacing(), 1.0},
       {"decimal spacing", DecimalSpacing(), 0.37},
       {"mixed spacings", MixedSpacing(), -2.5},
+      {"NaN half way", NaNHalfWay(), 1.0},
   };
   const std::vector<Oscillator> osc = Oscillators();
   std::vector<double> periods, zetas;
