@@ -13,6 +13,7 @@
 
 #include "engine/period_run.h"
 #include "engine/sweep_kernel.h"
+#include "spectra/elastic_lanes.h"
 #include "spectra/elastic_spectrum.h"
 #include "spectra/inelastic_spectrum.h"
 #include "spectra/period_grid.h"
@@ -46,6 +47,36 @@ void BM_ElasticSpectrum(benchmark::State& state) {
   state.SetLabel(mode == osc::PeakMode::Steps ? "peaks at steps" : "peaks at samples");
 }
 BENCHMARK(BM_ElasticSpectrum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same spectrum through ElasticResponses, `width` oscillators at a time
+// in the lanes of a vector (1: one by one); peaks at every step. The second
+// argument 1 takes the record at 2^-8 s, where every interval has exactly the
+// same length; at 0.005 s the times i * dt give lengths that differ in their
+// last bits, and the one-by-one runs look up their coefficients by length on
+// most intervals while a batch shares one lookup table.
+void BM_ElasticSpectrumLanes(benchmark::State& state) {
+  const osc::RawRecord rec = state.range(1) ? SyntheticRecord(40.0, 1.0 / 256) : SyntheticRecord();
+  const auto grid = osc::ParsePeriodGrid("hi");
+  std::vector<double> periods, zetas;
+  for (double zeta : {0.02, 0.05, 0.10})
+    for (double t : grid) {
+      periods.push_back(t);
+      zetas.push_back(zeta);
+    }
+  const int width = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    double sink = 0;
+    for (const auto& o : osc::ElasticResponses(rec, 1.0, periods.data(), zetas.data(),
+                                               periods.size(), osc::PeakMode::Steps, width))
+      sink += o.peaks.sdMm;
+    benchmark::DoNotOptimize(sink);
+  }
+  state.counters["lanes"] = std::min(width, osc::SupportedKernelWidth());
+}
+BENCHMARK(BM_ElasticSpectrumLanes)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"width", "exact_spacing"})
+    ->Unit(benchmark::kMillisecond);
 
 // One period at the short end, where each interval takes several steps.
 void BM_ElasticShortPeriod(benchmark::State& state) {
