@@ -8,6 +8,7 @@
 #include "engine/modes.h"
 #include "model/error.h"
 #include "model/number_text.h"
+#include "spectra/elastic_lanes.h"
 #include "spectra/elastic_spectrum.h"
 
 namespace osc {
@@ -142,10 +143,13 @@ TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t
 }
 
 std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth) {
-  if (study.kind == OscillatorKind::Elastic || kernelWidth < 2) return 1;
+  if (kernelWidth < 2) return 1;
   const std::size_t W = static_cast<std::size_t>(kernelWidth);
-  // Constant ductility: twice as many searches as lanes, so that while some
-  // wait for their trial the others fill the lanes.
+  // Elastic: lanes take only periods that cut the record's intervals into as
+  // many steps, so a group offers more periods than lanes. Constant
+  // ductility: twice as many searches as lanes, so that while some wait for
+  // their trial the others fill the lanes.
+  if (study.kind == OscillatorKind::Elastic) return 4 * W;
   return study.ductilityTargets.empty() ? W : 2 * W;
 }
 
@@ -163,20 +167,52 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
       out[j].error = std::current_exception();
     }
   };
+  const auto elastic = [&](PeakMode mode) {
+    const std::vector<double> zeta(n, study.dampingsPct[d] / 100);
+    return ElasticResponses(rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n, mode,
+                            kernelWidth);
+  };
+  if (n > 1 && kernelWidth > 1 && study.kind == OscillatorKind::Elastic) {
+    const std::vector<ElasticOutcome> peaks = elastic(study.peaks);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (peaks[j].error) {
+        try {
+          std::rethrow_exception(peaks[j].error);
+        } catch (...) {
+          keepError(j);
+        }
+        continue;
+      }
+      SpectrumRow row;
+      row.record = rec.record;
+      row.damping = d;
+      row.period = p0 + j;
+      row.sdMm = peaks[j].peaks.sdMm;
+      row.svMmS = peaks[j].peaks.svMmS;
+      row.saG = peaks[j].peaks.saG;
+      row.psvMmS = peaks[j].peaks.psvMmS;
+      row.psaG = peaks[j].peaks.psaG;
+      out[j].rows.spectrum.push_back(row);
+    }
+    return out;
+  }
   if (n > 1 && kernelWidth > 1 && !study.ductilityTargets.empty()) {
     // The periods' searches share the lanes.
+    const std::vector<ElasticOutcome> peaks = elastic(PeakMode::Steps);
     std::vector<double> periods, sdM;
     std::vector<std::size_t> index;  // the group's periods whose elastic run worked
     for (std::size_t j = 0; j < n; ++j) {
-      const double T = study.periods[p0 + j];
-      try {
-        const double zeta = study.dampingsPct[d] / 100;
-        sdM.push_back(ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps).sdMm / 1000);
-        periods.push_back(T);
-        index.push_back(j);
-      } catch (...) {
-        keepError(j);
+      if (peaks[j].error) {
+        try {
+          std::rethrow_exception(peaks[j].error);
+        } catch (...) {
+          keepError(j);
+        }
+        continue;
       }
+      periods.push_back(study.periods[p0 + j]);
+      sdM.push_back(peaks[j].peaks.sdMm / 1000);
+      index.push_back(j);
     }
     const std::vector<std::vector<DuctilityResult>> res =
         ConstantDuctilities(rec.cases[d], periods.data(), sdM.data(), periods.size(),

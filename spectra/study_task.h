@@ -57,15 +57,18 @@ class TaskRecordCache {
 
 // Computes one task. A failure is an osc::Error whose message starts with the
 // record, damping and period ("NAME, damping 5 %, period 0.1 s: ...");
-// "cancelled" passes unchanged. A constant-ductility task runs its trials
-// ahead in `kernelWidth` lanes (the same rows for every width).
+// "cancelled" passes unchanged. A constant-ductility task runs its trials in
+// `kernelWidth` lanes, beside those it is about to ask for (the same rows for
+// every width).
 TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t damping,
                           std::size_t period, const StopRequested& stop, int kernelWidth = 1);
 
 // How many consecutive periods of one record and damping are computed
-// together: with a kernel of several lanes, the lane count for fixed-strength
-// studies, whose periods share the lanes, and twice that for
-// constant-ductility studies, whose searches share them; 1 otherwise.
+// together. With a kernel of several lanes: the lane count for
+// fixed-strength studies, whose periods share the lanes; twice that for
+// constant-ductility studies, whose searches share them; four times that for
+// elastic studies, whose lanes take periods of equal step counts. 1 with one
+// lane.
 std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth);
 
 // A task's rows, or its error (as ComputeStudyTask throws it).
@@ -75,8 +78,7 @@ struct TaskResult {
 };
 
 // The tasks of periods p0 .. p0 + n - 1 of one record and damping, computed
-// together: fixed-strength periods and constant-ductility searches in the
-// lanes of the sweep kernel (`kernelWidth` lanes), other kinds one by one. Every task's rows are
+// together in the lanes of the vector kernels (`kernelWidth` lanes). Every task's rows are
 // ComputeStudyTask's, byte for byte. Only "cancelled" is thrown.
 std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskRecord& rec,
                                               std::size_t damping, std::size_t p0, std::size_t n,

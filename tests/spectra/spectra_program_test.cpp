@@ -129,6 +129,8 @@ TEST(SpectraProgram, EveryLaneCountWritesTheSameFiles) {
       "--oscillator nonlinear --damping 2,5 --periods 0.1:2:11",
       "--oscillator linear --damping 5 --periods 0.1:2:11",
       "--oscillator nonlinear --damping 5 --periods 0.2,0.6,1.2 --ductility 1.5,3,6",
+      "--oscillator elastic --damping 0,5,20 --periods 0.02:3:23",
+      "--oscillator elastic --damping 5 --periods 0.05:4:17:log --peaks samples",
   };
   for (const char* args : modes) {
     std::string first;
