@@ -62,8 +62,8 @@ void RunGroup(const SweepJob& job, int width, int first, int n, const std::funct
   }
   if (!ps.empty()) {
     std::vector<LaneOutcome> lanes(inLanes);
-    IntegrateLanes(width, ps.data(), inLanes, job.nonlinear, *job.record, stop, onInterval,
-                   lanes.data());
+    IntegrateLanes(KernelWidthFor(inLanes, width), ps.data(), inLanes, job.nonlinear, *job.record,
+                   stop, onInterval, lanes.data());
     for (int l = 0; l < inLanes; ++l) {
       if (lanes[l].ok) {
         out[l].peaks = lanes[l].peaks;

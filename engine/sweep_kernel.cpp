@@ -76,6 +76,12 @@ int SupportedKernelWidth() {
 #endif
 }
 
+int KernelWidthFor(int n, int width) {
+  int w = 2;
+  while (w < n && w < width) w *= 2;
+  return w < width ? w : width;
+}
+
 int SweepKernelWidth() {
   const int supported = SupportedKernelWidth();
   const char* forced = std::getenv("OSCILAB_SIMD_WIDTH");

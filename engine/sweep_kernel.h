@@ -22,6 +22,11 @@ int SweepKernelWidth();
 // The widest lane count this processor runs (8, 4 or 2; 1 off x86-64).
 int SupportedKernelWidth();
 
+// The narrowest width of at most `width` lanes (2, 4 or 8) that holds n runs:
+// a vector of 8 lanes costs about twice one of 4, so a group's last few
+// periods run in fewer lanes.
+int KernelWidthFor(int n, int width);
+
 struct LaneOutcome {
   PeriodPeaks peaks;
   // false: the lane met an arithmetic fault, too many cycles or an overflow

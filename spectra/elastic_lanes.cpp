@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/sweep_kernel.h"  // SupportedKernelWidth
+#include "engine/sweep_kernel.h"  // SupportedKernelWidth, KernelWidthFor
 #include "model/error.h"
 #include "model/own_exp.h"  // IntOf
 #include "model/params.h"   // kGravity
@@ -212,13 +212,6 @@ typedef double V8 [[gnu::vector_size(64)]];
 #endif
 void Lanes2(const Batch& b, PeakMode mode) { RunMode<V2, 2>(b, mode); }
 
-// The smallest width of at least m lanes, up to `width`.
-int LanesFor(std::size_t m, int width) {
-  int w = 2;
-  while (static_cast<std::size_t>(w) < m && w < width) w *= 2;
-  return std::min(w, width);
-}
-
 // ElasticResponse's peaks from the maxima of |u|, |v| and |total acceleration|.
 ElasticPeaks PeaksOf(double periodS, double maxU, double maxV, double maxA) {
   const double omega = Omega(periodS);
@@ -238,7 +231,7 @@ void RunBatch(const RawRecord& rec, double scale, const IntervalClasses& classes
               const std::vector<long>& steps, const double* periodsS, const double* dampingRatios,
               const std::size_t* idx, std::size_t m, PeakMode mode, int width,
               ElasticOutcome* out) {
-  const int w = LanesFor(m, width);
+  const int w = KernelWidthFor(static_cast<int>(m), width);
   const std::size_t nc = classes.length.size();
   std::vector<double> coef(nc * 8 * w);
   double twoZetaW[8], w2[8], maxU[8], maxV[8], maxA[8];

@@ -14,14 +14,6 @@ namespace osc {
 
 namespace {
 
-// The narrowest kernel width of at most `width` lanes that holds n runs: a
-// vector of 8 costs about twice one of 4.
-int LanesFor(int n, int width) {
-  int w = 2;
-  while (w < n && w < width) w *= 2;
-  return std::min(w, width);
-}
-
 auto PollOf(const StopRequested& stop) {
   return CountdownPoll{[&stop](double) { return stop && stop(); }};
 }
@@ -86,7 +78,8 @@ std::vector<FixedStrengthOutcome> FixedStrengthResponses(const InelasticCase& c,
       continue;
     }
     LaneOutcome lanes[8];
-    IntegrateLanes(LanesFor(m, width), ps.data(), m, c.nonlinear, normalised, poll, {}, lanes);
+    IntegrateLanes(KernelWidthFor(m, width), ps.data(), m, c.nonlinear, normalised, poll, {},
+                   lanes);
     for (int l = 0; l < m; ++l) {
       if (!lanes[l].ok) {
         scalar(first + l);
