@@ -212,19 +212,6 @@ typedef double V8 [[gnu::vector_size(64)]];
 #endif
 void Lanes2(const Batch& b, PeakMode mode) { RunMode<V2, 2>(b, mode); }
 
-// ElasticResponse's peaks from the maxima of |u|, |v| and |total acceleration|.
-ElasticPeaks PeaksOf(double periodS, double maxU, double maxV, double maxA) {
-  const double omega = Omega(periodS);
-  const double w2 = omega * omega;
-  ElasticPeaks p{};
-  p.sdMm = maxU * 1000.0;
-  p.svMmS = maxV * 1000.0;
-  p.saG = maxA / kGravity;
-  p.psvMmS = omega * p.sdMm;
-  p.psaG = w2 * maxU / kGravity;
-  return p;
-}
-
 // Runs the entries idx[0 .. m), 2 <= m <= width, which share the step counts
 // `steps`, in the lanes of one batch; unused lanes repeat the first entry.
 void RunBatch(const RawRecord& rec, double scale, const IntervalClasses& classes,
@@ -259,7 +246,7 @@ void RunBatch(const RawRecord& rec, double scale, const IntervalClasses& classes
     default: Lanes2(b, mode); break;
   }
   for (std::size_t l = 0; l < m; ++l)
-    out[idx[l]].peaks = PeaksOf(periodsS[idx[l]], maxU[l], maxV[l], maxA[l]);
+    out[idx[l]].peaks = ElasticPeaksOf(periodsS[idx[l]], maxU[l], maxV[l], maxA[l]);
 }
 
 }  // namespace

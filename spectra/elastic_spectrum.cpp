@@ -76,6 +76,18 @@ ElasticStepCoefficients ComputeElasticStep(double omega, double zeta, double h) 
   return c;
 }
 
+ElasticPeaks ElasticPeaksOf(double periodS, double maxU, double maxV, double maxA) {
+  const double omega = Omega(periodS);
+  const double w2 = omega * omega;
+  ElasticPeaks p{};
+  p.sdMm = maxU * 1000.0;
+  p.svMmS = maxV * 1000.0;
+  p.saG = maxA / kGravity;
+  p.psvMmS = omega * p.sdMm;
+  p.psaG = w2 * maxU / kGravity;
+  return p;
+}
+
 ElasticStepper::ElasticStepper(double periodS, double dampingRatio, double stepS) {
   CheckOscillator(periodS, dampingRatio);
   if (!(std::isfinite(stepS) && stepS > 0))
@@ -160,13 +172,7 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
     if (mode == PeakMode::Samples) note();
   }
 
-  ElasticPeaks p{};
-  p.sdMm = maxU * 1000.0;
-  p.svMmS = maxV * 1000.0;
-  p.saG = maxA / kGravity;
-  p.psvMmS = omega * p.sdMm;
-  p.psaG = w2 * maxU / kGravity;
-  return p;
+  return ElasticPeaksOf(periodS, maxU, maxV, maxA);
 }
 
 }  // namespace osc

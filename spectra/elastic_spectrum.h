@@ -56,6 +56,10 @@ struct ElasticPeaks {
   double psaG;    // w^2 * SD
 };
 
+// The peaks from the maxima of |u| (m), |v| (m/s) and |total acceleration|
+// (m/s^2) of the oscillator of period periodS.
+ElasticPeaks ElasticPeaksOf(double periodS, double maxU, double maxV, double maxA);
+
 // The oscillator starts at rest at the record's first point and runs to its
 // last. Each interval between points is cut into n = ceil(dt / (T / 20))
 // equal steps. `scale` multiplies the record's accelerations. Throws

@@ -48,6 +48,19 @@ const TaskRecord& TaskRecordCache::Get(const Study& study, std::size_t record) {
 
 namespace {
 
+SpectrumRow ElasticRow(const TaskRecord& rec, std::size_t d, std::size_t p, const ElasticPeaks& e) {
+  SpectrumRow row;
+  row.record = rec.record;
+  row.damping = d;
+  row.period = p;
+  row.sdMm = e.sdMm;
+  row.svMmS = e.svMmS;
+  row.saG = e.saG;
+  row.psvMmS = e.psvMmS;
+  row.psaG = e.psaG;
+  return row;
+}
+
 void DuctilityRowsInto(TaskRows& out, const Study& study, const TaskRecord& rec, std::size_t d,
                        std::size_t p, double sdM, const std::vector<DuctilityResult>& res) {
   const InelasticCase& c = rec.cases[d];
@@ -93,13 +106,8 @@ TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, s
     return row;
   };
   if (study.kind == OscillatorKind::Elastic) {
-    const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, study.peaks);
-    SpectrumRow& row = spectrumRow();
-    row.sdMm = e.sdMm;
-    row.svMmS = e.svMmS;
-    row.saG = e.saG;
-    row.psvMmS = e.psvMmS;
-    row.psaG = e.psaG;
+    out.spectrum.push_back(
+        ElasticRow(rec, d, p, ElasticResponse(rec.raw, 1.0, T, zeta, study.peaks)));
     return out;
   }
   const InelasticCase& c = rec.cases[d];
@@ -167,6 +175,16 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
       out[j].error = std::current_exception();
     }
   };
+  // True when outcome j failed; its error, named, is kept in out[j].
+  const auto failed = [&](std::size_t j, const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+      std::rethrow_exception(error);
+    } catch (...) {
+      keepError(j);
+    }
+    return true;
+  };
   const auto elastic = [&](PeakMode mode) {
     const std::vector<double> zeta(n, study.dampingsPct[d] / 100);
     return ElasticResponses(rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n, mode,
@@ -175,24 +193,8 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
   if (n > 1 && kernelWidth > 1 && study.kind == OscillatorKind::Elastic) {
     const std::vector<ElasticOutcome> peaks = elastic(study.peaks);
     for (std::size_t j = 0; j < n; ++j) {
-      if (peaks[j].error) {
-        try {
-          std::rethrow_exception(peaks[j].error);
-        } catch (...) {
-          keepError(j);
-        }
-        continue;
-      }
-      SpectrumRow row;
-      row.record = rec.record;
-      row.damping = d;
-      row.period = p0 + j;
-      row.sdMm = peaks[j].peaks.sdMm;
-      row.svMmS = peaks[j].peaks.svMmS;
-      row.saG = peaks[j].peaks.saG;
-      row.psvMmS = peaks[j].peaks.psvMmS;
-      row.psaG = peaks[j].peaks.psaG;
-      out[j].rows.spectrum.push_back(row);
+      if (!failed(j, peaks[j].error))
+        out[j].rows.spectrum.push_back(ElasticRow(rec, d, p0 + j, peaks[j].peaks));
     }
     return out;
   }
@@ -202,14 +204,7 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
     std::vector<double> periods, sdM;
     std::vector<std::size_t> index;  // the group's periods whose elastic run worked
     for (std::size_t j = 0; j < n; ++j) {
-      if (peaks[j].error) {
-        try {
-          std::rethrow_exception(peaks[j].error);
-        } catch (...) {
-          keepError(j);
-        }
-        continue;
-      }
+      if (failed(j, peaks[j].error)) continue;
       periods.push_back(study.periods[p0 + j]);
       sdM.push_back(peaks[j].peaks.sdMm / 1000);
       index.push_back(j);
@@ -230,16 +225,7 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
     const std::vector<FixedStrengthOutcome> peaks = FixedStrengthResponses(
         rec.cases[d], rec.normalised[d], study.periods.data() + p0, n, kernelWidth, stop);
     for (std::size_t j = 0; j < n; ++j) {
-      if (peaks[j].error) {
-        try {
-          std::rethrow_exception(peaks[j].error);
-        } catch (const Error& e) {
-          out[j].error = std::make_exception_ptr(NamedTaskError(study, rec, d, p0 + j, e));
-        } catch (...) {
-          out[j].error = std::current_exception();
-        }
-        continue;
-      }
+      if (failed(j, peaks[j].error)) continue;
       SpectrumRow row;
       row.record = rec.record;
       row.damping = d;
