@@ -202,7 +202,7 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
     // The periods' searches share the lanes.
     const std::vector<ElasticOutcome> peaks = elastic(PeakMode::Steps);
     std::vector<double> periods, sdM;
-    std::vector<std::size_t> index;  // the group's periods whose elastic run worked
+    std::vector<std::size_t> index;  // the group's periods whose elastic run succeeded
     for (std::size_t j = 0; j < n; ++j) {
       if (failed(j, peaks[j].error)) continue;
       periods.push_back(study.periods[p0 + j]);
