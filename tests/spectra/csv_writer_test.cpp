@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <locale>
 #include <string>
 
+#include "comma_locale.h"
 #include "data/line_format.h"
 #include "error_message.h"
 #include "model/error.h"
@@ -52,24 +52,17 @@ std::string FormatSome() {
 }
 
 // A global locale with a decimal comma must not change the output: first a
-// C++ locale with German punctuation, then the installed German locale for
-// the C library too where the machine has one.
+// C++ locale with German punctuation, then a comma-decimal locale for the C
+// library too.
 TEST(CsvNumbers, GlobalLocaleHasNoEffect) {
-  const std::locale old = std::locale::global(std::locale(std::locale::classic(), new GermanPunct));
+  const std::locale previous = std::locale::global(std::locale(std::locale("C"), new GermanPunct));
   const std::string withFacet = FormatSome();
-  std::locale::global(old);
+  std::locale::global(previous);
   EXPECT_EQ(withFacet, "1234.5,0.25,-1.5e-07");
 
-  try {
-    std::locale::global(std::locale("de_DE.UTF-8"));
-  } catch (const std::runtime_error&) {
-    GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked with German punctuation only";
-  }
-  std::setlocale(LC_ALL, "de_DE.UTF-8");
-  const std::string withGerman = FormatSome();
-  std::locale::global(old);
-  std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(withGerman, "1234.5,0.25,-1.5e-07");
+  osctest::CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale could be built";
+  EXPECT_EQ(FormatSome(), "1234.5,0.25,-1.5e-07");
 }
 
 TEST(StagedCsvWriter, CommitReplacesTheTarget) {
