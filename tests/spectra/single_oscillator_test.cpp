@@ -13,6 +13,7 @@
 #include "spectra/period_grid.h"
 #include "spectra/single_oscillator.h"
 #include "spectra/study.h"
+#include "study_of.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -33,16 +34,11 @@ std::string Record(int n, double dt, double amplitude, bool constant) {
   return s;
 }
 
-Study StudyOf(const osctest::TempDir& dir, OscillatorKind kind, const std::string& grid) {
-  Study s;
-  s.workDir = dir.path();
-  s.kind = kind;
-  s.gridText = grid;
-  s.periods = ParsePeriodGrid(grid);
-  s.records = {{"rec.txt", false, 1.5}};
+// Two dampings and a scale, so that oscillators are picked by their indices.
+Study OscillatorStudy(const osctest::TempDir& dir, OscillatorKind kind, const std::string& grid) {
+  Study s = StudyOf(dir, kind, grid);
+  s.records[0].scale = 1.5;
   s.dampingsPct = {2, 5};
-  s.params.TimeStep = 0.002;
-  s.threads = 1;
   return s;
 }
 
@@ -53,7 +49,6 @@ TEST(SingleOscillator, ElasticHistoryIsTheClosedFormStepResponse) {
   dir.Write("rec.txt", Record(400, 0.01, 2.0, true));
   Study s = StudyOf(dir, OscillatorKind::Elastic, "0.37,1.3");
   s.dampingsPct = {0};
-  s.records = {{"rec.txt", false, 1.0}};
   for (std::size_t p = 0; p < s.periods.size(); ++p) {
     const OscillatorHistory h = RunSingleOscillator(s, {0, 0, p, 0});
     const double w = 2 * std::numbers::pi / s.periods[p];
@@ -77,7 +72,6 @@ TEST(SingleOscillator, ElasticEnergiesOfTheStepResponse) {
   dir.Write("rec.txt", Record(400, 0.01, 2.0, true));
   Study s = StudyOf(dir, OscillatorKind::Elastic, "0.37,1.3");
   s.dampingsPct = {0};
-  s.records = {{"rec.txt", false, 1.0}};
   for (std::size_t p = 0; p < s.periods.size(); ++p) {
     const OscillatorHistory h = RunSingleOscillator(s, {0, 0, p, 0});
     const double w = 2 * std::numbers::pi / s.periods[p];
@@ -105,7 +99,7 @@ TEST(SingleOscillator, EnergiesBalanceAtEveryPoint) {
   dir.Write("rec.txt", Record(300, 0.02, 5.0, false));
   for (const auto kind :
        {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
-    Study s = StudyOf(dir, kind, "0.15,0.6,2.5");
+    Study s = OscillatorStudy(dir, kind, "0.15,0.6,2.5");
     s.params.YieldDisp = 0.01;
     for (std::size_t d = 0; d < s.dampingsPct.size(); ++d) {
       for (std::size_t p = 0; p < s.periods.size(); ++p) {
@@ -149,7 +143,7 @@ TEST(SingleOscillator, PeaksAreTheStudyRows) {
   for (const auto kind :
        {OscillatorKind::Elastic, OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
     SCOPED_TRACE(OscillatorKindName(kind));
-    Study s = StudyOf(dir, kind, "0.1,0.5,2");
+    Study s = OscillatorStudy(dir, kind, "0.1,0.5,2");
     s.peaks = PeakMode::Samples;
     s.params.CyclicDeg = 0.05;
     s.params.YieldDisp = 0.02;
@@ -166,7 +160,7 @@ TEST(SingleOscillator, PeaksAreTheStudyRows) {
 TEST(SingleOscillator, ConstantDuctilityPickRunsTheScaledStrength) {
   osctest::TempDir dir;
   dir.Write("rec.txt", Record(250, 0.02, 6.0, false));
-  Study s = StudyOf(dir, OscillatorKind::Nonlinear, "0.4,0.8");
+  Study s = OscillatorStudy(dir, OscillatorKind::Nonlinear, "0.4,0.8");
   s.ductilityTargets = {2, 4};
   const StudyResult r = RunStudy(s);
   int checked = 0;
@@ -185,7 +179,7 @@ TEST(SingleOscillator, ConstantDuctilityPickRunsTheScaledStrength) {
 TEST(SingleOscillator, RefusesWhatTheStudyDoesNotHold) {
   osctest::TempDir dir;
   dir.Write("rec.txt", Record(50, 0.02, 1.0, false));
-  const Study s = StudyOf(dir, OscillatorKind::Elastic, "0.5");
+  const Study s = OscillatorStudy(dir, OscillatorKind::Elastic, "0.5");
   struct Case {
     OscillatorPick pick;
     const char* says;

@@ -16,6 +16,7 @@
 #include "spectra/period_grid.h"
 #include "spectra/study.h"
 #include "spectra/study_csv.h"
+#include "study_of.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -34,18 +35,6 @@ std::string ShortRecord(int n, double amplitude, double f1, double f2) {
     std::snprintf(line, sizeof line, "%.2f,%.17g\n", t, a);
     s += line;
   }
-  return s;
-}
-
-Study StudyOf(const osctest::TempDir& dir, OscillatorKind kind, const std::string& grid) {
-  Study s;
-  s.workDir = dir.path();
-  s.kind = kind;
-  s.gridText = grid;
-  s.periods = ParsePeriodGrid(grid);
-  s.records = {{"rec.txt", false, 1.0}};
-  s.params.TimeStep = 0.002;
-  s.threads = 1;
   return s;
 }
 
