@@ -47,13 +47,6 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-std::string Trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 bool IsItemSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
 // The items of a line separated by blanks, tabs or commas.
@@ -103,7 +96,7 @@ struct SampleHeader {
 // Reads the fourth header line in either form.
 SampleHeader ReadSampleLine(std::string_view line, const std::string& name) {
   const std::string upper = Upper(line);
-  const std::string shown = "\"" + Trim(line) + "\"";
+  const std::string shown = "\"" + std::string(TrimBlanks(line)) + "\"";
   std::string nptsText, dtText;
   if (upper.find('=') != std::string::npos) {
     const auto n = ValueAfterLabel(upper, "NPTS");
@@ -145,7 +138,9 @@ void CheckUnits(std::string_view line, const std::string& name) {
   const std::string key = "UNITS OF";
   const size_t at = Upper(line).find(key);
   if (at == std::string::npos) {
-    HeaderError(name, 3, "\"" + Trim(line) + "\" does not state the units (\"IN UNITS OF G\")");
+    HeaderError(
+        name, 3,
+        "\"" + std::string(TrimBlanks(line)) + "\" does not state the units (\"IN UNITS OF G\")");
   }
   // Upper-casing keeps positions, so the unit is shown as written.
   const auto after = Items(line.substr(at + key.size()));
@@ -166,7 +161,7 @@ bool LooksLikeAt2(std::string_view contents) {
   std::string_view line;
   for (int n = 1; n <= kHeaderLines && NextLine(rest, line); ++n) {
     const std::string upper = Upper(line);
-    if (n == 1 && Trim(upper).rfind("PEER", 0) == 0) return true;
+    if (n == 1 && TrimBlanks(upper).rfind("PEER", 0) == 0) return true;
     if (n == kHeaderLines) {
       return upper.find("NPTS") != std::string::npos && upper.find("DT") != std::string::npos;
     }

@@ -7,6 +7,9 @@
 
 namespace osc {
 
+// The text without the blanks (spaces and tabs) at its ends.
+std::string_view TrimBlanks(std::string_view text);
+
 // Reads a decimal number with optional sign, fraction and exponent ("3.92",
 // ".5", "-1E-12", "+5e-3"), with a period as decimal separator whatever the
 // locale. Blanks (spaces and tabs) around the number are accepted. Returns

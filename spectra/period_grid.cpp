@@ -13,17 +13,11 @@ namespace osc {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> Split(std::string_view s, char sep) {
   std::vector<std::string_view> parts;
   for (;;) {
     const auto at = s.find(sep);
-    parts.push_back(Trim(s.substr(0, at)));
+    parts.push_back(TrimBlanks(s.substr(0, at)));
     if (at == std::string_view::npos) return parts;
     s.remove_prefix(at + 1);
   }
@@ -79,7 +73,7 @@ std::vector<double> RangeGrid(const std::vector<std::string_view>& parts, std::s
 }  // namespace
 
 std::vector<double> ParsePeriodGrid(std::string_view rawText) {
-  const std::string_view text = Trim(rawText);
+  const std::string_view text = TrimBlanks(rawText);
   if (text == "lo" || text == "hi") {
     const bool hiRes = text == "hi";
     std::vector<double> periods;
@@ -106,7 +100,7 @@ std::vector<double> ParsePeriodGrid(std::string_view rawText) {
 }
 
 std::vector<double> ParseNumberList(std::string_view rawText, std::string_view what) {
-  const std::string_view text = Trim(rawText);
+  const std::string_view text = TrimBlanks(rawText);
   if (text.empty()) Fail(what, rawText, "no numbers given");
   const auto items = Split(text, ',');
   if (items.size() > kMaxGridPeriods)

@@ -9,16 +9,6 @@
 
 namespace osc {
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 std::vector<SuiteEntry> ParseSuiteText(std::string_view contents, std::string_view name,
                                        const std::filesystem::path& folder) {
   auto fail = [&](int line, const std::string& why) -> void {
@@ -36,20 +26,20 @@ std::vector<SuiteEntry> ParseSuiteText(std::string_view contents, std::string_vi
     std::string_view line = contents.substr(0, end);
     contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (Trim(line).empty()) continue;
+    if (TrimBlanks(line).empty()) continue;
 
     const auto comma = line.rfind(',');
     if (!headerSeen) {
-      if (comma == std::string_view::npos || Trim(line.substr(0, comma)) != "path" ||
-          Trim(line.substr(comma + 1)) != "scale")
+      if (comma == std::string_view::npos || TrimBlanks(line.substr(0, comma)) != "path" ||
+          TrimBlanks(line.substr(comma + 1)) != "scale")
         fail(lineNo, "expected the header \"path,scale\", found \"" + std::string(line) + "\"");
       headerSeen = true;
       continue;
     }
     if (comma == std::string_view::npos)
       fail(lineNo, "expected \"path,scale\", found \"" + std::string(line) + "\"");
-    const std::string_view pathText = Trim(line.substr(0, comma));
-    const std::string_view scaleText = Trim(line.substr(comma + 1));
+    const std::string_view pathText = TrimBlanks(line.substr(0, comma));
+    const std::string_view scaleText = TrimBlanks(line.substr(comma + 1));
     if (pathText.empty()) fail(lineNo, "the path is empty");
     const auto scale = ParseNumber(scaleText);
     if (!scale) fail(lineNo, "scale \"" + std::string(scaleText) + "\" is not a number");
