@@ -79,13 +79,12 @@ bool ClipSegment(QPointF& p, QPointF& q, const QRectF& r) {
 
 PainterSurface::PainterSurface(QImage& image, const QFont& font, QColor background,
                                QColor foreground)
-    : image_(image),
+    : DeviceSurface(image.deviceIndependentSize().width(), image.deviceIndependentSize().height(),
+                    QFontMetricsF(font, &image)),
+      image_(image),
       painter_(&image),
-      metrics_(font, &image),
       background_(background),
-      foreground_(foreground),
-      pixelWidth_(image.deviceIndependentSize().width()),
-      pixelHeight_(image.deviceIndependentSize().height()) {
+      foreground_(foreground) {
   painter_.setFont(font);
   painter_.setRenderHint(QPainter::Antialiasing, false);
   UsePen(0);
@@ -100,25 +99,6 @@ void PainterSurface::UsePen(int style) {
   pen.setCosmetic(true);
   pen.setStyle(PenStyleFor(style));
   painter_.setPen(pen);
-}
-
-void PainterSurface::ScaleChanged() {
-  // A coordinate range of zero size cannot be mapped; everything then lands
-  // on the window's left or top edge instead of dividing by zero.
-  xFactor_ = scaleWidth() != 0 ? pixelWidth_ / scaleWidth() : 0;
-  yFactor_ = scaleHeight() != 0 ? pixelHeight_ / scaleHeight() : 0;
-}
-
-QPointF PainterSurface::ToDevice(double x, double y) const {
-  return QPointF((x - scaleLeft()) * xFactor_, (y - scaleTop()) * yFactor_);
-}
-
-double PainterSurface::TextWidth(const QString& s) const {
-  return xFactor_ != 0 ? metrics_.horizontalAdvance(s) / xFactor_ : 0;
-}
-
-double PainterSurface::TextHeight(const QString&) const {
-  return yFactor_ != 0 ? metrics_.height() / yFactor_ : 0;
 }
 
 void PainterSurface::Flush() {

@@ -9,11 +9,11 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "ui/plot_surface.h"
+#include "ui/device_surface.h"
 
 namespace osc::ui {
 
-class PainterSurface : public PlotSurface {
+class PainterSurface : public DeviceSurface {
  public:
   // Paints on `image` (its logical size is the client area) with one-pixel
   // lines in `foreground`; Clear fills with `background`. The image must
@@ -24,14 +24,10 @@ class PainterSurface : public PlotSurface {
   PainterSurface(const PainterSurface&) = delete;
   PainterSurface& operator=(const PainterSurface&) = delete;
 
-  double TextWidth(const QString& s) const override;
-  double TextHeight(const QString& s) const override;
-
   // Paints the polyline under construction.
   void Flush();
 
  protected:
-  void ScaleChanged() override;
   void DrawClear() override;
   void DrawLine(float x1, float y1, float x2, float y2, int style) override;
   void DrawBox(float x1, float y1, float x2, float y2, int style) override;
@@ -39,18 +35,12 @@ class PainterSurface : public PlotSurface {
   void DrawText(float x, float y, const QString& s) override;
 
  private:
-  QPointF ToDevice(double x, double y) const;
   void UsePen(int style);
 
   QImage& image_;
   QPainter painter_;
-  QFontMetricsF metrics_;
   QColor background_;
   QColor foreground_;
-  double pixelWidth_;  // client area in logical pixels
-  double pixelHeight_;
-  double xFactor_ = 1;  // pixels per user unit
-  double yFactor_ = 1;
   // Consecutive joined segments of one style are painted as one polyline:
   // a curve of a million points costs one call, not a million.
   QPolygonF pending_;

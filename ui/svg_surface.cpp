@@ -17,24 +17,11 @@ bool Drawable(const QPointF& p) {
 }  // namespace
 
 SvgSurface::SvgSurface(QSize size, const QFont& font, QColor background, QColor foreground)
-    : size_(size), font_(font), metrics_(font), background_(background), foreground_(foreground) {}
-
-void SvgSurface::ScaleChanged() {
-  xFactor_ = scaleWidth() != 0 ? size_.width() / scaleWidth() : 0;
-  yFactor_ = scaleHeight() != 0 ? size_.height() / scaleHeight() : 0;
-}
-
-QPointF SvgSurface::ToDevice(double x, double y) const {
-  return QPointF((x - scaleLeft()) * xFactor_, (y - scaleTop()) * yFactor_);
-}
-
-double SvgSurface::TextWidth(const QString& s) const {
-  return xFactor_ != 0 ? metrics_.horizontalAdvance(s) / xFactor_ : 0;
-}
-
-double SvgSurface::TextHeight(const QString&) const {
-  return yFactor_ != 0 ? metrics_.height() / yFactor_ : 0;
-}
+    : DeviceSurface(size.width(), size.height(), QFontMetricsF(font)),
+      size_(size),
+      font_(font),
+      background_(background),
+      foreground_(foreground) {}
 
 QString SvgSurface::Stroke(int style) const {
   QString s = QStringLiteral(" stroke=\"%1\" stroke-width=\"1\"").arg(foreground_.name());
