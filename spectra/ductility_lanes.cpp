@@ -91,11 +91,11 @@ class SearchFeeder final : public LaneFeeder {
     } else {
       s.book.MarkFailed(f.eta, f.stopAboveMu);
     }
-    if (!s.done && s.need && s.need->eta == f.eta && s.need->stopAboveMu == f.stopAboveMu) {
+    // The search goes on once its trial is known, or known to fail.
+    if (!s.done && s.need &&
+        ((s.need->eta == f.eta && s.need->stopAboveMu == f.stopAboveMu) ||
+         s.book.Has(s.need->eta, s.need->stopAboveMu)))
       Replay(f.search);
-    } else if (!s.done && s.need && s.book.Has(s.need->eta, s.need->stopAboveMu)) {
-      Replay(f.search);
-    }
   }
 
  private:

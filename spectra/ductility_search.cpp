@@ -13,10 +13,10 @@ namespace osc {
 TrialBook::TrialBook(const InelasticCase& c, double periodS, const StopRequested& stop)
     : c_(c), periodS_(periodS), stop_(stop) {}
 
-Trial TrialBook::Run(double eta, double stopAboveMu) const {
+Trial TrialBook::Run(double eta, double stopAboveMu, double& uyMm) const {
   const ParamSet p = StrengthScaledParams(c_, periodS_, eta);
   const GroundRecord rec = NormaliseRecord(*c_.record, p.PeakDisp);
-  const double uyMm = p.YieldDisp * 1000;
+  uyMm = p.YieldDisp * 1000;
   CountdownPoll poll{[this](double) { return stop_ && stop_(); }};
   const PeriodPeaks pk = IntegratePeriod(
       p, c_.nonlinear, rec, nullptr, poll, [](size_t) {}, stopAboveMu * uyMm);
@@ -26,9 +26,9 @@ Trial TrialBook::Run(double eta, double stopAboveMu) const {
 Trial TrialBook::Get(double eta, double stopAboveMu) {
   if (const Trial* t = Ready(eta, stopAboveMu)) return *t;
   if (replaying_ && !Failed(eta, stopAboveMu)) throw NeedTrial{eta, stopAboveMu};
-  const Trial t = Run(eta, stopAboveMu);
-  if (replaying_)
-    known_.push_back({t, stopAboveMu, StrengthScaledParams(c_, periodS_, eta).YieldDisp * 1000});
+  double uyMm;
+  const Trial t = Run(eta, stopAboveMu, uyMm);
+  if (replaying_) known_.push_back({t, stopAboveMu, uyMm});
   return t;
 }
 

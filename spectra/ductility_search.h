@@ -34,7 +34,7 @@ class TrialBook {
  public:
   TrialBook(const InelasticCase& c, double periodS, const StopRequested& stop);
 
-  // The trial Run(eta, stopAboveMu) gives: one in the book when it is that
+  // The trial a run at eta with that limit gives: one in the book when it is that
   // run's, bit for bit; else, see above.
   Trial Get(double eta, double stopAboveMu);
   bool Has(double eta, double stopAboveMu) const { return Ready(eta, stopAboveMu) != nullptr; }
@@ -49,9 +49,6 @@ class TrialBook {
   void Add(double eta, double stopAboveMu, const PeriodPeaks& peaks, double uyMm);
   void MarkFailed(double eta, double stopAboveMu);
 
-  // The run itself, on this thread.
-  Trial Run(double eta, double stopAboveMu) const;
-
   double periodS() const { return periodS_; }
 
  private:
@@ -61,6 +58,8 @@ class TrialBook {
     double uyMm;
   };
   static Trial MakeTrial(double eta, const PeriodPeaks& pk, double uyMm);
+  // The run itself, on this thread; uyMm is its yield displacement.
+  Trial Run(double eta, double stopAboveMu, double& uyMm) const;
   const Trial* Ready(double eta, double stopAboveMu) const;
   bool Failed(double eta, double stopAboveMu) const;
 
