@@ -181,17 +181,26 @@ OSC_LANE_INLINE bool SetLane(Model<V>& m, int l, const ParamSet& p, bool nonline
   return ok;
 }
 
-// The result line's numbers at the end of an interval, as the scalar
-// oscillator computes them.
+enum class IntervalEnd { Fault, Stopped, Going };
+
+// Lane l at the end of an interval: its result line's numbers, as the scalar
+// oscillator computes them, go into the peaks; the lane faults when one is
+// not finite and stops once |displacement| exceeds stopAboveMm.
 template <class V>
-OSC_LANE_INLINE void LineOf(const Model<V>& m, const V* Y, int l, double& dispMm, double& accG,
-                            double& forceKn) {
-  dispMm = 1000.0 * m.PeakDisp[l] * Y[0][l];
-  accG = (((Y[1][l] * m.DampCoeff[l] + (Y[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
-           m.NegInvMass[l]) *
-          m.PeakDisp[l]) /
-         kGravity;
-  forceKn = 1000.0 * m.PeakResistance[l] * Y[2][l];
+OSC_LANE_INLINE IntervalEnd EndInterval(const Model<V>& m, const V* Y, int l, PeakTracker& disp,
+                                        PeakTracker& acc, double stopAboveMm) {
+  const double dispMm = 1000.0 * m.PeakDisp[l] * Y[0][l];
+  const double accG =
+      (((Y[1][l] * m.DampCoeff[l] + (Y[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
+        m.NegInvMass[l]) *
+       m.PeakDisp[l]) /
+      kGravity;
+  const double forceKn = 1000.0 * m.PeakResistance[l] * Y[2][l];
+  if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn))
+    return IntervalEnd::Fault;
+  disp.Add(dispMm);
+  acc.Add(accG);
+  return std::fabs(dispMm) > stopAboveMm ? IntervalEnd::Stopped : IntervalEnd::Going;
 }
 
 // Integrates ps[0 .. n) in the W lanes, lane l over recs[l] (all with the
@@ -264,20 +273,14 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
     bool any = false;
     for (int l = 0; l < n; ++l) {
       if (!live[l] || finished[l]) continue;
-      double dispMm, accG, forceKn;
-      LineOf(m, You, l, dispMm, accG, forceKn);
-      if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn)) {
-        live[l] = false;
-        continue;
+      switch (EndInterval(m, You, l, disp[l], acc[l], stopAboveMm[l])) {
+        case IntervalEnd::Fault: live[l] = false; break;
+        case IntervalEnd::Stopped:
+          finished[l] = true;
+          out[l] = {{disp[l].Peak(), acc[l].Peak(), false}, true};
+          break;
+        case IntervalEnd::Going: any = true; break;
       }
-      disp[l].Add(dispMm);
-      acc[l].Add(accG);
-      if (std::fabs(dispMm) > stopAboveMm[l]) {
-        finished[l] = true;
-        out[l] = {{disp[l].Peak(), acc[l].Peak(), false}, true};
-        continue;
-      }
-      any = true;
     }
     if (!any) break;
     if (onInterval) onInterval(i);
@@ -400,24 +403,16 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
         continue;
       }
       if (!intervalEnds[l]) continue;
-      double dispMm, accG, forceKn;
-      LineOf(m, You, l, dispMm, accG, forceKn);
-      if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn)) {
-        finish(l, LaneOutcome{});
-        freed = true;
+      const IntervalEnd end = EndInterval(m, You, l, disp[l], acc[l], stopAbove[l]);
+      if (end == IntervalEnd::Going && interval[l] < N) {
+        enter(l, interval[l] + 1);
         continue;
       }
-      disp[l].Add(dispMm);
-      acc[l].Add(accG);
-      if (std::fabs(dispMm) > stopAbove[l]) {
-        finish(l, {{disp[l].Peak(), acc[l].Peak(), false}, true});
-        freed = true;
-      } else if (interval[l] == N) {
-        finish(l, {{disp[l].Peak(), acc[l].Peak(), true}, true});
-        freed = true;
-      } else {
-        enter(l, interval[l] + 1);
-      }
+      finish(l,
+             end == IntervalEnd::Fault
+                 ? LaneOutcome{}
+                 : LaneOutcome{{disp[l].Peak(), acc[l].Peak(), end == IntervalEnd::Going}, true});
+      freed = true;
     }
     for (int c = 0; c < 4; ++c) Yst[c] = You[c];
     if (freed) fill();
