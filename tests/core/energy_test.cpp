@@ -42,17 +42,6 @@ osc::RunOptions CatalogueOptions(const std::string& name, const fs::path& dir) {
   return o;
 }
 
-// A half-sine ground pulse of `pulse` seconds, then rest until `end`, at dt.
-Pairs PulseRecord(double pulse, double end, double dt, double amplitude) {
-  Pairs r;
-  const int n = static_cast<int>(std::lround(end / dt));
-  for (int i = 0; i <= n; ++i) {
-    const double t = i * dt;
-    r.emplace_back(t, t < pulse ? amplitude * std::sin(M_PI * t / pulse) : 0.0);
-  }
-  return r;
-}
-
 struct EnergyRow {
   double t, input, kinetic, damping, spring;
 };
@@ -71,7 +60,7 @@ class LinearPulse : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path rec =
-        osctest::WriteRecord(dir.path(), "pulse.txt", PulseRecord(0.3, 20.0, 0.002, 3.0));
+        osctest::WriteRecord(dir.path(), "pulse.txt", osctest::PulseRecord(0.3, 20.0, 0.002, 3.0));
     result =
         osc::RunAnalysis(Params(), TimeHistoryOptions(osc::AnalysisType::Linear, dir.path(), rec));
     rows = Rows(osc::LoadEnergyHistory(dir.path()));
@@ -127,7 +116,7 @@ TEST(EnergyStates, LinearElasticSpringStoresHalfKXSquared) {
   osc::DeriveParams(p);
   p.Kappa = 0;
   p.YieldRatio = osc::ComputeYieldRatio(p);
-  const Pairs raw = PulseRecord(0.3, 6.0, 0.005, 2.0);
+  const Pairs raw = osctest::PulseRecord(0.3, 6.0, 0.005, 2.0);
   osc::Oscillator o(p, true);
   o.Start();
   auto poll = [] {};

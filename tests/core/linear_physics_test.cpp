@@ -55,18 +55,6 @@ History RunLinear(const osc::ParamSet& p, const Pairs& record) {
   return h;
 }
 
-// A half-sine ground pulse of `amplitude` m/s^2 lasting `pulse` s, then zeros
-// up to `length` s, sampled every dt.
-Pairs PulseRecord(double dt, double pulse, double amplitude, double length) {
-  Pairs rec;
-  const int n = static_cast<int>(std::lround(length / dt));
-  for (int k = 0; k <= n; ++k) {
-    const double t = k * dt;
-    rec.emplace_back(t, t < pulse ? amplitude * std::sin(kPi * t / pulse) : 0.0);
-  }
-  return rec;
-}
-
 struct FreeCase {
   const char* name;
   double stiffness;  // MN/m
@@ -96,7 +84,7 @@ TEST(LinearPhysics, FreeVibrationHasTheDampedPeriodAndLogarithmicDecrement) {
     // A pulse of a tenth of the period, then six damped periods at rest; a
     // sample every 1/2000 of the period.
     const double dt = Td / 2000, pulse = Td / 10;
-    const History h = RunLinear(p, PulseRecord(dt, pulse, 1.0, pulse + 6 * Td));
+    const History h = RunLinear(p, osctest::PulseRecord(pulse, pulse + 6 * Td, dt, 1.0));
     ASSERT_GT(h.t.size(), 10000u);
 
     // Upward zero crossings after the pulse, placed by linear interpolation.

@@ -36,6 +36,16 @@ Pairs SineRecord(int n, double dt, double amplitude, double f1, double f2, bool 
   return rec;
 }
 
+Pairs PulseRecord(double pulse, double end, double dt, double amplitude) {
+  Pairs rec;
+  const int n = static_cast<int>(std::lround(end / dt));
+  for (int k = 0; k <= n; ++k) {
+    const double t = k * dt;
+    rec.emplace_back(t, t < pulse ? amplitude * std::sin(std::numbers::pi * t / pulse) : 0.0);
+  }
+  return rec;
+}
+
 Pairs IrregularRecord(int n, double amplitude) {
   static const double steps[] = {0.01, 0.0137, 0.02, 0.00005, 0.0333, 0.0051, 0.02};
   Pairs rec;

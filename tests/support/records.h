@@ -17,6 +17,9 @@ fs::path WriteRecord(const fs::path& dir, const std::string& name, const Pairs& 
 // that rises and decays (or, when `growing`, rises linearly to the end),
 // amplitude in m/s^2.
 Pairs SineRecord(int n, double dt, double amplitude, double f1, double f2, bool growing = false);
+// A half-sine ground pulse of `amplitude` m/s^2 lasting `pulse` s, then rest
+// up to `end` s, sampled every dt.
+Pairs PulseRecord(double pulse, double end, double dt, double amplitude);
 // Points at irregular spacing (some intervals shorter than 1e-4 s, some not a
 // whole number of 1e-3 s), pseudo-random accelerations of the given size.
 Pairs IrregularRecord(int n, double amplitude);
