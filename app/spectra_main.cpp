@@ -9,7 +9,7 @@
 #include "app/spectra_shard.h"
 #include "app/stderr_progress.h"
 #include "model/error.h"
-#include "spectra/study.h"
+#include "study/study.h"
 
 int main(int argc, char** argv) {
   osc::SpectraOptions opts;

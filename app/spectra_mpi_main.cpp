@@ -23,10 +23,10 @@
 #include "app/spectra_output.h"
 #include "app/stderr_progress.h"
 #include "model/error.h"
-#include "spectra/study.h"
-#include "spectra/study_task.h"
-#include "spectra/task_codec.h"
-#include "spectra/task_pool.h"
+#include "study/study.h"
+#include "study/study_task.h"
+#include "study/task_codec.h"
+#include "study/task_pool.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/period_grid.h"
-#include "spectra/suite_file.h"
+#include "study/suite_file.h"
 
 namespace osc {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "spectra/study.h"
+#include "study/study.h"
 
 namespace osc {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "model/error.h"
-#include "spectra/study_csv.h"
+#include "study/study_csv.h"
 
 namespace osc {
 

@@ -4,7 +4,7 @@
 
 #include "app/spectra_options.h"
 #include "model/error.h"
-#include "spectra/study.h"
+#include "study/study.h"
 
 namespace osc {
 

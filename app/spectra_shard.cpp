@@ -7,8 +7,8 @@
 
 #include "app/spectra_output.h"
 #include "model/error.h"
-#include "spectra/study_part.h"
-#include "spectra/task_pool.h"
+#include "study/study_part.h"
+#include "study/task_pool.h"
 
 namespace osc {
 

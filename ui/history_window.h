@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "spectra/single_oscillator.h"
+#include "study/single_oscillator.h"
 
 class QCustomPlot;
 class QLabel;

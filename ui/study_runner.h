@@ -10,7 +10,7 @@
 #include <atomic>
 #include <memory>
 
-#include "spectra/study.h"
+#include "study/study.h"
 
 class QThread;
 

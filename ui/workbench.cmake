@@ -12,7 +12,7 @@ add_library(oscilab_workbench STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workbench_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_workbench.cpp
 )
-target_link_libraries(oscilab_workbench PUBLIC oscilab_ui oscilab_spectra
+target_link_libraries(oscilab_workbench PUBLIC oscilab_ui oscilab_study
                       QCustomPlotQt6::QCustomPlotQt6 Qt6::PrintSupport Qt6::Svg)
 # The main window opens the workbench: whatever links the windows links it.
 target_link_libraries(oscilab_ui INTERFACE $<LINK_ONLY:oscilab_workbench>)

@@ -11,7 +11,7 @@
 #include <QString>
 #include <vector>
 
-#include "spectra/study.h"
+#include "study/study.h"
 
 namespace osc::ui {
 

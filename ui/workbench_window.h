@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "spectra/single_oscillator.h"
-#include "spectra/study.h"
+#include "study/single_oscillator.h"
+#include "study/study.h"
 #include "ui/workbench_setup.h"
 
 class QAction;

@@ -11,8 +11,8 @@
 
 #include "model/error.h"
 #include "spectra/period_grid.h"
-#include "spectra/single_oscillator.h"
-#include "spectra/study.h"
+#include "study/single_oscillator.h"
+#include "study/study.h"
 #include "study_of.h"
 #include "temp_dir.h"
 

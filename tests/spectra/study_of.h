@@ -5,7 +5,7 @@
 #include <string>
 
 #include "spectra/period_grid.h"
-#include "spectra/study.h"
+#include "study/study.h"
 #include "temp_dir.h"
 
 namespace osc {

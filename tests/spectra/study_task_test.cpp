@@ -9,9 +9,9 @@
 #include <set>
 
 #include "model/error.h"
-#include "spectra/study_part.h"
-#include "spectra/study_task.h"
-#include "spectra/task_codec.h"
+#include "study/study_part.h"
+#include "study/study_task.h"
+#include "study/task_codec.h"
 
 namespace osc {
 namespace {

@@ -14,8 +14,8 @@
 #include "engine/analysis.h"
 #include "model/number_text.h"
 #include "spectra/period_grid.h"
-#include "spectra/study.h"
-#include "spectra/study_csv.h"
+#include "study/study.h"
+#include "study/study_csv.h"
 #include "study_of.h"
 #include "temp_dir.h"
 

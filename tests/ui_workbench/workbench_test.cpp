@@ -24,7 +24,7 @@
 
 #include "model/error.h"
 #include "model/number_text.h"
-#include "spectra/study_csv.h"
+#include "study/study_csv.h"
 #include "ui/history_window.h"
 #include "ui/main_window.h"
 #include "ui/messenger.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "spectra/study.h"
-#include "spectra/study_task.h"
+#include "study/study.h"
+#include "study/study_task.h"
 
 namespace osc {
 

@@ -1,12 +1,12 @@
-#include "spectra/study_csv.h"
+#include "study/study_csv.h"
 
 #include <functional>
 #include <vector>
 
 #include "engine/modes.h"
-#include "spectra/csv_writer.h"
+#include "study/csv_writer.h"
 #include "spectra/inelastic_spectrum.h"
-#include "spectra/suite_stats.h"
+#include "study/suite_stats.h"
 
 namespace osc {
 

@@ -1,4 +1,4 @@
-#include "spectra/suite_file.h"
+#include "study/suite_file.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "spectra/task_codec.h"
+#include "study/task_codec.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "spectra/suite_stats.h"
+#include "study/suite_stats.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "spectra/single_oscillator.h"
+#include "study/single_oscillator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "spectra/study.h"
-#include "spectra/study_task.h"
+#include "study/study.h"
+#include "study/study_task.h"
 
 namespace osc {
 

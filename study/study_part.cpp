@@ -1,14 +1,14 @@
-#include "spectra/study_part.h"
+#include "study/study_part.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "model/error.h"
-#include "spectra/csv_writer.h"
-#include "spectra/sha256.h"
-#include "spectra/study_csv.h"
-#include "spectra/task_codec.h"
+#include "study/csv_writer.h"
+#include "study/sha256.h"
+#include "study/study_csv.h"
+#include "study/task_codec.h"
 
 namespace osc {
 

@@ -11,7 +11,7 @@
 
 #include "data/record.h"
 #include "spectra/inelastic_spectrum.h"
-#include "spectra/study.h"
+#include "study/study.h"
 
 namespace osc {
 

@@ -1,4 +1,4 @@
-#include "spectra/task_pool.h"
+#include "study/task_pool.h"
 
 #include <algorithm>
 #include <exception>

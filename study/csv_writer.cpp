@@ -1,4 +1,4 @@
-#include "spectra/csv_writer.h"
+#include "study/csv_writer.h"
 
 #include <cerrno>
 #include <charconv>

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "model/error.h"
-#include "spectra/study.h"
-#include "spectra/study_task.h"
+#include "study/study.h"
+#include "study/study_task.h"
 
 namespace osc {
 

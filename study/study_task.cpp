@@ -1,4 +1,4 @@
-#include "spectra/study_task.h"
+#include "study/study_task.h"
 
 #include <algorithm>
 #include <cmath>

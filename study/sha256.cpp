@@ -1,4 +1,4 @@
-#include "spectra/sha256.h"
+#include "study/sha256.h"
 
 #include <algorithm>
 #include <cstdio>

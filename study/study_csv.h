@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "spectra/study.h"
+#include "study/study.h"
 
 namespace osc {
 

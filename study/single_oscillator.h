@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "spectra/inelastic_spectrum.h"
-#include "spectra/study.h"
+#include "study/study.h"
 
 namespace osc {
 

@@ -1,4 +1,4 @@
-#include "spectra/study.h"
+#include "study/study.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,8 +17,8 @@
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/inelastic_spectrum.h"
-#include "spectra/sha256.h"
-#include "spectra/study_task.h"
+#include "study/sha256.h"
+#include "study/study_task.h"
 
 namespace osc {
 
