@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make
+  g++ cmake make clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   openmpi-bin libopenmpi-dev procps
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev libxkbcommon-dev

@@ -2,8 +2,9 @@
 # Builds OSCILAB and runs every test. Installs missing Debian packages first
 # when run as root.
 #
-# In CI (CI=true) warnings are errors, and two more builds follow the normal
-# one: the core, data, record and spectra tests under AddressSanitizer and
+# In CI (CI=true) the tracked sources must be formatted as .clang-format says,
+# warnings are errors, and two more builds follow the normal one: the core,
+# data, record and spectra tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan), and the sweep tests, which run
 # periods on several threads, under ThreadSanitizer (build-tsan). Tests
 # labelled "slow" (a million points, every catalogue record) are left out
@@ -16,6 +17,12 @@ jobs=$(nproc)
 ci=${CI:-false}
 werror=OFF
 if [ "$ci" = true ]; then werror=ON; fi
+
+if [ "$ci" = true ]; then
+  # Every tracked source formatted with the committed .clang-format; the
+  # output names each file and line that differs.
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+fi
 
 build=${OSCILAB_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSCILAB_WARNINGS_AS_ERRORS=$werror -DOSCILAB_REQUIRE_MPI=ON
