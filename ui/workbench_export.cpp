@@ -1,0 +1,128 @@
+// The workbench's menus, and what leaves it: CSV files, plot images, setup
+// files and the clipboard.
+#include "ui/workbench_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMimeData>
+
+#include "model/error.h"
+#include "study/study_csv.h"
+#include "ui/window_logic.h"
+#include "ui/workbench_plot.h"
+#include "ui/workbench_text.h"
+
+namespace osc::ui {
+
+void WorkbenchWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  const auto add = [this](QMenu* m, const char* name, const QString& text, QKeySequence key,
+                          std::function<void()> f) {
+    QAction* a = m->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, std::move(f));
+    return a;
+  };
+  add(file, "OpenSetup", QStringLiteral("Open Setup..."), QKeySequence::Open, [this] {
+    const QString p =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open Setup"), {},
+                                     QStringLiteral("Workbench setups (*.json);;All files (*)"));
+    if (!p.isEmpty()) OpenSetup(p);
+  });
+  add(file, "SaveSetup", QStringLiteral("Save Setup..."), QKeySequence::Save, [this] {
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Setup"),
+                                                   QStringLiteral("setup.json"),
+                                                   QStringLiteral("Workbench setups (*.json)"));
+    if (!p.isEmpty()) SaveSetup(p);
+  });
+  file->addSeparator();
+  actExportCsv_ = add(file, "ExportCsv", QStringLiteral("Export CSV..."), {}, [this] {
+    const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
+                                                   QStringLiteral("spectra.csv"),
+                                                   QStringLiteral("CSV files (*.csv)"));
+    if (!p.isEmpty()) ExportCsv(p);
+  });
+  add(file, "ExportImage", QStringLiteral("Export Plot Image..."), {}, [this] {
+    const QString p = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export Plot Image"), QStringLiteral("spectra.png"),
+        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+    if (!p.isEmpty()) ExportImage(p);
+  });
+  file->addSeparator();
+  add(file, "Close", QStringLiteral("Close"), QKeySequence::Close, [this] { close(); });
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  add(edit, "Copy", QStringLiteral("Copy Plot and Numbers"), QKeySequence::Copy,
+      [this] { CopyToClipboard(); });
+  QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+  actRun_ = add(run, "RunStudy", QStringLiteral("Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                [this] { Run(); });
+  add(run, "CancelStudy", QStringLiteral("Cancel"), QKeySequence(Qt::Key_Escape),
+      [this] { Cancel(); });
+}
+bool WorkbenchWindow::ExportCsv(const QString& path) {
+  if (!final_ || !shown_) {
+    Fail(QStringLiteral("Export CSV: there is no completed run to export; Run first"));
+    return false;
+  }
+  try {
+    WriteStudyCsv(path.toStdString(), *shown_, *final_);
+    return true;
+  } catch (const Error& e) {
+    Fail(QStringLiteral("Export CSV: ") + QText(e.what()));
+    return false;
+  }
+}
+
+bool WorkbenchWindow::ExportImage(const QString& path) {
+  try {
+    plot_->SaveImage(path);
+    return true;
+  } catch (const Error& e) {
+    Fail(QStringLiteral("Export Plot Image: ") + QText(e.what()));
+    return false;
+  }
+}
+
+bool WorkbenchWindow::SaveSetup(const QString& path) {
+  try {
+    SaveSetupFile(path, CurrentSetup());
+    return true;
+  } catch (const Error& e) {
+    Fail(QStringLiteral("Save Setup: ") + QText(e.what()));
+    return false;
+  }
+}
+
+bool WorkbenchWindow::OpenSetup(const QString& path) {
+  if (Running()) {
+    Fail(QStringLiteral("Open Setup: a run is under way; cancel it first"));
+    return false;
+  }
+  WorkbenchSetup s;
+  try {
+    s = LoadSetupFile(path);
+    // Every record must be readable before anything changes.
+    Study probe;
+    probe.workDir = workDir_;
+    probe.recordDirs = RecordFolders();
+    for (const StudyRecord& r : s.records) InspectRecord(r, probe);
+  } catch (const Error& e) {
+    Fail(QStringLiteral("Open Setup: ") + QText(e.what()));
+    return false;
+  }
+  ApplySetup(s);
+  return true;
+}
+
+void WorkbenchWindow::CopyToClipboard() {
+  auto* data = new QMimeData;
+  data->setImageData(plot_->Image());
+  data->setText(plot_->DataText());
+  QApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace osc::ui

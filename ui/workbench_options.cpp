@@ -1,0 +1,177 @@
+// The workbench's options (oscillator, damping ratios, periods, ductility
+// targets, Run and Cancel) and the study and setup they make.
+#include "ui/workbench_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "model/error.h"
+#include "spectra/period_grid.h"
+#include "ui/window_logic.h"
+
+namespace osc::ui {
+
+void WorkbenchWindow::BuildOptions(QWidget* panel) {
+  auto* box = new QGroupBox(QStringLiteral("Options"), panel);
+  auto* form = new QFormLayout(box);
+  kind_ = new QComboBox(box);
+  kind_->setObjectName(QStringLiteral("Oscillator"));
+  kind_->addItems({QStringLiteral("Elastic (exact linear elastic)"),
+                   QStringLiteral("Linear (the main window's oscillator)"),
+                   QStringLiteral("Nonlinear (the main window's parameters)")});
+  form->addRow(QStringLiteral("Oscillator:"), kind_);
+  dampings_ = new QLineEdit(QStringLiteral("5"), box);
+  dampings_->setObjectName(QStringLiteral("Dampings"));
+  dampings_->setToolTip(QStringLiteral("Damping ratios in % of critical, a comma list: 2,5,10"));
+  form->addRow(QStringLiteral("Damping ratios (%):"), dampings_);
+  gridMode_ = new QComboBox(box);
+  gridMode_->setObjectName(QStringLiteral("GridMode"));
+  gridMode_->addItems({QStringLiteral("LO: 0.1 to 2 s, 20 periods"),
+                       QStringLiteral("HI: 0.05 to 5 s, 100 periods"), QStringLiteral("Range"),
+                       QStringLiteral("List")});
+  form->addRow(QStringLiteral("Periods:"), gridMode_);
+  auto* range = new QWidget(box);
+  auto* rl = new QHBoxLayout(range);
+  rl->setContentsMargins(0, 0, 0, 0);
+  tMin_ = new QLineEdit(QStringLiteral("0.05"), range);
+  tMin_->setObjectName(QStringLiteral("TMin"));
+  tMax_ = new QLineEdit(QStringLiteral("4"), range);
+  tMax_->setObjectName(QStringLiteral("TMax"));
+  count_ = new QSpinBox(range);
+  count_->setObjectName(QStringLiteral("Count"));
+  count_->setRange(2, static_cast<int>(kMaxGridPeriods));
+  count_->setValue(60);
+  logSpacing_ = new QCheckBox(QStringLiteral("log"), range);
+  logSpacing_->setObjectName(QStringLiteral("LogSpacing"));
+  logSpacing_->setChecked(true);
+  rl->addWidget(tMin_);
+  rl->addWidget(new QLabel(QStringLiteral("to"), range));
+  rl->addWidget(tMax_);
+  rl->addWidget(new QLabel(QStringLiteral("s,"), range));
+  rl->addWidget(count_);
+  rl->addWidget(logSpacing_);
+  form->addRow(QStringLiteral("Range:"), range);
+  periodList_ = new QLineEdit(QStringLiteral("0.2,0.5,1,2"), box);
+  periodList_->setObjectName(QStringLiteral("PeriodList"));
+  form->addRow(QStringLiteral("List (s):"), periodList_);
+  ductility_ = new QLineEdit(box);
+  ductility_->setObjectName(QStringLiteral("Ductility"));
+  ductility_->setToolTip(
+      QStringLiteral("Ductility targets > 1 for constant-ductility spectra "
+                     "(nonlinear only), a comma list: 2,4,6"));
+  form->addRow(QStringLiteral("Ductility targets:"), ductility_);
+
+  auto* runRow = new QHBoxLayout;
+  runButton_ = new QPushButton(QStringLiteral("Run"), box);
+  runButton_->setObjectName(QStringLiteral("Run"));
+  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), box);
+  cancelButton_->setObjectName(QStringLiteral("Cancel"));
+  runRow->addWidget(runButton_);
+  runRow->addWidget(cancelButton_);
+  form->addRow(runRow);
+  progress_ = new QProgressBar(box);
+  progress_->setObjectName(QStringLiteral("Progress"));
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  form->addRow(progress_);
+  remaining_ = new QLabel(box);
+  remaining_->setObjectName(QStringLiteral("Remaining"));
+  form->addRow(remaining_);
+  panel->layout()->addWidget(box);
+
+  const auto modes = [this] {
+    const int m = gridMode_->currentIndex();
+    for (QWidget* w : {static_cast<QWidget*>(tMin_), static_cast<QWidget*>(tMax_),
+                       static_cast<QWidget*>(count_), static_cast<QWidget*>(logSpacing_)})
+      w->setEnabled(m == 2);
+    periodList_->setEnabled(m == 3);
+    ductility_->setEnabled(kind_->currentIndex() == 2);
+  };
+  connect(gridMode_, &QComboBox::currentIndexChanged, this, modes);
+  connect(kind_, &QComboBox::currentIndexChanged, this, modes);
+  modes();
+  connect(runButton_, &QPushButton::clicked, this, [this] { Run(); });
+  connect(cancelButton_, &QPushButton::clicked, this, &WorkbenchWindow::Cancel);
+  lockedWhileRunning_.insert(lockedWhileRunning_.end(),
+                             {kind_, dampings_, gridMode_, range, periodList_, ductility_});
+}
+
+QString WorkbenchWindow::GridText() const {
+  switch (gridMode_->currentIndex()) {
+    case 0: return QStringLiteral("lo");
+    case 1: return QStringLiteral("hi");
+    case 2:
+      return tMin_->text().trimmed() + QLatin1Char(':') + tMax_->text().trimmed() +
+             QLatin1Char(':') + QString::number(count_->value()) +
+             (logSpacing_->isChecked() ? QStringLiteral(":log") : QString());
+    default: return periodList_->text().trimmed();
+  }
+}
+
+void WorkbenchWindow::SetGridText(const QString& text) {
+  const QString t = text.trimmed();
+  if (t == QLatin1String("lo")) {
+    gridMode_->setCurrentIndex(0);
+  } else if (t == QLatin1String("hi")) {
+    gridMode_->setCurrentIndex(1);
+  } else if (t.contains(QLatin1Char(':'))) {
+    const QStringList parts = t.split(QLatin1Char(':'));
+    gridMode_->setCurrentIndex(2);
+    tMin_->setText(parts.value(0));
+    tMax_->setText(parts.value(1));
+    count_->setValue(parts.value(2).toInt());
+    logSpacing_->setChecked(parts.value(3) == QLatin1String("log"));
+  } else {
+    gridMode_->setCurrentIndex(3);
+    periodList_->setText(t);
+  }
+}
+
+Study WorkbenchWindow::CurrentStudy() const {
+  Study s;
+  s.records = records_;
+  if (s.records.empty())
+    throw Error(Error::Kind::Input, "no record: add a catalogue record or a record file");
+  s.kind = static_cast<OscillatorKind>(kind_->currentIndex());
+  s.dampingsPct = ParseNumberList(dampings_->text().toStdString(), "Damping ratios");
+  s.gridText = GridText().toStdString();
+  s.periods = ParsePeriodGrid(s.gridText);
+  if (s.kind == OscillatorKind::Nonlinear && !ductility_->text().trimmed().isEmpty()) {
+    s.ductilityTargets = ParseNumberList(ductility_->text().toStdString(), "Ductility targets");
+  }
+  if (s.kind != OscillatorKind::Elastic) s.params = params_();
+  s.workDir = workDir_;
+  s.recordDirs = RecordFolders();
+  s.threads = 0;
+  CheckStudy(s);
+  return s;
+}
+
+WorkbenchSetup WorkbenchWindow::CurrentSetup() const {
+  WorkbenchSetup s;
+  s.records = records_;
+  s.kind = static_cast<OscillatorKind>(kind_->currentIndex());
+  s.dampings = dampings_->text();
+  s.periods = GridText();
+  s.ductility = ductility_->text();
+  return s;
+}
+
+void WorkbenchWindow::ApplySetup(const WorkbenchSetup& s) {
+  while (RecordCount() > 0) RemoveRecord(0);
+  for (const StudyRecord& r : s.records) AddRecord(r);
+  kind_->setCurrentIndex(static_cast<int>(s.kind));
+  dampings_->setText(s.dampings);
+  SetGridText(s.periods);
+  ductility_->setText(s.ductility);
+}
+
+}  // namespace osc::ui
