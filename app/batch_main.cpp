@@ -132,11 +132,11 @@ int main(int argc, char** argv) {
 
   StderrProgress progress(opts.quiet);
   try {
-    osc::BoxTexts boxes = osc::DefaultBoxTexts();
+    osc::ParamTexts texts = osc::DefaultParamTexts();
     if (opts.inputFile) {
-      for (const auto& [box, text] : osc::LoadInputFile(*opts.inputFile)) boxes[box] = text;
+      for (const auto& [name, text] : osc::LoadInputFile(*opts.inputFile)) texts[name] = text;
     }
-    osc::ParamSet params = osc::ReadParamSet(boxes);
+    osc::ParamSet params = osc::ReadParamSet(texts);
     params.InCycleAlpha = opts.alpha;
     for (const std::string& s : opts.sets) osc::SetParamByName(params, s);
     if (!opts.quiet) std::fputs(osc::ParamListing(params).c_str(), stdout);
@@ -151,9 +151,10 @@ int main(int argc, char** argv) {
     const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
     progress.Finish(true);
 
-    std::printf("Analysis: %s (mode %d)\n", ModeName(r.ModeCode), r.ModeCode);
+    const int mode = osc::ModeCodeFor(r.type, r.sweep);
+    std::printf("Analysis: %s (mode %d)\n", ModeName(mode), mode);
     std::printf("Record: %s (%zu points)\n", r.recordFile.string().c_str(), r.recordPoints);
-    if (r.ModeCode <= 2) {
+    if (r.IsTimeHistory()) {
       std::printf("Displacement (mm) = %.2f\n", r.RespDisp);
       if (r.Ductility) std::printf("Ductility demand = %.2f\n", *r.Ductility);
       std::printf("T (s) = %.2f\n", r.NatPeriod);

@@ -8,10 +8,10 @@ namespace osc {
 
 std::string ParamListing(const ParamSet& p) {
   std::string out = "Parameters:\n";
-  for (const auto& b : kParamBoxes) {
+  for (const auto& info : kParams) {
     char line[160];
-    std::snprintf(line, sizeof line, "  %-17s = %-12s %s\n", b.name,
-                  FormatNumber(p.*(b.field)).c_str(), BoxCaption(b.box).c_str());
+    std::snprintf(line, sizeof line, "  %-17s = %-12s %s\n", info.name,
+                  FormatNumber(p.*(info.field)).c_str(), info.caption);
     out += line;
   }
   return out;

@@ -190,9 +190,9 @@ void PrepareStudy(SpectraOptions& opts) {
   Study& study = opts.study;
   study.recordDirs = CatalogueRecordDirs(ExecutableDir());
   if (opts.inputFile) {
-    BoxTexts boxes = DefaultBoxTexts();
-    for (const auto& [box, text] : LoadInputFile(*opts.inputFile)) boxes[box] = text;
-    study.params = ReadParamSet(boxes);
+    ParamTexts texts = DefaultParamTexts();
+    for (const auto& [name, text] : LoadInputFile(*opts.inputFile)) texts[name] = text;
+    study.params = ReadParamSet(texts);
   }
   for (const std::string& s : opts.sets) SetParamByName(study.params, s);
   CheckStudy(study);

@@ -35,8 +35,7 @@ osc::RawRecord SyntheticRecord(double seconds = 60.0, double dt = 0.02) {
 
 osc::ParamSet DefaultParams(bool nonlinear) {
   osc::ParamSet p = osc::DefaultParams();
-  if (!nonlinear) p.Kappa = 0.001;
-  p.YieldRatio = osc::ComputeYieldRatio(p);
+  osc::DeriveParams(p, nonlinear ? osc::AnalysisType::Nonlinear : osc::AnalysisType::Linear);
   return p;
 }
 

@@ -60,7 +60,7 @@ void BM_TimeHistoryFromWindow(benchmark::State& state) {
   w.setMessenger(&messages);
   w.findChild<QRadioButton*>(QStringLiteral("Option6"))->click();
   w.findChild<QLineEdit*>(QStringLiteral("Text10"))->setText(QStringLiteral("bench.dat"));
-  for (auto _ : state) w.DoAna_Click();
+  for (auto _ : state) w.OnPerformAnalysis();
   if (!messages.failure.isEmpty()) state.SkipWithError(messages.failure.toStdString().c_str());
 }
 

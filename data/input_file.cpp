@@ -1,6 +1,7 @@
 #include "data/input_file.h"
 
 #include <string>
+#include <string_view>
 
 #include "data/line_format.h"
 #include "data/safe_file.h"
@@ -9,46 +10,47 @@
 
 namespace osc {
 
-const std::array<const char*, 18> kInputFileBoxes = {
-    "Text1", "Text2", "Text3",  "Text5",  "Text4",  "Text14", "Text6",  nullptr,  "Text8",
-    "Text7", "Text9", "Text15", "Text16", "Text17", "Text18", "Text19", "Text13", "Text12"};
+const std::array<const char*, 18> kInputFileItems = {
+    "stiffness",  "mass",   "damping", "disp-peak",     "peak-resistance",  "time-step",
+    "disp-yield", nullptr,  "shape1",  "resistance-sf", "shape2",           "pinch1",
+    "pinch2",     "pinch3", "pinch4",  "pinch5",        "global-stiffness", "cyclic"};
 
-void SaveInputFile(const std::filesystem::path& path, const BoxTexts& boxes) {
-  const auto text = [&](const char* box) {
-    const auto it = boxes.find(box);
-    return it == boxes.end() ? std::string() : it->second;
+void SaveInputFile(const std::filesystem::path& path, const ParamTexts& texts) {
+  const auto text = [&](const char* name) {
+    const auto it = texts.find(name);
+    return it == texts.end() ? std::string() : it->second;
   };
-  const std::string stiffness = text("Text1");
+  const std::string stiffness = text("stiffness");
   // A quote or a line break would end the quoted item or the record early,
   // and the file could not be loaded again.
   if (stiffness.find_first_of("\"\r\n") != std::string::npos) {
     throw Error(Error::Kind::Input,
-                BoxCaption("Text1") +
+                ParamCaption("stiffness") +
                     ": a text with a double quote or a line break cannot be saved in the input "
                     "data file");
   }
-  // Every numeric box is converted, in the save's order, before anything is written.
+  // Every numeric text is converted, in the save's order, before anything is written.
   std::string line;
-  for (const char* box : kInputFileBoxes) {
-    if (box == nullptr) {
+  for (const char* name : kInputFileItems) {
+    if (name == nullptr) {
       AppendNumberItem(line, kBaseDegRate);
-    } else if (std::string(box) == "Text1") {
+    } else if (std::string_view(name) == "stiffness") {
       AppendTextItem(line, stiffness);
     } else {
-      const std::string t = text(box);
+      const std::string t = text(name);
       const auto v = ParseNumber(t);
       if (!v) {
-        throw Error(Error::Kind::Input, BoxCaption(box) + ": \"" + ShownText(t, 60) +
+        throw Error(Error::Kind::Input, ParamCaption(name) + ": \"" + ShownText(t, 60) +
                                             "\" is not a number; the input data file was "
                                             "not changed");
       }
       AppendNumberItem(line, *v);
     }
   }
-  // The In-Cycle box is not saved, but it must still hold a number.
-  const std::string alpha = text("Text23");
+  // Alpha is not saved, but it must still be a number.
+  const std::string alpha = text("alpha");
   if (!ParseNumber(alpha)) {
-    throw Error(Error::Kind::Input, BoxCaption("Text23") + ": \"" + alpha +
+    throw Error(Error::Kind::Input, ParamCaption("alpha") + ": \"" + alpha +
                                         "\" is not a number; the input data file was not "
                                         "changed");
   }
@@ -56,7 +58,7 @@ void SaveInputFile(const std::filesystem::path& path, const BoxTexts& boxes) {
   ReplaceFileAtomically(path, line);
 }
 
-BoxTexts LoadInputFile(const std::filesystem::path& path) {
+ParamTexts LoadInputFile(const std::filesystem::path& path) {
   const std::string name = ShownPath(path);
   // An input data file is one short line; a larger file is not one.
   constexpr size_t kMaxInputFileBytes = size_t{1} << 20;
@@ -66,25 +68,25 @@ BoxTexts LoadInputFile(const std::filesystem::path& path) {
     throw Error(Error::Kind::File, name + " holds " + std::to_string(items.size()) +
                                        " items where 18 are needed; nothing was loaded");
   }
-  BoxTexts boxes;
+  ParamTexts texts;
   for (size_t k = 0; k < 18; ++k) {
     const Item& item = items[k];
-    const char* box = kInputFileBoxes[k];
+    const char* input = kInputFileItems[k];
     if (k == 0) {
-      boxes["Text1"] = item.text;
+      texts["stiffness"] = item.text;
       continue;
     }
     const auto v = item.quoted ? std::nullopt : ParseNumber(item.text);
     if (!v) {
       throw Error(Error::Kind::File,
                   name + ", line " + std::to_string(item.line) + ", item " + std::to_string(k + 1) +
-                      " (" + (box ? BoxCaption(box) : std::string("degradation increment")) +
+                      " (" + (input ? ParamCaption(input) : std::string("degradation increment")) +
                       "): \"" + ShownText(item.text, 60) +
                       "\" is not a number; nothing was loaded");
     }
-    if (box) boxes[box] = FormatNumber(*v);
+    if (input) texts[input] = FormatNumber(*v);
   }
-  return boxes;
+  return texts;
 }
 
 }  // namespace osc

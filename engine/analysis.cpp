@@ -78,12 +78,11 @@ namespace {
 RunResult Run(const ParamSet& params, const RunOptions& options, RunObserver* observer) {
   RunResult result;
   ParamSet p = params;
-  DeriveParams(p);
+  DeriveParams(p, options.type);
   const bool nonlinear = options.type == AnalysisType::Nonlinear;
-  result.ModeCode = ModeCodeFor(options.type, options.sweep);
+  result.type = options.type;
+  result.sweep = options.sweep;
   result.PeriodCount = PeriodCountFor(options.sweep);
-  if (!nonlinear) p.Kappa = 0.001;
-  p.YieldRatio = ComputeYieldRatio(p);
 
   const fs::path& dir = options.workDir;
   CheckWritableFolder(dir, ResultFileNames());

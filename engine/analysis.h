@@ -39,14 +39,18 @@ struct RunOptions {
 };
 
 struct RunResult {
-  int ModeCode = 0;
+  // What was run: the analysis type and the spectrum sweep (None for a time
+  // history).
+  AnalysisType type = AnalysisType::Nonlinear;
+  SpectrumSweep sweep = SpectrumSweep::None;
+  bool IsTimeHistory() const { return sweep == SpectrumSweep::None; }
   int PeriodCount = 0;
   ParamSet params;  // as the run left it (Kappa 0.001 after a linear run)
   std::filesystem::path recordFile;
   size_t recordPoints = 0;
   // Time-history modes.
   double RespDisp = 0;              // peak absolute displacement, mm
-  std::optional<double> Ductility;  // mode 1 only
+  std::optional<double> Ductility;  // NONLINEAR time history only
   double NatPeriod = 0;             // s
   double Frequency = 0;             // Hz
   double CircFrequency = 0;         // rad/s

@@ -5,7 +5,6 @@
 
 namespace osc {
 
-enum class AnalysisType { Nonlinear, Linear };
 enum class SpectrumSweep { None, LoRes, HiRes };
 
 // 1 nonlinear time history, 2 linear time history, 3/4 nonlinear spectra

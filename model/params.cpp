@@ -9,60 +9,54 @@
 
 namespace osc {
 
-const std::array<BoxInfo, 18> kParamBoxes = {{
-    {"Text1", "Stiffness (MN/m) =", "3.92", "stiffness", &ParamSet::Stiffness},
-    {"Text2", "Mass (kg) = ", "303364", "mass", &ParamSet::MassKg},
-    {"Text3", "Damping Ratio (%) = ", "5", "damping", &ParamSet::DampingRatio},
-    {"Text5", "Displacement @ Peak (m) = ", "0.208", "disp-peak", &ParamSet::PeakDisp},
-    {"Text4", "Peak Resistance (MN) = ", "0.623", "peak-resistance", &ParamSet::PeakResistance},
-    {"Text14", "Time Step (sec) = ", "0.0001", "time-step", &ParamSet::TimeStep},
-    {"Text6", "Displacement @ Yield (m) = ", "0.118", "disp-yield", &ParamSet::YieldDisp},
-    {"Text8", "Shape Property # 1 = ", "0.5", "shape1", &ParamSet::ShapeProp1},
-    {"Text7", "Resistance SF = ", "1.0", "resistance-sf", &ParamSet::ResistanceSF},
-    {"Text9", "Shape Property # 2 = ", "0.5", "shape2", &ParamSet::ShapeProp2},
-    {"Text15", "Pinching # 1 = ", "1e-12", "pinch1", &ParamSet::Pinch1},
-    {"Text16", "Pinching # 2 = ", "1e-12", "pinch2", &ParamSet::Pinch2},
-    {"Text17", "Pinching # 3 = ", "1e-12", "pinch3", &ParamSet::Pinch3},
-    {"Text18", "Pinching # 4 = ", "1e-12", "pinch4", &ParamSet::Pinch4},
-    {"Text19", "Pinching # 5 = ", "1e-12", "pinch5", &ParamSet::Pinch5},
-    {"Text13", "Global Stiffness = ", "1e-12", "global-stiffness", &ParamSet::GlobalStiffDeg},
-    {"Text12", "Cyclic = ", "1e-12", "cyclic", &ParamSet::CyclicDeg},
-    {"Text23", "In-Cycle (alpha) = ", "5e-3", "alpha", &ParamSet::InCycleAlpha},
+const std::array<ParamInfo, 18> kParams = {{
+    {"stiffness", "Stiffness (MN/m)", "3.92", &ParamSet::Stiffness},
+    {"mass", "Mass (kg)", "303364", &ParamSet::MassKg},
+    {"damping", "Damping Ratio (%)", "5", &ParamSet::DampingRatio},
+    {"disp-peak", "Displacement @ Peak (m)", "0.208", &ParamSet::PeakDisp},
+    {"peak-resistance", "Peak Resistance (MN)", "0.623", &ParamSet::PeakResistance},
+    {"time-step", "Time Step (sec)", "0.0001", &ParamSet::TimeStep},
+    {"disp-yield", "Displacement @ Yield (m)", "0.118", &ParamSet::YieldDisp},
+    {"shape1", "Shape Property # 1", "0.5", &ParamSet::ShapeProp1},
+    {"resistance-sf", "Resistance SF", "1.0", &ParamSet::ResistanceSF},
+    {"shape2", "Shape Property # 2", "0.5", &ParamSet::ShapeProp2},
+    {"pinch1", "Pinching # 1", "1e-12", &ParamSet::Pinch1},
+    {"pinch2", "Pinching # 2", "1e-12", &ParamSet::Pinch2},
+    {"pinch3", "Pinching # 3", "1e-12", &ParamSet::Pinch3},
+    {"pinch4", "Pinching # 4", "1e-12", &ParamSet::Pinch4},
+    {"pinch5", "Pinching # 5", "1e-12", &ParamSet::Pinch5},
+    {"global-stiffness", "Global Stiffness", "1e-12", &ParamSet::GlobalStiffDeg},
+    {"cyclic", "Cyclic", "1e-12", &ParamSet::CyclicDeg},
+    {"alpha", "In-Cycle (alpha)", "5e-3", &ParamSet::InCycleAlpha},
 }};
 
-BoxTexts DefaultBoxTexts() {
-  BoxTexts boxes;
-  for (const auto& b : kParamBoxes) boxes[b.box] = b.defaultText;
-  return boxes;
+ParamTexts DefaultParamTexts() {
+  ParamTexts texts;
+  for (const auto& info : kParams) texts[info.name] = info.defaultText;
+  return texts;
 }
 
-std::string BoxCaption(const std::string& box) {
-  for (const auto& b : kParamBoxes) {
-    if (box == b.box) {
-      std::string s = b.label;
-      while (!s.empty() && (s.back() == ' ' || s.back() == '=')) s.pop_back();
-      return s;
-    }
-  }
-  return box;
+std::string ParamCaption(std::string_view name) {
+  const ParamInfo* info = FindParamByName(name);
+  return info ? std::string(info->caption) : std::string(name);
 }
 
-const BoxInfo* FindParamByName(std::string_view name) {
-  for (const auto& b : kParamBoxes) {
-    if (name == b.name) return &b;
+const ParamInfo* FindParamByName(std::string_view name) {
+  for (const auto& info : kParams) {
+    if (name == info.name) return &info;
   }
   return nullptr;
 }
 
 namespace {
 
-double BoxNumber(const BoxTexts& boxes, const char* box) {
-  const auto it = boxes.find(box);
-  const std::string text = it == boxes.end() ? std::string() : it->second;
+double TextNumber(const ParamTexts& texts, const ParamInfo& info) {
+  const auto it = texts.find(info.name);
+  const std::string text = it == texts.end() ? std::string() : it->second;
   const auto value = ParseNumber(text);
   if (!value) {
     throw Error(Error::Kind::Input,
-                BoxCaption(box) + ": \"" + ShownText(text, 60) + "\" is not a number");
+                std::string(info.caption) + ": \"" + ShownText(text, 60) + "\" is not a number");
   }
   return *value;
 }
@@ -125,38 +119,27 @@ double ComputeYieldRatio(const ParamSet& p) {
   return ratio;
 }
 
-ParamSet ReadParamSet(const BoxTexts& boxes) {
+ParamSet ReadParamSet(const ParamTexts& texts) {
   ParamSet p;
-  p.Stiffness = BoxNumber(boxes, "Text1");
-  p.MassKg = BoxNumber(boxes, "Text2");
-  p.DampingRatio = BoxNumber(boxes, "Text3");
-  ComputeWeightAndDamping(p);
-  p.PeakDisp = BoxNumber(boxes, "Text5");
-  p.PeakResistance = BoxNumber(boxes, "Text4");
-  p.TimeStep = BoxNumber(boxes, "Text14");
-  p.YieldDisp = BoxNumber(boxes, "Text6");
-  p.Kappa = ComputeKappa(p.PeakResistance);
-  p.BaseDegRate = kBaseDegRate;
-  p.ShapeProp1 = BoxNumber(boxes, "Text8");
-  p.ResistanceSF = BoxNumber(boxes, "Text7");
-  p.ShapeProp2 = BoxNumber(boxes, "Text9");
-  p.Pinch1 = BoxNumber(boxes, "Text15");
-  p.Pinch2 = BoxNumber(boxes, "Text16");
-  p.Pinch3 = BoxNumber(boxes, "Text17");
-  p.Pinch4 = BoxNumber(boxes, "Text18");
-  p.Pinch5 = BoxNumber(boxes, "Text19");
-  p.GlobalStiffDeg = BoxNumber(boxes, "Text13");
-  p.CyclicDeg = BoxNumber(boxes, "Text12");
-  p.InCycleAlpha = BoxNumber(boxes, "Text23");
+  for (const ParamInfo& info : kParams) {
+    p.*(info.field) = TextNumber(texts, info);
+    // The derived quantities where the fill order has their inputs, so that
+    // a formula's fault is reported before a later text's.
+    if (info.field == &ParamSet::DampingRatio) ComputeWeightAndDamping(p);
+    if (info.field == &ParamSet::YieldDisp) {
+      p.Kappa = ComputeKappa(p.PeakResistance);
+      p.BaseDegRate = kBaseDegRate;
+    }
+  }
   return p;
 }
 
-ParamSet DefaultParams() { return ReadParamSet(DefaultBoxTexts()); }
+ParamSet DefaultParams() { return ReadParamSet(DefaultParamTexts()); }
 
 void SetParamByName(ParamSet& p, std::string_view assignment) {
   const size_t eq = assignment.find('=');
   const std::string name(assignment.substr(0, eq));
-  const BoxInfo* info = eq == std::string_view::npos ? nullptr : FindParamByName(name);
+  const ParamInfo* info = eq == std::string_view::npos ? nullptr : FindParamByName(name);
   if (info == nullptr) {
     throw Error(Error::Kind::Input,
                 "\"" + ShownText(assignment, 60) +
@@ -165,16 +148,18 @@ void SetParamByName(ParamSet& p, std::string_view assignment) {
   const std::string text(assignment.substr(eq + 1));
   const auto value = ParseNumber(text);
   if (!value) {
-    throw Error(Error::Kind::Input, name + " (" + BoxCaption(info->box) + "): \"" +
-                                        ShownText(text, 60) + "\" is not a number");
+    throw Error(Error::Kind::Input,
+                name + " (" + info->caption + "): \"" + ShownText(text, 60) + "\" is not a number");
   }
   p.*(info->field) = *value;
 }
 
-void DeriveParams(ParamSet& p) {
+void DeriveParams(ParamSet& p, AnalysisType type) {
   ComputeWeightAndDamping(p);
   p.Kappa = ComputeKappa(p.PeakResistance);
+  if (type == AnalysisType::Linear) p.Kappa = kLinearKappa;
   p.BaseDegRate = kBaseDegRate;
+  p.YieldRatio = ComputeYieldRatio(p);
 }
 
 }  // namespace osc

@@ -1,5 +1,5 @@
-// The parameter set of one analysis: the eighteen inputs of the main window's
-// boxes and the quantities derived from them.
+// The parameter set of one analysis: the eighteen inputs and the quantities
+// derived from them.
 #pragma once
 
 #include <array>
@@ -9,9 +9,15 @@
 
 namespace osc {
 
-// Box texts by box name ("Text1", "Text2", ...). The GUI fills it from its
-// boxes, the batch runner from defaults or an input data file.
-using BoxTexts = std::map<std::string, std::string>;
+// The inputs of an analysis as texts, by short name ("stiffness",
+// "time-step", ...). The window fills it from its boxes, the batch runner
+// from the defaults or an input data file.
+using ParamTexts = std::map<std::string, std::string>;
+
+// The oscillator of a single run or a sweep: the degrading, pinching model,
+// or the same equations with the loop-shape scale Kappa fixed at
+// kLinearKappa.
+enum class AnalysisType { Nonlinear, Linear };
 
 struct ParamSet {
   // Inputs, in SI units with forces in MN.
@@ -38,48 +44,55 @@ struct ParamSet {
   double YieldRatio = 0;   // YieldDisp / PeakDisp
 };
 
-struct BoxInfo {
-  const char* box;          // the box's name in the main window
-  const char* label;        // the caption of the label beside it
-  const char* defaultText;  // the box's text when the window opens
-  const char* name;         // short name for command lines ("peak-resistance")
+struct ParamInfo {
+  const char* name;         // short name, as command lines take it ("peak-resistance")
+  const char* caption;      // with its unit, for messages ("Peak Resistance (MN)")
+  const char* defaultText;  // its text when the program starts
   double ParamSet::*field;  // the input it holds
 };
 
-// The eighteen parameter boxes in the order the parameter set is filled:
-// Text1, Text2, Text3, Text5, Text4, Text14, Text6, Text8, Text7, Text9,
-// Text15 ... Text19, Text13, Text12, Text23.
-extern const std::array<BoxInfo, 18> kParamBoxes;
+// The eighteen inputs in the order the parameter set is filled: stiffness,
+// mass, damping, disp-peak, peak-resistance, time-step, disp-yield, shape1,
+// resistance-sf, shape2, pinch1 ... pinch5, global-stiffness, cyclic, alpha.
+extern const std::array<ParamInfo, 18> kParams;
 
-// The box texts of a freshly opened main window.
-BoxTexts DefaultBoxTexts();
+// The default texts of every input.
+ParamTexts DefaultParamTexts();
 
-// The label of a box without its trailing " = " ("Mass (kg)"), for messages.
-std::string BoxCaption(const std::string& box);
+// The caption of the input named `name` ("Mass (kg)"), for messages; `name`
+// itself when no input has it.
+std::string ParamCaption(std::string_view name);
 
 // The parameter whose short name is `name`, or nullptr.
-const BoxInfo* FindParamByName(std::string_view name);
+const ParamInfo* FindParamByName(std::string_view name);
 
 constexpr double kBaseDegRate = 1e-12;
 constexpr double kGravity = 9.81;     // m/s^2, everywhere in the program
 constexpr double kTwoPi = 6.2831852;  // the rounded 2*pi of the period fields
+// Kappa of the LINEAR analysis type in place of the one computed from the
+// peak resistance.
+constexpr double kLinearKappa = 0.001;
 
-// Reads the boxes in the fill order and computes Weight, DampCoeff and Kappa
-// where the order puts them (after Text3 and Text6). Throws osc::Error naming
-// the box of a text that is not a number, or the fault of a formula.
-ParamSet ReadParamSet(const BoxTexts& boxes);
+// Reads the texts in the fill order and computes Weight, DampCoeff and Kappa
+// where the order puts them (after the damping ratio and the yield
+// displacement). Throws osc::Error naming the input of a text that is not a
+// number (a missing text is an empty one), or the fault of a formula.
+ParamSet ReadParamSet(const ParamTexts& texts);
 
-// The parameter set of the default box texts, derived quantities included.
+// The parameter set of the default texts, derived quantities included.
 ParamSet DefaultParams();
 
-// Sets one input from "NAME=VALUE" (NAME a short name of kParamBoxes).
+// Sets one input from "NAME=VALUE" (NAME a short name of kParams).
 // Throws osc::Error naming the text when the name is unknown or the value is
 // not a number.
 void SetParamByName(ParamSet& p, std::string_view assignment);
 
-// Computes Weight, DampCoeff, Kappa and BaseDegRate from the inputs, in the
-// order ReadParamSet computes them. Throws osc::Error on a formula's fault.
-void DeriveParams(ParamSet& p);
+// Computes every derived quantity of an analysis of `type` from the inputs:
+// Weight and DampCoeff, Kappa (computed from the peak resistance, so its
+// faults are reported for either type, then kLinearKappa for LINEAR),
+// BaseDegRate and YieldRatio, in that order. Throws osc::Error on a
+// formula's fault.
+void DeriveParams(ParamSet& p, AnalysisType type);
 
 // Weight and DampCoeff for a mass; used by the run for every sweep period.
 // Throws osc::Error on a negative square-root argument.

@@ -25,9 +25,7 @@ InelasticCase MakeInelasticCase(const ParamSet& entered, bool nonlinear, double 
   InelasticCase c;
   c.base = entered;
   c.base.DampingRatio = dampingPct;
-  DeriveParams(c.base);
-  if (!nonlinear) c.base.Kappa = 0.001;
-  c.base.YieldRatio = ComputeYieldRatio(c.base);
+  DeriveParams(c.base, nonlinear ? AnalysisType::Nonlinear : AnalysisType::Linear);
   c.nonlinear = nonlinear;
   c.record = &scaledRecord;
   return c;
@@ -100,9 +98,7 @@ ParamSet StrengthScaledParams(const InelasticCase& c, double periodS, double eta
   p.PeakDisp *= eta;
   p.YieldDisp *= eta;
   p.MassKg = SweepMass(p.Stiffness, periodS);
-  DeriveParams(p);
-  if (!c.nonlinear) p.Kappa = 0.001;
-  p.YieldRatio = ComputeYieldRatio(p);
+  DeriveParams(p, c.nonlinear ? AnalysisType::Nonlinear : AnalysisType::Linear);
   return p;
 }
 

@@ -128,9 +128,8 @@ void CheckStudy(const Study& study) {
   if (study.kind != OscillatorKind::Elastic) {
     // The first period's oscillator tells whether the parameter set can run.
     ParamSet p = study.params;
-    DeriveParams(p);
-    if (study.kind == OscillatorKind::Linear) p.Kappa = 0.001;
-    p.YieldRatio = ComputeYieldRatio(p);
+    DeriveParams(
+        p, study.kind == OscillatorKind::Linear ? AnalysisType::Linear : AnalysisType::Nonlinear);
     const ParamSet first = PeriodParams(p, study.periods.front());
     if (first.MassKg / 1e6 == 0.0) {
       BadOption("stiffness is " + FormatNumber(p.Stiffness) +

@@ -35,9 +35,9 @@ std::string ShellWord(const std::string& w) {
 std::vector<std::string> ChangedParams(const ParamSet& p) {
   const ParamSet d = DefaultParams();
   std::vector<std::string> words;
-  for (const auto& b : kParamBoxes) {
-    if (p.*(b.field) != d.*(b.field))
-      words.push_back(std::string(b.name) + "=" + Num(p.*(b.field)));
+  for (const auto& info : kParams) {
+    if (p.*(info.field) != d.*(info.field))
+      words.push_back(std::string(info.name) + "=" + Num(p.*(info.field)));
   }
   return words;
 }
@@ -104,9 +104,9 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
       line(std::string("oscillator: ") + OscillatorKindName(study.kind) +
            " (the mass of each period set on the stiffness; the damping ratio replaced by each "
            "of the dampings)");
-      for (const auto& p : kParamBoxes) {
-        line("  " + std::string(p.name) + " = " + Num(study.params.*(p.field)) + "  (" +
-             BoxCaption(p.box) + ")");
+      for (const auto& info : kParams) {
+        line("  " + std::string(info.name) + " = " + Num(study.params.*(info.field)) + "  (" +
+             info.caption + ")");
       }
       break;
   }

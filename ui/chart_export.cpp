@@ -11,6 +11,7 @@
 #include "model/error.h"
 #include "model/number_text.h"
 #include "ui/chart_window.h"
+#include "ui/param_boxes.h"
 #include "ui/svg_surface.h"
 
 namespace osc::ui {
@@ -37,7 +38,7 @@ void WriteStaged(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-std::string RunNotes(const RunOptions& o, const BoxTexts& boxes) {
+std::string RunNotes(const RunOptions& o, const ParamTexts& texts) {
   std::string n = "OSCILAB result chart\n";
   n += "record: " +
        (o.record.userSupplied ? o.record.userPath + " (user-supplied)"
@@ -48,10 +49,10 @@ std::string RunNotes(const RunOptions& o, const BoxTexts& boxes) {
        : o.sweep == SpectrumSweep::LoRes ? " response spectra, LO RES"
                                          : " response spectra, HI RES";
   n += "\nparameters:\n";
-  for (const BoxInfo& b : kParamBoxes) {
-    const auto it = boxes.find(b.box);
+  for (const ParamBox& b : kParamBoxes) {
+    const auto it = texts.find(b.name);
     n +=
-        std::string("  ") + b.label + " " + (it == boxes.end() ? std::string() : it->second) + "\n";
+        std::string("  ") + b.label + " " + (it == texts.end() ? std::string() : it->second) + "\n";
   }
   return n;
 }

@@ -14,8 +14,8 @@ namespace osc::ui {
 class ChartWindow;
 
 // The lines naming a run for Save Data: the record, the analysis type and
-// every parameter box as typed.
-std::string RunNotes(const RunOptions& options, const BoxTexts& boxes);
+// every parameter box as typed (`texts` by input name).
+std::string RunNotes(const RunOptions& options, const ParamTexts& texts);
 // Before the first run of a session the files on disk come from elsewhere.
 std::string UnknownRunNotes();
 

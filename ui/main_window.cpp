@@ -22,6 +22,7 @@
 #include "ui/icons.h"
 #include "ui/manual_window.h"
 #include "ui/messenger.h"
+#include "ui/param_boxes.h"
 #include "ui/progress_window.h"
 #include "ui/result_plots.h"
 #include "ui/run_controller.h"
@@ -58,7 +59,7 @@ MainWindow::MainWindow(QWidget* parent)
       if (!checked) return;
       if (spectrumOptionWasChecked_) {
         spectrumOptionWasChecked_ = false;
-        SingleTimeHistory_Click();
+        OnSingleTimeHistory();
         return;
       }
       RecordControls c = recordControls();
@@ -95,9 +96,9 @@ void MainWindow::setMessenger(Messenger* m) { messenger_ = m ? m : ownMessenger_
 
 QLineEdit* MainWindow::box(const char* name) const { return boxes_.at(name); }
 
-BoxTexts MainWindow::boxTexts() const {
-  BoxTexts texts;
-  for (const auto& info : kParamBoxes) texts[info.box] = box(info.box)->text().toStdString();
+ParamTexts MainWindow::paramTexts() const {
+  ParamTexts texts;
+  for (const ParamBox& b : kParamBoxes) texts[b.name] = box(b.box)->text().toStdString();
   return texts;
 }
 
@@ -106,10 +107,10 @@ RecordControls MainWindow::recordControls() const {
   c.catalogueSelected = option_[5]->isChecked();
   c.userSelected = option_[6]->isChecked();
   c.userOptionEnabled = option_[6]->isEnabled();
-  c.listEnabled = combo1_->isEnabled();
-  c.fileBoxEnabled = text10_->isEnabled();
-  c.fileBoxText = text10_->text();
-  c.listText = combo1_->currentText();
+  c.listEnabled = catalogueList_->isEnabled();
+  c.fileBoxEnabled = recordFileBox_->isEnabled();
+  c.fileBoxText = recordFileBox_->text();
+  c.listText = catalogueList_->currentText();
   return c;
 }
 
@@ -125,31 +126,31 @@ void MainWindow::ApplyRecordControls(const RecordControls& c) {
   if (c.catalogueSelected) option_[5]->setChecked(true);
   if (c.userSelected) option_[6]->setChecked(true);
   option_[6]->setEnabled(c.userOptionEnabled);
-  combo1_->setEnabled(c.listEnabled);
-  text10_->setEnabled(c.fileBoxEnabled);
-  if (text10_->text() != c.fileBoxText) text10_->setText(c.fileBoxText);
+  catalogueList_->setEnabled(c.listEnabled);
+  recordFileBox_->setEnabled(c.fileBoxEnabled);
+  if (recordFileBox_->text() != c.fileBoxText) recordFileBox_->setText(c.fileBoxText);
 }
 
 void MainWindow::ApplyCommandStates(const CommandStates& s) {
-  actDoAna_->setEnabled(s.analyse);
-  actOldFile_->setEnabled(s.load);
-  actChangePara_->setEnabled(s.save);
-  actDisRes_->setEnabled(s.display);
+  actPerformAnalysis_->setEnabled(s.analyse);
+  actLastInputData_->setEnabled(s.load);
+  actSaveInputData_->setEnabled(s.save);
+  actDisplayResults_->setEnabled(s.display);
   actAnimation_->setEnabled(s.animate);
   actEnergy_->setEnabled(s.display);
   actAbout_->setEnabled(s.about);
   actExit_->setEnabled(s.exit);
-  actSingle_->setEnabled(s.analyse);
+  actSingleTimeHistory_->setEnabled(s.analyse);
   if (!s.recordInputs) {
-    if (combo1_->isEnabled() || text10_->isEnabled()) {
-      listEnabledBeforeRun_ = combo1_->isEnabled();
-      fileBoxEnabledBeforeRun_ = text10_->isEnabled();
+    if (catalogueList_->isEnabled() || recordFileBox_->isEnabled()) {
+      listEnabledBeforeRun_ = catalogueList_->isEnabled();
+      fileBoxEnabledBeforeRun_ = recordFileBox_->isEnabled();
     }
-    combo1_->setEnabled(false);
-    text10_->setEnabled(false);
-  } else if (!combo1_->isEnabled() && !text10_->isEnabled()) {
-    combo1_->setEnabled(listEnabledBeforeRun_);
-    text10_->setEnabled(fileBoxEnabledBeforeRun_);
+    catalogueList_->setEnabled(false);
+    recordFileBox_->setEnabled(false);
+  } else if (!catalogueList_->isEnabled() && !recordFileBox_->isEnabled()) {
+    catalogueList_->setEnabled(listEnabledBeforeRun_);
+    recordFileBox_->setEnabled(fileBoxEnabledBeforeRun_);
   }
   for (int k = 1; k <= 6; ++k) {
     if (!s.options) {
@@ -161,9 +162,9 @@ void MainWindow::ApplyCommandStates(const CommandStates& s) {
   }
 }
 
-void MainWindow::DoAna_Click() {
+void MainWindow::OnPerformAnalysis() {
   if (running_) return;
-  const BoxTexts boxes = boxTexts();
+  const ParamTexts texts = paramTexts();
   const RunOptions options = RunOptionsOf(analysisControls(), recordControls(), workDir_);
 
   running_ = true;
@@ -179,7 +180,7 @@ void MainWindow::DoAna_Click() {
   QString failure;
   bool cancelled = false;
   try {
-    result = RunAnalysis(ReadParamSet(boxes), options, &controller);
+    result = RunAnalysis(ReadParamSet(texts), options, &controller);
   } catch (const Error& e) {
     failure = QString::fromStdString(e.what());
     cancelled = e.kind() == Error::Kind::Cancelled;
@@ -189,14 +190,14 @@ void MainWindow::DoAna_Click() {
   }
 
   qApp->removeEventFilter(this);
-  if (result || controller.hasStarted()) plots_->SetNotes(RunNotes(options, boxes));
+  if (result || controller.hasStarted()) plots_->SetNotes(RunNotes(options, texts));
   run_ = nullptr;
   progress_->hide();
   running_ = false;
   // The result files on disk now belong to this run's mode, even when it
   // stopped half way; a run that could not start left them as they were.
   if (result) {
-    modeCode_ = result->ModeCode;
+    modeCode_ = ModeCodeFor(result->type, result->sweep);
   } else if (controller.hasStarted()) {
     modeCode_ = ModeCodeFor(options.type, options.sweep);
   }
@@ -216,7 +217,7 @@ void MainWindow::DoAna_Click() {
   }
 }
 
-void MainWindow::SingleTimeHistory_Click() {
+void MainWindow::OnSingleTimeHistory() {
   if (running_) return;
   // The spectrum options share an exclusive group: it lets go of its choice
   // only while not exclusive.
@@ -231,21 +232,21 @@ void MainWindow::SingleTimeHistory_Click() {
 }
 
 void MainWindow::ShowRunResult(const RunResult& r) {
-  if (r.ModeCode != 1 && r.ModeCode != 2) return;  // a sweep leaves the fields alone
-  label41_->setText(FormatFixed2(r.RespDisp));
+  if (!r.IsTimeHistory()) return;  // a sweep leaves the fields alone
+  displacementLabel_->setText(FormatFixed2(r.RespDisp));
   // A linear run has no ductility demand: an earlier run's must not stand
   // beside its results.
   if (r.Ductility) {
-    label42_->setText(FormatFixed2(*r.Ductility));
+    ductilityLabel_->setText(FormatFixed2(*r.Ductility));
   } else {
-    label42_->clear();
+    ductilityLabel_->clear();
   }
-  text22_->setText(FormatFixed2(r.NatPeriod));
-  text21_->setText(FormatFixed2(r.Frequency));
-  text20_->setText(FormatFixed2(r.CircFrequency));
+  periodBox_->setText(FormatFixed2(r.NatPeriod));
+  frequencyBox_->setText(FormatFixed2(r.Frequency));
+  circFrequencyBox_->setText(FormatFixed2(r.CircFrequency));
 }
 
-void MainWindow::Energy_Click() {
+void MainWindow::OnEnergyHistory() {
   if (running_) return;
   try {
     plots_->DisplayEnergy(workDir_);
@@ -255,7 +256,7 @@ void MainWindow::Energy_Click() {
   }
 }
 
-void MainWindow::DisRes_Click() {
+void MainWindow::OnDisplayResults() {
   if (running_) return;
   // Before the first run of this session (ModeCode 0) the spectra left in the
   // working folder by an earlier session are shown.
@@ -266,7 +267,7 @@ void MainWindow::DisRes_Click() {
   }
 }
 
-void MainWindow::Animation_Click() {
+void MainWindow::OnPlayAnimation() {
   if (running_) return;
   if (animation_) {
     animation_->show();
@@ -284,28 +285,28 @@ void MainWindow::Animation_Click() {
   }
 }
 
-void MainWindow::OldFile_Click() {
+void MainWindow::OnLastInputDataFile() {
   if (running_) return;
   try {
-    const BoxTexts loaded = LoadInputFile((workDir_ / kInputDataFile).lexically_normal());
+    const ParamTexts loaded = LoadInputFile((workDir_ / kInputDataFile).lexically_normal());
     // The In-Cycle box has no item in the file and keeps its text.
     for (const auto& [name, text] : loaded)
-      box(name.c_str())->setText(QString::fromStdString(text));
+      box(ParamBoxOfName(name).box)->setText(QString::fromStdString(text));
   } catch (const Error& e) {
     messenger_->Fail(this,
                      QStringLiteral("Last Input Data File: ") + QString::fromStdString(e.what()));
   }
 }
 
-void MainWindow::ChangePara_Click() {
+void MainWindow::OnSaveInputData() {
   try {
-    SaveInputFile((workDir_ / kInputDataFile).lexically_normal(), boxTexts());
+    SaveInputFile((workDir_ / kInputDataFile).lexically_normal(), paramTexts());
   } catch (const Error& e) {
     messenger_->Fail(this, QStringLiteral("Save Input Data: ") + QString::fromStdString(e.what()));
   }
 }
 
-void MainWindow::exit_Click() {
+void MainWindow::OnExit() {
   if (running_) {  // the run stops at its next look and then the program ends
     exitRequested_ = true;
     run_->RequestStop();
@@ -319,7 +320,7 @@ void MainWindow::Quit() {
   quit_();
 }
 
-void MainWindow::about_Click() { help_->ShowText(AboutText()); }
+void MainWindow::OnAbout() { help_->ShowText(AboutText()); }
 
 void MainWindow::ShowManual() {
   const fs::path file = FindManual();
@@ -353,7 +354,7 @@ void MainWindow::ShowManual() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
-  exit_Click();
+  OnExit();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {

@@ -47,20 +47,20 @@ class MainWindow : public QMainWindow {
   void setQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
 
   // The commands.
-  void DoAna_Click();  // Perform Dynamic Analysis (F2)
+  void OnPerformAnalysis();  // Perform Dynamic Analysis (F2)
   // Analysis > Single Time History: clears the spectrum option and restores
   // the record options as at start.
-  void SingleTimeHistory_Click();
-  void DisRes_Click();      // Display Results (F3)
-  void Animation_Click();   // Play Animation (F6)
-  void Energy_Click();      // Energy - Time History
-  void OldFile_Click();     // Last Input Data File
-  void ChangePara_Click();  // Save Input Data
-  void exit_Click();        // Exit
-  void about_Click();       // About ...
-  void ShowManual();        // F1
-  void OpenWorkbench();     // Spectra Workbench... (F7)
-  void ChooseRecordFile();  // Choose Record File...: a file dialog, then SetUserRecordFile
+  void OnSingleTimeHistory();
+  void OnDisplayResults();     // Display Results (F3)
+  void OnPlayAnimation();      // Play Animation (F6)
+  void OnEnergyHistory();      // Energy - Time History
+  void OnLastInputDataFile();  // Last Input Data File
+  void OnSaveInputData();      // Save Input Data
+  void OnExit();               // Exit
+  void OnAbout();              // About ...
+  void ShowManual();           // F1
+  void OpenWorkbench();        // Spectra Workbench... (F7)
+  void ChooseRecordFile();     // Choose Record File...: a file dialog, then SetUserRecordFile
   void SetUserRecordFile(const QString& path);
   WorkbenchWindow* workbenchWindow() const;
 
@@ -69,7 +69,7 @@ class MainWindow : public QMainWindow {
   bool isRunning() const { return running_; }
 
   // The window's state as the logic sees it.
-  BoxTexts boxTexts() const;
+  ParamTexts paramTexts() const;  // the parameter boxes' texts by input name
   RecordControls recordControls() const;
   AnalysisControls analysisControls() const;
 
@@ -118,19 +118,20 @@ class MainWindow : public QMainWindow {
   bool optionEnabledBeforeRun_[7] = {};
   bool listEnabledBeforeRun_ = true, fileBoxEnabledBeforeRun_ = false;
   bool spectrumOptionWasChecked_ = false;  // when the press on Option3/4 began
-  QComboBox* combo1_ = nullptr;
-  QLineEdit* text10_ = nullptr;
-  QLineEdit* text20_ = nullptr;
-  QLineEdit* text21_ = nullptr;
-  QLineEdit* text22_ = nullptr;
-  QLabel* label41_ = nullptr;
-  QLabel* label42_ = nullptr;
-  QAction* actOldFile_ = nullptr;
-  QAction* actChangePara_ = nullptr;
+  QComboBox* catalogueList_ = nullptr;     // Combo1
+  QLineEdit* recordFileBox_ = nullptr;     // Text10, the user-supplied record file
+  QLineEdit* circFrequencyBox_ = nullptr;
+  QLineEdit* frequencyBox_ = nullptr;
+  QLineEdit* periodBox_ = nullptr;
+  // The peak displacement and ductility demand of the last single run.
+  QLabel* displacementLabel_ = nullptr;  // Label41
+  QLabel* ductilityLabel_ = nullptr;     // Label42
+  QAction* actLastInputData_ = nullptr;
+  QAction* actSaveInputData_ = nullptr;
   QAction* actExit_ = nullptr;
-  QAction* actDoAna_ = nullptr;
-  QAction* actSingle_ = nullptr;
-  QAction* actDisRes_ = nullptr;
+  QAction* actPerformAnalysis_ = nullptr;
+  QAction* actSingleTimeHistory_ = nullptr;
+  QAction* actDisplayResults_ = nullptr;
   QAction* actAnimation_ = nullptr;
   QAction* actEnergy_ = nullptr;
   QAction* actAbout_ = nullptr;

@@ -22,6 +22,7 @@
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/main_window.h"
+#include "ui/param_boxes.h"
 #include "ui/twips.h"
 
 namespace osc::ui {
@@ -162,16 +163,6 @@ const ParamPanel kIntegrationPanel = {{"Frame3D6", 3930, 7905, 3525, 1155},
                                       3930 + 2280,
                                       1095};
 
-// The entry of a box in the parameter table; a box missing from it is a fault
-// of the layout tables.
-const BoxInfo& ParamBox(const char* name) {
-  const auto it = std::find_if(kParamBoxes.begin(), kParamBoxes.end(), [name](const BoxInfo& b) {
-    return std::string_view(b.box) == name;
-  });
-  if (it == kParamBoxes.end()) throw std::logic_error(std::string("no parameter box ") + name);
-  return *it;
-}
-
 // Builds a parameter panel with its heading and rows; returns its builder for
 // anything placed below the rows.
 PanelBuilder BuildParamPanel(QWidget* surface, const ParamPanel& panel,
@@ -180,9 +171,10 @@ PanelBuilder BuildParamPanel(QWidget* surface, const ParamPanel& panel,
   b.Heading(QString::fromLatin1(panel.heading), 60);
   double t = panel.firstRowTop;
   for (const char* name : panel.boxes) {
-    const BoxInfo& info = ParamBox(name);
-    boxes[name] = b.Row(QString::fromLatin1(info.label), name,
-                        QString::fromLatin1(info.defaultText), t, panel.boxLeft, panel.boxWidth);
+    const ParamBox& info = ParamBoxOfBox(name);
+    boxes[name] =
+        b.Row(QString::fromLatin1(info.label), name, QString::fromLatin1(DefaultBoxText(info)), t,
+              panel.boxLeft, panel.boxWidth);
     t += panel.rowPitch;
   }
   return b;
@@ -291,9 +283,9 @@ void MainWindow::BuildStructurePanel(QWidget* surface) {
     const char* box;
     QLineEdit** field;
   };
-  const Field fields[3] = {{"T (s) =", "Text22", &text22_},
-                           {"f (Hz) = ", "Text21", &text21_},
-                           {"Cir. f (rad/s) = ", "Text20", &text20_}};
+  const Field fields[3] = {{"T (s) =", "Text22", &periodBox_},
+                           {"f (Hz) = ", "Text21", &frequencyBox_},
+                           {"Cir. f (rad/s) = ", "Text20", &circFrequencyBox_}};
   double t = kStructurePanel.firstRowTop + kStructurePanel.boxes.size() * kStructurePanel.rowPitch;
   for (const Field& field : fields) {
     QLineEdit* e = b.Row(QString::fromLatin1(field.caption), field.box, QString(), t, kLeftBoxes,
@@ -321,19 +313,19 @@ void MainWindow::BuildRecordPanel(QWidget* surface) {
   option_[5] = b.Option("Option5", 1680, 390);
   option_[5]->setToolTip(QStringLiteral("CATALOGUE"));
   cat->setBuddy(option_[5]);
-  combo1_ = new QComboBox(f);
-  combo1_->setObjectName(QStringLiteral("Combo1"));
-  combo1_->setEditable(false);
-  combo1_->setGeometry(b.Rect(360, 690, 2895, 315));
+  catalogueList_ = new QComboBox(f);
+  catalogueList_->setObjectName(QStringLiteral("Combo1"));
+  catalogueList_->setEditable(false);
+  catalogueList_->setGeometry(b.Rect(360, 690, 2895, 315));
   QLabel* user = b.Label(QStringLiteral("USER-SUPPLIED:"), 120, 1050, 1500, 300);
   option_[6] = b.Option("Option6", 1680, 1050);
   option_[6]->setToolTip(QStringLiteral("USER-SUPPLIED"));
   user->setBuddy(option_[6]);
-  text10_ = new QLineEdit(f);
-  text10_->setObjectName(QStringLiteral("Text10"));
-  text10_->setGeometry(b.Rect(360, 1350, 2895, 315));
-  text10_->setEnabled(false);
-  text10_->setToolTip(
+  recordFileBox_ = new QLineEdit(f);
+  recordFileBox_->setObjectName(QStringLiteral("Text10"));
+  recordFileBox_->setGeometry(b.Rect(360, 1350, 2895, 315));
+  recordFileBox_->setEnabled(false);
+  recordFileBox_->setToolTip(
       QStringLiteral("A record file of your own: pairs of time (s) and ground "
                      "acceleration (m/s²), or a PEER NGA .AT2 file"));
   group->addButton(option_[5]);
@@ -353,10 +345,10 @@ void MainWindow::BuildPeakResponsePanel(QWidget* surface) {
   PanelBuilder b(Panel(surface, at), at.left, at.top);
   b.Label(QStringLiteral("Displacement (mm) = "), 120, 90, 2200, 300, kDarkRed);
   b.Label(QStringLiteral("Ductility demand = "), 120, 450, 2200, 300, kDarkRed);
-  label41_ = b.Label(QString(), 2400, 90, 1150, 300, kDarkRed);
-  label41_->setObjectName(QStringLiteral("Label41"));
-  label42_ = b.Label(QString(), 2400, 450, 1150, 300, kDarkRed);
-  label42_->setObjectName(QStringLiteral("Label42"));
+  displacementLabel_ = b.Label(QString(), 2400, 90, 1150, 300, kDarkRed);
+  displacementLabel_->setObjectName(QStringLiteral("Label41"));
+  ductilityLabel_ = b.Label(QString(), 2400, 450, 1150, 300, kDarkRed);
+  ductilityLabel_->setObjectName(QStringLiteral("Label42"));
 }
 
 // The strip across the top with a picture button for each command.
@@ -372,8 +364,9 @@ void MainWindow::BuildToolbar(QWidget* surface) {
     double left;
     QAction* action;
   };
-  const Tool tools[6] = {{1, 60, actOldFile_}, {2, 435, actChangePara_}, {6, 825, actExit_},
-                         {5, 1590, actDoAna_}, {3, 2325, actDisRes_},    {4, 2715, actAnimation_}};
+  const Tool tools[6] = {
+      {1, 60, actLastInputData_},     {2, 435, actSaveInputData_},   {6, 825, actExit_},
+      {5, 1590, actPerformAnalysis_}, {3, 2325, actDisplayResults_}, {4, 2715, actAnimation_}};
   for (const Tool& t : tools) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("Command3D%1").arg(t.number));
@@ -399,38 +392,38 @@ void MainWindow::BuildActions() {
     a->setShortcutContext(Qt::WindowShortcut);
     return a;
   };
-  actOldFile_ = action("OldFile", "Last Input Data File");
-  actOldFile_->setIcon(MakeToolIcon(ToolIcon::OpenFolder));
-  actChangePara_ = action("ChangePara", "Save Input Data");
-  actChangePara_->setIcon(MakeToolIcon(ToolIcon::SaveFolder));
+  actLastInputData_ = action("OldFile", "Last Input Data File");
+  actLastInputData_->setIcon(MakeToolIcon(ToolIcon::OpenFolder));
+  actSaveInputData_ = action("ChangePara", "Save Input Data");
+  actSaveInputData_->setIcon(MakeToolIcon(ToolIcon::SaveFolder));
   actExit_ = action("exit", "Exit");
   actExit_->setIcon(MakeToolIcon(ToolIcon::Exit));
-  actDoAna_ = action("DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2));
-  actDoAna_->setIcon(MakeToolIcon(ToolIcon::Computer));
-  actSingle_ = action("SingleTimeHistory", "Single Time History");
+  actPerformAnalysis_ = action("DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2));
+  actPerformAnalysis_->setIcon(MakeToolIcon(ToolIcon::Computer));
+  actSingleTimeHistory_ = action("SingleTimeHistory", "Single Time History");
   // F2, F3 and F6 work from the chart and animation windows too.
-  for (QAction* a : {actDoAna_}) a->setShortcutContext(Qt::ApplicationShortcut);
-  actDisRes_ = action("DisRes", "Display Results", QKeySequence(Qt::Key_F3));
-  actDisRes_->setIcon(MakeToolIcon(ToolIcon::Chart));
+  for (QAction* a : {actPerformAnalysis_}) a->setShortcutContext(Qt::ApplicationShortcut);
+  actDisplayResults_ = action("DisRes", "Display Results", QKeySequence(Qt::Key_F3));
+  actDisplayResults_->setIcon(MakeToolIcon(ToolIcon::Chart));
   actAnimation_ = action("Animation", "Play Animation", QKeySequence(Qt::Key_F6));
   actAnimation_->setIcon(MakeToolIcon(ToolIcon::Animation));
   actEnergy_ = action("Energy", "Energy - Time History");
-  actDisRes_->setShortcutContext(Qt::ApplicationShortcut);
+  actDisplayResults_->setShortcutContext(Qt::ApplicationShortcut);
   actAnimation_->setShortcutContext(Qt::ApplicationShortcut);
   actAbout_ = action("about", "About ...");
   actManual_ = action("Manual", "OSCILAB Help", QKeySequence(Qt::Key_F1));
   actManual_->setShortcutContext(Qt::ApplicationShortcut);
   addAction(actManual_);  // F1 works without a menu entry
 
-  connect(actOldFile_, &QAction::triggered, this, &MainWindow::OldFile_Click);
-  connect(actChangePara_, &QAction::triggered, this, &MainWindow::ChangePara_Click);
-  connect(actExit_, &QAction::triggered, this, &MainWindow::exit_Click);
-  connect(actDoAna_, &QAction::triggered, this, &MainWindow::DoAna_Click);
-  connect(actSingle_, &QAction::triggered, this, &MainWindow::SingleTimeHistory_Click);
-  connect(actDisRes_, &QAction::triggered, this, &MainWindow::DisRes_Click);
-  connect(actAnimation_, &QAction::triggered, this, &MainWindow::Animation_Click);
-  connect(actEnergy_, &QAction::triggered, this, &MainWindow::Energy_Click);
-  connect(actAbout_, &QAction::triggered, this, &MainWindow::about_Click);
+  connect(actLastInputData_, &QAction::triggered, this, &MainWindow::OnLastInputDataFile);
+  connect(actSaveInputData_, &QAction::triggered, this, &MainWindow::OnSaveInputData);
+  connect(actExit_, &QAction::triggered, this, &MainWindow::OnExit);
+  connect(actPerformAnalysis_, &QAction::triggered, this, &MainWindow::OnPerformAnalysis);
+  connect(actSingleTimeHistory_, &QAction::triggered, this, &MainWindow::OnSingleTimeHistory);
+  connect(actDisplayResults_, &QAction::triggered, this, &MainWindow::OnDisplayResults);
+  connect(actAnimation_, &QAction::triggered, this, &MainWindow::OnPlayAnimation);
+  connect(actEnergy_, &QAction::triggered, this, &MainWindow::OnEnergyHistory);
+  connect(actAbout_, &QAction::triggered, this, &MainWindow::OnAbout);
   connect(actManual_, &QAction::triggered, this, &MainWindow::ShowManual);
 }
 
@@ -442,15 +435,15 @@ void MainWindow::BuildMenuBar() {
     m->setObjectName(QString::fromLatin1(name));
     for (QAction* a : as) m->addAction(a);
   };
-  menu("InData", "File", {actOldFile_, actChangePara_, actExit_});
-  menu("Analyse", "Analysis", {actDoAna_, actSingle_});
-  menu("Results", "Results", {actDisRes_, actAnimation_, actEnergy_});
+  menu("InData", "File", {actLastInputData_, actSaveInputData_, actExit_});
+  menu("Analyse", "Analysis", {actPerformAnalysis_, actSingleTimeHistory_});
+  menu("Results", "Results", {actDisplayResults_, actAnimation_, actEnergy_});
   menu("Help", "Help", {actAbout_});
 }
 
 void MainWindow::FillCatalogue() {
-  for (const char* name : kCatalogue) combo1_->addItem(QString::fromLatin1(name));
-  combo1_->setCurrentText(QString::fromLatin1(kDefaultRecord));
+  for (const char* name : kCatalogue) catalogueList_->addItem(QString::fromLatin1(name));
+  catalogueList_->setCurrentText(QString::fromLatin1(kDefaultRecord));
 }
 
 }  // namespace osc::ui

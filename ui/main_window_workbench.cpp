@@ -54,7 +54,7 @@ void MainWindow::OpenWorkbench() {
   if (!workbench_) {
     // A window of its own beside the others; it reads the parameter boxes
     // with the rules of Perform Dynamic Analysis.
-    workbench_ = new WorkbenchWindow([this] { return ReadParamSet(boxTexts()); }, messenger_);
+    workbench_ = new WorkbenchWindow([this] { return ReadParamSet(paramTexts()); }, messenger_);
     workbench_->setAttribute(Qt::WA_DeleteOnClose, false);
     if (const QScreen* s = screen()) {
       const QRect room = s->availableGeometry();

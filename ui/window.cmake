@@ -1,6 +1,7 @@
 # The main window with its commands, the Help and progress windows and the
 # manual window.
 target_sources(oscilab_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/param_boxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_logic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icons.cpp

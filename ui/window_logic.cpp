@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 QString CompletionMessage(const RunResult& r) {
   QString text = QStringLiteral("Analysis completed");
-  if (r.ModeCode != 1 && r.ModeCode != 2) return text;  // a sweep has no energy balance
+  if (!r.IsTimeHistory()) return text;  // a sweep has no energy balance
   text += QLatin1Char('\n') + QString::fromStdString(EnergyBalanceLine(r.EnergyBalanceError));
   const std::string warning = CoarseStepWarning(r.EnergyBalanceError, r.params.TimeStep);
   if (!warning.empty()) text += QLatin1Char('\n') + QString::fromStdString(warning);

@@ -16,12 +16,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using osctest::Boxes;
 using osctest::Pairs;
 using osctest::Params;
 using osctest::ReadFile;
 using osctest::ReadResultFile;
 using osctest::TempDir;
+using osctest::Texts;
 using osctest::WriteFile;
 
 const char* const kAllFiles[] = {"dyndisp.dat", "dynacc.dat", "dynloops.dat", "dispspec.dat",
@@ -52,9 +52,9 @@ class Run : public ::testing::Test {
     return osctest::ErrorMessageOf([&] { osc::RunAnalysis(params, o, obs); });
   }
   std::string Fails(const osc::ParamSet& params) { return Fails(params, Options()); }
-  // As the window runs: the boxes read first, then the run.
-  std::string FailsFromBoxes(const osc::BoxTexts& boxes, const osc::RunOptions& o) {
-    return osctest::ErrorMessageOf([&] { osc::RunAnalysis(osc::ReadParamSet(boxes), o); });
+  // As the window runs: the texts read first, then the run.
+  std::string FailsFromTexts(const osc::ParamTexts& texts, const osc::RunOptions& o) {
+    return osctest::ErrorMessageOf([&] { osc::RunAnalysis(osc::ReadParamSet(texts), o); });
   }
 
   // Writes a marker into all five result files.
@@ -106,7 +106,7 @@ TEST(RunModes, SweepPeriodsAndMasses) {
     EXPECT_NEAR(2 * pi * std::sqrt(osc::SweepMass(7.5, T) / 7.5e6), T, 1e-14);
   }
   // Damping of the first and the last period of a LO RES sweep.
-  osc::ParamSet p = osc::ReadParamSet(osc::DefaultBoxTexts());
+  osc::ParamSet p = osc::ReadParamSet(osc::DefaultParamTexts());
   p.MassKg = osc::SweepMass(p.Stiffness, 0.1);
   osc::ComputeWeightAndDamping(p);
   EXPECT_NEAR(p.DampCoeff, 0.00624, 0.00001);
@@ -120,7 +120,8 @@ TEST_F(Run, DefaultTimeHistoryGivesThePeriodFields) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", r.NatPeriod, r.Frequency, r.CircFrequency);
   EXPECT_STREQ(buf, "1.75 0.57 3.59");
-  EXPECT_EQ(r.ModeCode, 1);
+  EXPECT_EQ(r.type, osc::AnalysisType::Nonlinear);
+  EXPECT_TRUE(r.IsTimeHistory());
   EXPECT_EQ(r.PeriodCount, 1);
   ASSERT_TRUE(r.Ductility.has_value());
   EXPECT_EQ(*r.Ductility, r.RespDisp / (0.118 * 1000));
@@ -141,7 +142,8 @@ TEST_F(Run, LinearTimeHistoryUsesASmallKappaAndGivesNoDuctility) {
   const osc::RunResult nl = osc::RunAnalysis(osc::DefaultParams(), Options());
   const osc::RunResult r =
       osc::RunAnalysis(osc::DefaultParams(), Options(osc::AnalysisType::Linear));
-  EXPECT_EQ(r.ModeCode, 2);
+  EXPECT_EQ(r.type, osc::AnalysisType::Linear);
+  EXPECT_TRUE(r.IsTimeHistory());
   EXPECT_EQ(r.params.Kappa, 0.001);
   EXPECT_FALSE(r.Ductility.has_value());
   EXPECT_EQ(r.params.DampCoeff, nl.params.DampCoeff);
@@ -396,7 +398,7 @@ TEST_F(Run, StoppedSweepKeepsThePreviousTimeHistories) {
 
 struct StartFailure {
   const char* name;
-  osc::BoxTexts boxes;
+  osc::ParamTexts texts;
   osc::AnalysisType type;
   std::vector<const char*> needles;
 };
@@ -404,69 +406,69 @@ struct StartFailure {
 TEST_F(Run, RunsThatCannotStartNameTheProblemAndLeaveTheFilesAlone) {
   const StartFailure cases[] = {
       {"non-number",
-       Boxes({{"Text2", "abc"}}),
+       Texts({{"mass", "abc"}}),
        osc::AnalysisType::Nonlinear,
        {"Mass (kg): \"abc\" is not a number"}},
-      {"empty box",
-       Boxes({{"Text19", ""}}),
+      {"empty text",
+       Texts({{"pinch5", ""}}),
        osc::AnalysisType::Nonlinear,
        {"Pinching # 5", "is not a number"}},
       {"peak resistance 0",
-       Boxes({{"Text4", "0"}}),
+       Texts({{"peak-resistance", "0"}}),
        osc::AnalysisType::Linear,
        {"division by zero", "Peak Resistance"}},
       {"peak resistance below -0.203",
-       Boxes({{"Text4", "-0.21"}}),
+       Texts({{"peak-resistance", "-0.21"}}),
        osc::AnalysisType::Nonlinear,
        {"invalid operation", "Peak Resistance"}},
       {"peak displacement 0",
-       Boxes({{"Text5", "0"}}),
+       Texts({{"disp-peak", "0"}}),
        osc::AnalysisType::Nonlinear,
        {"division by zero", "Displacement @ Peak"}},
       {"mass 0",
-       Boxes({{"Text2", "0"}}),
+       Texts({{"mass", "0"}}),
        osc::AnalysisType::Linear,
        {"division by zero", "Mass (kg)"}},
       {"pinching 3 is 0",
-       Boxes({{"Text17", "0"}}),
+       Texts({{"pinch3", "0"}}),
        osc::AnalysisType::Nonlinear,
        {"division by zero", "Pinching # 3"}},
       {"pinching 5 is 0",
-       Boxes({{"Text19", "0"}}),
+       Texts({{"pinch5", "0"}}),
        osc::AnalysisType::Linear,
        {"division by zero", "Pinching # 5"}},
       {"shape properties sum to 0",
-       Boxes({{"Text8", "0.5"}, {"Text9", "-0.5"}}),
+       Texts({{"shape1", "0.5"}, {"shape2", "-0.5"}}),
        osc::AnalysisType::Nonlinear,
        {"division by zero", "Shape Property"}},
-      {"time step 0", Boxes({{"Text14", "0"}}), osc::AnalysisType::Linear, {"Time Step (sec)"}},
+      {"time step 0", Texts({{"time-step", "0"}}), osc::AnalysisType::Linear, {"Time Step (sec)"}},
       {"negative time step",
-       Boxes({{"Text14", "-0.0001"}}),
+       Texts({{"time-step", "-0.0001"}}),
        osc::AnalysisType::Nonlinear,
        {"Time Step (sec)"}},
       {"alpha 0 when nonlinear",
-       Boxes({{"Text23", "0"}}),
+       Texts({{"alpha", "0"}}),
        osc::AnalysisType::Nonlinear,
        {"division by zero", "In-Cycle (alpha)"}},
       {"negative stiffness x mass",
-       Boxes({{"Text1", "-3.92"}}),
+       Texts({{"stiffness", "-3.92"}}),
        osc::AnalysisType::Linear,
        {"invalid operation", "negative"}},
   };
   for (const auto& c : cases) {
     MarkFiles();
-    const std::string msg = FailsFromBoxes(c.boxes, Options(c.type));
+    const std::string msg = FailsFromTexts(c.texts, Options(c.type));
     for (const char* n : c.needles)
       EXPECT_NE(msg.find(n), std::string::npos) << c.name << ": " << msg;
     ExpectMarked(c.name);
     // A sweep refuses to start the same way, except for a zero mass, which
     // it replaces by the masses of its periods.
     if (std::string(c.name) == "mass 0") {
-      EXPECT_EQ(FailsFromBoxes(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes)), "no error");
+      EXPECT_EQ(FailsFromTexts(c.texts, Options(c.type, osc::SpectrumSweep::LoRes)), "no error");
       continue;
     }
     const std::string sweepMsg =
-        FailsFromBoxes(c.boxes, Options(c.type, osc::SpectrumSweep::LoRes));
+        FailsFromTexts(c.texts, Options(c.type, osc::SpectrumSweep::LoRes));
     EXPECT_NE(sweepMsg, "no error") << c.name;
     ExpectMarked(std::string(c.name) + " (sweep)");
   }

@@ -178,11 +178,15 @@ TEST_P(EngineVersusReference, EveryNumberOfEveryFileAgrees) {
   TempDir dir;
   const auto recPath = osctest::WriteRecord(dir.path(), "fixture.txt", c.record);
 
-  const osc::RunResult lib = osc::RunAnalysis(c.params, OptionsFor(c.mode, dir.path(), recPath));
+  const osc::RunOptions options = OptionsFor(c.mode, dir.path(), recPath);
+  const osc::RunResult lib = osc::RunAnalysis(c.params, options);
   const RefRun ref = RefAnalysis(reftest::RefParamsFrom(c.params), c.mode, c.record);
   c.exercises(ref.coverage);
 
-  EXPECT_EQ(lib.ModeCode, c.mode);
+  // The result names what was run.
+  EXPECT_EQ(lib.type, options.type);
+  EXPECT_EQ(lib.sweep, options.sweep);
+  EXPECT_EQ(lib.IsTimeHistory(), c.mode <= 2);
   const Pairs disp = ReadResultFile(dir / "dyndisp.dat");
   const Pairs acc = ReadResultFile(dir / "dynacc.dat");
   const Pairs loops = ReadResultFile(dir / "dynloops.dat");

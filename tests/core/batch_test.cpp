@@ -157,7 +157,7 @@ TEST(BatchProgram, TimeHistoryPrintsThePeaksAndPeriodAndWritesTheFiles) {
 TEST(BatchProgram, InputFileAlphaLinearAndSpectra) {
   TempDir dir;
   osctest::WriteRecord(dir.path(), "rec.txt", osctest::SineRecord(20, 0.02, 3, 1, 2.5));
-  osc::SaveInputFile(dir / "in.dat", osctest::Boxes({{"Text2", "75841"}, {"Text14", "0.005"}}));
+  osc::SaveInputFile(dir / "in.dat", osctest::Texts({{"mass", "75841"}, {"time-step", "0.005"}}));
 
   // A quarter of the mass: half the period.
   Outcome o = RunBatch(dir, "--quiet --input in.dat --linear --record-file rec.txt");
@@ -176,9 +176,9 @@ TEST(BatchProgram, InputFileAlphaLinearAndSpectra) {
   // The same sweep through the library, with the In-Cycle value as given.
   TempDir lib;
   osctest::WriteRecord(lib.path(), "rec.txt", osctest::SineRecord(20, 0.02, 3, 1, 2.5));
-  osc::BoxTexts boxes = osc::DefaultBoxTexts();
-  for (const auto& [box, text] : osc::LoadInputFile(dir / "in.dat")) boxes[box] = text;
-  osc::ParamSet params = osc::ReadParamSet(boxes);
+  osc::ParamTexts texts = osc::DefaultParamTexts();
+  for (const auto& [name, text] : osc::LoadInputFile(dir / "in.dat")) texts[name] = text;
+  osc::ParamSet params = osc::ReadParamSet(texts);
   params.InCycleAlpha = 0.02;
   osc::RunOptions opts;
   opts.workDir = lib.path();

@@ -113,9 +113,8 @@ TEST(EnergyStates, LinearElasticSpringStoresHalfKXSquared) {
   // degradation the spring is exactly linear elastic, F = k x, so
   // E_S = k x^2 / 2 at every instant, and the energies balance.
   osc::ParamSet p = Params({{&osc::ParamSet::Pinch1, 0}, {&osc::ParamSet::GlobalStiffDeg, 0}});
-  osc::DeriveParams(p);
+  osc::DeriveParams(p, osc::AnalysisType::Nonlinear);
   p.Kappa = 0;
-  p.YieldRatio = osc::ComputeYieldRatio(p);
   const Pairs raw = osctest::PulseRecord(0.3, 6.0, 0.005, 2.0);
   osc::Oscillator o(p, true);
   o.Start();
@@ -205,8 +204,7 @@ TEST(EnergyStates, LeaveTheMotionBitForBitUnchanged) {
   // every result line with and without the energy states is the same double.
   const osc::ParamSet p = [] {
     osc::ParamSet q = osctest::DegradingParams(0.05, 0.001);
-    osc::DeriveParams(q);
-    q.YieldRatio = osc::ComputeYieldRatio(q);
+    osc::DeriveParams(q, osc::AnalysisType::Nonlinear);
     return q;
   }();
   const Pairs raw = osctest::SineRecord(800, 0.01, 6.0, 1.3, 2.9);

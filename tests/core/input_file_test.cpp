@@ -13,17 +13,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using osctest::Boxes;
 using osctest::ReadFile;
 using osctest::TempDir;
+using osctest::Texts;
 using osctest::WriteFile;
 
 const char kDefaultLine[] =
     "\"3.92\",303364,5,0.208,0.623,0.0001,0.118,1E-12,0.5,1,0.5,1E-12,1E-12,1E-12,1E-12,1E-12,"
     "1E-12,1E-12\r\n";
 
-std::string SaveError(const fs::path& path, const osc::BoxTexts& boxes) {
-  return osctest::ErrorMessageOf([&] { osc::SaveInputFile(path, boxes); });
+std::string SaveError(const fs::path& path, const osc::ParamTexts& texts) {
+  return osctest::ErrorMessageOf([&] { osc::SaveInputFile(path, texts); });
 }
 
 std::string LoadError(const fs::path& path) {
@@ -32,58 +32,58 @@ std::string LoadError(const fs::path& path) {
 
 TEST(InputFile, DefaultSaveWritesOneLineOfEighteenItems) {
   TempDir dir;
-  osc::SaveInputFile(dir / "indat.dat", osc::DefaultBoxTexts());
+  osc::SaveInputFile(dir / "indat.dat", osc::DefaultParamTexts());
   EXPECT_EQ(ReadFile(dir / "indat.dat"), kDefaultLine);
   // The In-Cycle value is not among them, whatever it is.
-  osc::SaveInputFile(dir / "indat.dat", Boxes({{"Text23", "0.25"}}));
+  osc::SaveInputFile(dir / "indat.dat", Texts({{"alpha", "0.25"}}));
   EXPECT_EQ(ReadFile(dir / "indat.dat"), kDefaultLine);
 }
 
-TEST(InputFile, SaveChangeLoadRestoresEverySavedBox) {
+TEST(InputFile, SaveChangeLoadRestoresEverySavedInput) {
   TempDir dir;
-  osc::BoxTexts saved = Boxes({{"Text1", "  stiff, as typed "},
-                               {"Text2", "1.5e5"},
-                               {"Text3", "2.5"},
-                               {"Text4", "0.7"},
-                               {"Text5", "0.3"},
-                               {"Text6", "0.1"},
-                               {"Text7", "1.25"},
-                               {"Text8", "0.6"},
-                               {"Text9", "0.4"},
-                               {"Text12", "0.05"},
-                               {"Text13", "0.01"},
-                               {"Text14", "0.0002"},
-                               {"Text15", "0.5"},
-                               {"Text16", "0.2"},
-                               {"Text17", "0.3"},
-                               {"Text18", "0.1"},
-                               {"Text19", "-0.2"},
-                               {"Text23", "0.007"}});
+  osc::ParamTexts saved = Texts({{"stiffness", "  stiff, as typed "},
+                                 {"mass", "1.5e5"},
+                                 {"damping", "2.5"},
+                                 {"peak-resistance", "0.7"},
+                                 {"disp-peak", "0.3"},
+                                 {"disp-yield", "0.1"},
+                                 {"resistance-sf", "1.25"},
+                                 {"shape1", "0.6"},
+                                 {"shape2", "0.4"},
+                                 {"cyclic", "0.05"},
+                                 {"global-stiffness", "0.01"},
+                                 {"time-step", "0.0002"},
+                                 {"pinch1", "0.5"},
+                                 {"pinch2", "0.2"},
+                                 {"pinch3", "0.3"},
+                                 {"pinch4", "0.1"},
+                                 {"pinch5", "-0.2"},
+                                 {"alpha", "0.007"}});
   osc::SaveInputFile(dir / "indat.dat", saved);
 
-  // Loading yields the seventeen boxes of the file and leaves the In-Cycle box alone.
-  const osc::BoxTexts loaded = osc::LoadInputFile(dir / "indat.dat");
+  // Loading yields the seventeen texts of the file and leaves alpha alone.
+  const osc::ParamTexts loaded = osc::LoadInputFile(dir / "indat.dat");
   EXPECT_EQ(loaded.size(), 17u);
-  EXPECT_EQ(loaded.count("Text23"), 0u);
-  EXPECT_EQ(loaded.at("Text1"), "  stiff, as typed ");
-  for (const auto& [box, text] : saved) {
-    if (box == "Text1" || box == "Text23") continue;
-    ASSERT_EQ(loaded.count(box), 1u) << box;
-    EXPECT_EQ(osc::ParseNumber(loaded.at(box)), osc::ParseNumber(text)) << box;
+  EXPECT_EQ(loaded.count("alpha"), 0u);
+  EXPECT_EQ(loaded.at("stiffness"), "  stiff, as typed ");
+  for (const auto& [name, text] : saved) {
+    if (name == "stiffness" || name == "alpha") continue;
+    ASSERT_EQ(loaded.count(name), 1u) << name;
+    EXPECT_EQ(osc::ParseNumber(loaded.at(name)), osc::ParseNumber(text)) << name;
   }
 
-  // A window whose boxes were all changed gets the saved texts back, except
-  // the In-Cycle box, which keeps what it holds.
-  osc::BoxTexts window = Boxes({{"Text23", "0.009"}});
-  for (auto& [box, text] : window) {
-    if (box != "Text23") text = "999";
+  // A window whose texts were all changed gets the saved texts back, except
+  // alpha, which keeps what it holds.
+  osc::ParamTexts window = Texts({{"alpha", "0.009"}});
+  for (auto& [name, text] : window) {
+    if (name != "alpha") text = "999";
   }
-  for (const auto& [box, text] : loaded) window[box] = text;
-  EXPECT_EQ(window.at("Text23"), "0.009");
-  EXPECT_EQ(window.at("Text1"), saved.at("Text1"));
-  for (const auto& [box, text] : window) {
-    if (box != "Text1" && box != "Text23") {
-      EXPECT_EQ(osc::ParseNumber(text), osc::ParseNumber(saved.at(box))) << box;
+  for (const auto& [name, text] : loaded) window[name] = text;
+  EXPECT_EQ(window.at("alpha"), "0.009");
+  EXPECT_EQ(window.at("stiffness"), saved.at("stiffness"));
+  for (const auto& [name, text] : window) {
+    if (name != "stiffness" && name != "alpha") {
+      EXPECT_EQ(osc::ParseNumber(text), osc::ParseNumber(saved.at(name))) << name;
     }
   }
 }
@@ -91,20 +91,20 @@ TEST(InputFile, SaveChangeLoadRestoresEverySavedBox) {
 TEST(InputFile, LoadIgnoresItemsAfterTheEighteenthAndTakesLfLines) {
   TempDir dir;
   WriteFile(dir / "indat.dat", "\"4\",1,2,3,4,5,6,7,8,9\n10,11,12,13,14,15,16,17,\"extra\",99\n");
-  const osc::BoxTexts b = osc::LoadInputFile(dir / "indat.dat");
-  EXPECT_EQ(b.at("Text1"), "4");
-  EXPECT_EQ(b.at("Text2"), "1");
-  EXPECT_EQ(b.at("Text5"), "3");   // item 4: displacement at peak
-  EXPECT_EQ(b.at("Text4"), "4");   // item 5: peak resistance
-  EXPECT_EQ(b.at("Text14"), "5");  // item 6: time step
-  EXPECT_EQ(b.at("Text6"), "6");
-  EXPECT_EQ(b.at("Text8"), "8");  // item 9, after the degradation increment
-  EXPECT_EQ(b.at("Text7"), "9");
-  EXPECT_EQ(b.at("Text9"), "10");
-  EXPECT_EQ(b.at("Text15"), "11");
-  EXPECT_EQ(b.at("Text19"), "15");
-  EXPECT_EQ(b.at("Text13"), "16");
-  EXPECT_EQ(b.at("Text12"), "17");
+  const osc::ParamTexts b = osc::LoadInputFile(dir / "indat.dat");
+  EXPECT_EQ(b.at("stiffness"), "4");
+  EXPECT_EQ(b.at("mass"), "1");
+  EXPECT_EQ(b.at("disp-peak"), "3");        // item 4: displacement at peak
+  EXPECT_EQ(b.at("peak-resistance"), "4");  // item 5: peak resistance
+  EXPECT_EQ(b.at("time-step"), "5");        // item 6: time step
+  EXPECT_EQ(b.at("disp-yield"), "6");
+  EXPECT_EQ(b.at("shape1"), "8");  // item 9, after the degradation increment
+  EXPECT_EQ(b.at("resistance-sf"), "9");
+  EXPECT_EQ(b.at("shape2"), "10");
+  EXPECT_EQ(b.at("pinch1"), "11");
+  EXPECT_EQ(b.at("pinch5"), "15");
+  EXPECT_EQ(b.at("global-stiffness"), "16");
+  EXPECT_EQ(b.at("cyclic"), "17");
 }
 
 TEST(InputFile, FailedSaveLeavesTheOldFileByteForByte) {
@@ -114,23 +114,23 @@ TEST(InputFile, FailedSaveLeavesTheOldFileByteForByte) {
   WriteFile(file, old);
 
   const struct {
-    const char* box;
+    const char* name;
     const char* text;
     const char* needle;
   } cases[] = {
-      {"Text2", "abc", "Mass (kg): \"abc\" is not a number"},
-      {"Text12", "", "Cyclic"},
-      {"Text19", "1,5", "Pinching # 5"},
-      {"Text23", "x", "In-Cycle (alpha)"},
-      {"Text1", "3.\"92", "double quote"},
+      {"mass", "abc", "Mass (kg): \"abc\" is not a number"},
+      {"cyclic", "", "Cyclic"},
+      {"pinch5", "1,5", "Pinching # 5"},
+      {"alpha", "x", "In-Cycle (alpha)"},
+      {"stiffness", "3.\"92", "double quote"},
       // A line break would end the record in the middle of the quoted text.
-      {"Text1", "3.92\n", "line break"},
-      {"Text1", "3.92\r", "line break"},
+      {"stiffness", "3.92\n", "line break"},
+      {"stiffness", "3.92\r", "line break"},
   };
   for (const auto& c : cases) {
-    const std::string msg = SaveError(file, Boxes({{c.box, c.text}}));
-    EXPECT_NE(msg.find(c.needle), std::string::npos) << c.box << ": " << msg;
-    EXPECT_EQ(ReadFile(file), old) << c.box;
+    const std::string msg = SaveError(file, Texts({{c.name, c.text}}));
+    EXPECT_NE(msg.find(c.needle), std::string::npos) << c.name << ": " << msg;
+    EXPECT_EQ(ReadFile(file), old) << c.name;
   }
   // Nothing was left behind in the folder either.
   int entries = 0;
@@ -146,13 +146,13 @@ TEST(InputFile, SaveIntoAFolderThatCannotHoldItIsReported) {
   WriteFile(dir / "plain-file", "x");
   for (const fs::path& target :
        {dir / "missing-folder" / "indat.dat", dir / "plain-file" / "indat.dat"}) {
-    const std::string msg = SaveError(target, osc::DefaultBoxTexts());
+    const std::string msg = SaveError(target, osc::DefaultParamTexts());
     EXPECT_NE(msg.find(target.string()), std::string::npos) << msg;
   }
   EXPECT_EQ(ReadFile(dir / "plain-file"), "x");
   // A folder where the file should be cannot be replaced either.
   fs::create_directory(dir / "indat.dat");
-  EXPECT_NE(SaveError(dir / "indat.dat", osc::DefaultBoxTexts()), "no error");
+  EXPECT_NE(SaveError(dir / "indat.dat", osc::DefaultParamTexts()), "no error");
   EXPECT_TRUE(fs::is_directory(dir / "indat.dat"));
 }
 

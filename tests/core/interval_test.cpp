@@ -43,8 +43,7 @@ TEST(SubstepCount, FewestEqualSubstepsNoLongerThanTheTimeStep) {
 }
 
 osc::ParamSet Defaults(osc::ParamSet p = osc::DefaultParams()) {
-  osc::DeriveParams(p);
-  p.YieldRatio = osc::ComputeYieldRatio(p);
+  osc::DeriveParams(p, osc::AnalysisType::Nonlinear);
   return p;
 }
 

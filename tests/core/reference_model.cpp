@@ -30,9 +30,9 @@ double Sqrt(double a, const char* what) {
   return Ok(std::sqrt(a), what, 0);
 }
 
-double Box(const std::map<std::string, std::string>& boxes, const char* name) {
-  const auto it = boxes.find(name);
-  if (it == boxes.end()) throw RefFault(std::string("no box ") + name);
+double Number(const std::map<std::string, std::string>& texts, const char* name) {
+  const auto it = texts.find(name);
+  if (it == texts.end()) throw RefFault(std::string("no text for ") + name);
   const char* s = it->second.c_str();
   char* end = nullptr;
   const double v = std::strtod(s, &end);
@@ -43,26 +43,26 @@ double Box(const std::map<std::string, std::string>& boxes, const char* name) {
 
 }  // namespace
 
-RefParams RefParamsFromBoxes(const std::map<std::string, std::string>& boxes) {
+RefParams RefParamsFromTexts(const std::map<std::string, std::string>& texts) {
   RefParams p;
-  p.Stiffness = Box(boxes, "Text1");
-  p.MassKg = Box(boxes, "Text2");
-  p.DampingRatio = Box(boxes, "Text3");
-  p.PeakDisp = Box(boxes, "Text5");
-  p.PeakResistance = Box(boxes, "Text4");
-  p.TimeStep = Box(boxes, "Text14");
-  p.YieldDisp = Box(boxes, "Text6");
-  p.ShapeProp1 = Box(boxes, "Text8");
-  p.ResistanceSF = Box(boxes, "Text7");
-  p.ShapeProp2 = Box(boxes, "Text9");
-  p.Pinch1 = Box(boxes, "Text15");
-  p.Pinch2 = Box(boxes, "Text16");
-  p.Pinch3 = Box(boxes, "Text17");
-  p.Pinch4 = Box(boxes, "Text18");
-  p.Pinch5 = Box(boxes, "Text19");
-  p.GlobalStiffDeg = Box(boxes, "Text13");
-  p.CyclicDeg = Box(boxes, "Text12");
-  p.InCycleAlpha = Box(boxes, "Text23");
+  p.Stiffness = Number(texts, "stiffness");
+  p.MassKg = Number(texts, "mass");
+  p.DampingRatio = Number(texts, "damping");
+  p.PeakDisp = Number(texts, "disp-peak");
+  p.PeakResistance = Number(texts, "peak-resistance");
+  p.TimeStep = Number(texts, "time-step");
+  p.YieldDisp = Number(texts, "disp-yield");
+  p.ShapeProp1 = Number(texts, "shape1");
+  p.ResistanceSF = Number(texts, "resistance-sf");
+  p.ShapeProp2 = Number(texts, "shape2");
+  p.Pinch1 = Number(texts, "pinch1");
+  p.Pinch2 = Number(texts, "pinch2");
+  p.Pinch3 = Number(texts, "pinch3");
+  p.Pinch4 = Number(texts, "pinch4");
+  p.Pinch5 = Number(texts, "pinch5");
+  p.GlobalStiffDeg = Number(texts, "global-stiffness");
+  p.CyclicDeg = Number(texts, "cyclic");
+  p.InCycleAlpha = Number(texts, "alpha");
   return p;
 }
 

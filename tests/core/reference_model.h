@@ -26,8 +26,9 @@ struct RefParams {
   double Weight = 0, DampCoeff = 0, Kappa = 0, BaseDegRate = 0, YieldRatio = 0;
 };
 
-// Box texts by box name, converted with strtod in the C locale.
-RefParams RefParamsFromBoxes(const std::map<std::string, std::string>& boxes);
+// Input texts by short name ("stiffness", ...), converted with strtod in the
+// C locale.
+RefParams RefParamsFromTexts(const std::map<std::string, std::string>& texts);
 // The eighteen inputs of a parameter set (its derived quantities are not used).
 RefParams RefParamsFrom(const osc::ParamSet& inputs);
 

@@ -2,9 +2,9 @@
 
 namespace osctest {
 
-osc::BoxTexts Boxes(std::initializer_list<std::pair<const char*, const char*>> changes) {
-  osc::BoxTexts b = osc::DefaultBoxTexts();
-  for (const auto& [box, text] : changes) b[box] = text;
+osc::ParamTexts Texts(std::initializer_list<std::pair<const char*, const char*>> changes) {
+  osc::ParamTexts b = osc::DefaultParamTexts();
+  for (const auto& [name, text] : changes) b[name] = text;
   return b;
 }
 

@@ -20,7 +20,8 @@ osc::ParamSet Params(std::initializer_list<ParamChange> changes = {});
 // every branch of its degradation rules.
 osc::ParamSet DegradingParams(double cyclic, double timeStep);
 
-// The default box texts with some boxes replaced.
-osc::BoxTexts Boxes(std::initializer_list<std::pair<const char*, const char*>> changes = {});
+// The default input texts with some replaced, by short name:
+// Texts({{"time-step", "0.005"}}).
+osc::ParamTexts Texts(std::initializer_list<std::pair<const char*, const char*>> changes = {});
 
 }  // namespace osctest

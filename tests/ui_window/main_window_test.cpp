@@ -30,6 +30,7 @@
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
 #include "ui/messenger.h"
+#include "ui/param_boxes.h"
 #include "ui/progress_window.h"
 #include "ui/result_plots.h"
 #include "ui/twips.h"
@@ -123,7 +124,7 @@ TEST_F(MainWindowTest, StartUpState) {
   EXPECT_EQ(w->windowTitle(), QStringLiteral("OSCILAB"));
   EXPECT_FALSE(w->windowIcon().isNull());
   for (const auto& b : kParamBoxes) {
-    EXPECT_EQ(Box(b.box)->text(), QString::fromLatin1(b.defaultText)) << b.box;
+    EXPECT_EQ(Box(b.box)->text(), QString::fromLatin1(DefaultBoxText(b))) << b.box;
   }
   EXPECT_TRUE(Opt(1)->isChecked());
   EXPECT_FALSE(Opt(2)->isChecked());
@@ -224,7 +225,7 @@ TEST_F(MainWindowTest, ParameterBoxesAreCaptionedAlignedAndVisitedInOrder) {
     if (next == w.get()) break;
     const std::string name = next->objectName().toStdString();
     if (std::any_of(kParamBoxes.begin(), kParamBoxes.end(),
-                    [&](const BoxInfo& b) { return name == b.box; })) {
+                    [&](const ParamBox& b) { return name == b.box; })) {
       visited.push_back(name);
     }
   }
@@ -348,7 +349,7 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
     QLocale::setDefault(tc.locale);
     messenger.messages.clear();
     UseShortRecord();
-    w->DoAna_Click();
+    w->OnPerformAnalysis();
 
     // A time history's message: "Analysis completed", then the energy
     // balance of the run, with a period as decimal separator in any locale.
@@ -365,7 +366,7 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
 
     // The same run straight through the engine gives the shown values.
     const RunResult r =
-        RunAnalysis(ReadParamSet(w->boxTexts()),
+        RunAnalysis(ReadParamSet(w->paramTexts()),
                     RunOptionsOf(w->analysisControls(), w->recordControls(), work()));
     EXPECT_EQ(Get<QLabel>("Label41")->text(), FormatFixed2(r.RespDisp, tc.locale));
     ASSERT_TRUE(r.Ductility.has_value());
@@ -383,12 +384,12 @@ TEST_F(MainWindowTest, RunFillsTheFieldsInTheUsersLocale) {
 // run is cleared rather than shown beside the new results.
 TEST_F(MainWindowTest, LinearRunClearsTheDuctility) {
   UseShortRecord();
-  w->DoAna_Click();
+  w->OnPerformAnalysis();
   ASSERT_EQ(Only().text.split(QLatin1Char('\n')).first(), QStringLiteral("Analysis completed"));
   ASSERT_FALSE(Get<QLabel>("Label42")->text().isEmpty());
   messenger.messages.clear();
   Opt(2)->click();
-  w->DoAna_Click();
+  w->OnPerformAnalysis();
   ASSERT_TRUE(Only().text.startsWith(QStringLiteral("Analysis completed\nEnergy balance error = ")))
       << Only().text.toStdString();
   EXPECT_EQ(w->modeCode(), 2);
@@ -414,7 +415,7 @@ TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {
   Get<QComboBox>("Combo1")->setCurrentText(QStringLiteral("KERN1-16"));
   Box("Text14")->setText(QStringLiteral("0.002"));
   Opt(3)->click();
-  w->DoAna_Click();
+  w->OnPerformAnalysis();
   ASSERT_EQ(Only().text, QStringLiteral("Analysis completed"));
   EXPECT_EQ(w->modeCode(), 3);
   EXPECT_TRUE(Get<QLabel>("Label41")->text().isEmpty());
@@ -429,24 +430,30 @@ TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {
 
 TEST(CompletionMessage, AddsTheEnergyBalanceToTimeHistoriesOnly) {
   const struct {
-    int mode;
+    AnalysisType type;
+    SpectrumSweep sweep;
     double error;
     const char* text;
   } cases[] = {
-      {3, 0.5, "Analysis completed"},
-      {1, 1.2e-5, "Analysis completed\nEnergy balance error = 0.0012 %"},
-      {2, 0.01, "Analysis completed\nEnergy balance error = 1.0000 %"},
-      {1, 0.0234,
+      {AnalysisType::Nonlinear, SpectrumSweep::LoRes, 0.5, "Analysis completed"},
+      {AnalysisType::Linear, SpectrumSweep::HiRes, 0.5, "Analysis completed"},
+      {AnalysisType::Nonlinear, SpectrumSweep::None, 1.2e-5,
+       "Analysis completed\nEnergy balance error = 0.0012 %"},
+      {AnalysisType::Linear, SpectrumSweep::None, 0.01,
+       "Analysis completed\nEnergy balance error = 1.0000 %"},
+      {AnalysisType::Nonlinear, SpectrumSweep::None, 0.0234,
        "Analysis completed\nEnergy balance error = 2.3400 %\nThe energy balance error exceeds "
        "1 %: the Time Step (sec) 0.01 is too coarse for this record and structure. Run again "
        "with a smaller time step, for example 0.001 s."},
   };
   for (const auto& c : cases) {
     RunResult r;
-    r.ModeCode = c.mode;
+    r.type = c.type;
+    r.sweep = c.sweep;
     r.EnergyBalanceError = c.error;
     r.params.TimeStep = 0.01;
-    EXPECT_EQ(CompletionMessage(r).toStdString(), c.text) << c.mode;
+    EXPECT_EQ(CompletionMessage(r).toStdString(), c.text)
+        << static_cast<int>(c.type) << "/" << static_cast<int>(c.sweep);
   }
 }
 
@@ -474,7 +481,7 @@ TEST_F(MainWindowTest, FailedRunsReportAndLeaveTheWindowUsable) {
     w->setMessenger(&messenger);
     messenger.messages.clear();
     tc.arrange();
-    w->DoAna_Click();
+    w->OnPerformAnalysis();
     const Message m = Only();
     EXPECT_TRUE(m.failure);
     EXPECT_TRUE(m.text.contains(QString::fromLatin1(tc.mustName))) << m.text.toStdString();
@@ -500,10 +507,10 @@ TEST_F(MainWindowTest, EscCancelsTheRunAndKeepsItsFiles) {
     EXPECT_FALSE(Get<QComboBox>("Combo1")->isEnabled());
     EXPECT_FALSE(Box("Text10")->isEnabled());
     EXPECT_FALSE(Act("SingleTimeHistory")->isEnabled());
-    w->DoAna_Click();  // a second run is refused while one is under way
+    w->OnPerformAnalysis();  // a second run is refused while one is under way
     QTest::keyClick(w.get(), Qt::Key_Escape);
   });
-  w->DoAna_Click();
+  w->OnPerformAnalysis();
   EXPECT_TRUE(checked);
   const Message m = Only();
   EXPECT_FALSE(m.failure);
@@ -534,7 +541,7 @@ TEST_F(MainWindowTest, EscClosesAnOpenMenuWithoutCancelling) {
       QTest::keyClick(w.get(), Qt::Key_Escape);  // now it cancels
     });
   });
-  w->DoAna_Click();
+  w->OnPerformAnalysis();
   EXPECT_TRUE(menuClosed);
   EXPECT_TRUE(stillRunning);
   EXPECT_TRUE(Only().text.contains(QStringLiteral("cancelled"))) << Only().text.toStdString();
@@ -543,7 +550,7 @@ TEST_F(MainWindowTest, EscClosesAnOpenMenuWithoutCancelling) {
 TEST_F(MainWindowTest, ExitDuringARunEndsTheProgramAtOnce) {
   UseShortRecord("1e-7");
   QTimer::singleShot(0, w.get(), [&] { Act("exit")->trigger(); });
-  w->DoAna_Click();
+  w->OnPerformAnalysis();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(messenger.messages.empty());
   EXPECT_FALSE(w->isRunning());
@@ -553,7 +560,7 @@ TEST_F(MainWindowTest, ExitDuringARunEndsTheProgramAtOnce) {
 TEST_F(MainWindowTest, FunctionKeysWorkFromTheChartAndAnimationWindows) {
   UseShortRecord();
   w->show();
-  w->DoAna_Click();
+  w->OnPerformAnalysis();
   ASSERT_EQ(Only().text.split(QLatin1Char('\n')).first(), QStringLiteral("Analysis completed"));
   messenger.messages.clear();
   const QWidgetList before = QApplication::topLevelWidgets();
@@ -602,7 +609,7 @@ TEST_F(MainWindowTest, SaveChangeLoadRoundTrip) {
   }
   Box("Text1")->setText(QStringLiteral(" 4.5 "));
   Box("Text23")->setText(QStringLiteral("0.007"));
-  const BoxTexts saved = w->boxTexts();
+  const ParamTexts saved = w->paramTexts();
   Act("ChangePara")->trigger();
   ASSERT_TRUE(messenger.messages.empty()) << messenger.messages[0].text.toStdString();
 
@@ -613,7 +620,7 @@ TEST_F(MainWindowTest, SaveChangeLoadRoundTrip) {
   for (const auto& b : kParamBoxes) {
     const std::string box = b.box;
     if (box == "Text1" || box == "Text23") continue;
-    EXPECT_EQ(ParseNumber(Box(b.box)->text().toStdString()), ParseNumber(saved.at(box))) << box;
+    EXPECT_EQ(ParseNumber(Box(b.box)->text().toStdString()), ParseNumber(saved.at(b.name))) << box;
   }
   EXPECT_EQ(Box("Text23")->text(), QStringLiteral("9"));  // a load leaves In-Cycle as it is
   EXPECT_TRUE(Box("Text22")->text().isEmpty());           // and computes nothing
@@ -626,7 +633,7 @@ TEST_F(MainWindowTest, InputFileFailuresReportAndChangeNothing) {
   EXPECT_TRUE(m.failure);
   EXPECT_TRUE(m.text.contains(QStringLiteral("indat.dat"))) << m.text.toStdString();
   for (const auto& b : kParamBoxes)
-    EXPECT_EQ(Box(b.box)->text(), QString::fromLatin1(b.defaultText));
+    EXPECT_EQ(Box(b.box)->text(), QString::fromLatin1(DefaultBoxText(b)));
 
   // A save with a box that is not a number names it and keeps the old file.
   messenger.messages.clear();

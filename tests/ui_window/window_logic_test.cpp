@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "ui/param_boxes.h"
 #include "ui/window_logic.h"
 
 namespace osc::ui {
@@ -151,7 +152,7 @@ TEST(Manual, ShipsAndDescribesEveryInput) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(f.readAll());
   for (const auto& box : kParamBoxes) {
-    const QString caption = QString::fromStdString(BoxCaption(box.box)).toHtmlEscaped();
+    const QString caption = QString::fromStdString(ParamCaption(box.name)).toHtmlEscaped();
     EXPECT_TRUE(html.contains(caption)) << "the manual does not explain " << box.box;
   }
   for (const char* topic :

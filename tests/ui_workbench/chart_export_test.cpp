@@ -17,6 +17,7 @@
 #include "ui/chart_window.h"
 #include "ui/main_window.h"
 #include "ui/messenger.h"
+#include "ui/param_boxes.h"
 #include "ui/result_plots.h"
 
 namespace osc::ui {
@@ -78,10 +79,9 @@ TEST(ChartExport, RunNotesNameTheRecordTheAnalysisAndEveryBox) {
   o.type = AnalysisType::Linear;
   o.sweep = SpectrumSweep::HiRes;
   o.record.catalogueName = "KERN1-16";
-  BoxTexts boxes;
-  for (const BoxInfo& b : kParamBoxes) boxes[b.box] = b.defaultText;
-  boxes["Text1"] = "7.5";
-  const std::string n = RunNotes(o, boxes);
+  ParamTexts texts = DefaultParamTexts();
+  texts["stiffness"] = "7.5";
+  const std::string n = RunNotes(o, texts);
   EXPECT_NE(n.find("record: KERN1-16 (catalogue)"), std::string::npos) << n;
   EXPECT_NE(n.find("analysis: LINEAR response spectra, HI RES"), std::string::npos) << n;
   EXPECT_NE(n.find("Stiffness (MN/m) = 7.5\n"), std::string::npos) << n;
@@ -145,10 +145,10 @@ TEST(ChartExport, ChartsOfARunCarryItsNotes) {
   main.setWorkDir(dir.path().toStdString());
   main.setMessenger(&messenger);
   main.SetUserRecordFile(QStringLiteral("short.txt"));
-  main.DoAna_Click();
+  main.OnPerformAnalysis();
   ASSERT_TRUE(messenger.failures.isEmpty())
       << messenger.failures.join(QLatin1Char('\n')).toStdString();
-  main.DisRes_Click();
+  main.OnDisplayResults();
   auto* form2 = static_cast<ChartWindow*>(main.resultPlots().window(QStringLiteral("Form2")));
   ASSERT_NE(form2, nullptr);
   EXPECT_NE(form2->Notes().find("record: short.txt (user-supplied)"), std::string::npos)
