@@ -52,10 +52,10 @@ MainWindow::MainWindow(QWidget* parent)
 
   // A click on the spectrum option already chosen goes back to a single
   // time history; whether it was chosen is noted when the press begins.
-  for (int k : {3, 4}) {
-    connect(option_[k], &QRadioButton::pressed, this,
-            [this, k] { spectrumOptionWasChecked_ = option_[k]->isChecked(); });
-    connect(option_[k], &QRadioButton::clicked, this, [this](bool checked) {
+  for (QRadioButton* spectrum : {loResOption_, hiResOption_}) {
+    connect(spectrum, &QRadioButton::pressed, this,
+            [this, spectrum] { spectrumOptionWasChecked_ = spectrum->isChecked(); });
+    connect(spectrum, &QRadioButton::clicked, this, [this](bool checked) {
       if (!checked) return;
       if (spectrumOptionWasChecked_) {
         spectrumOptionWasChecked_ = false;
@@ -67,12 +67,12 @@ MainWindow::MainWindow(QWidget* parent)
       ApplyRecordControls(c);
     });
   }
-  connect(option_[5], &QRadioButton::clicked, this, [this] {
+  connect(catalogueOption_, &QRadioButton::clicked, this, [this] {
     RecordControls c = recordControls();
     OnCatalogueChosen(c);
     ApplyRecordControls(c);
   });
-  connect(option_[6], &QRadioButton::clicked, this, [this] {
+  connect(userFileOption_, &QRadioButton::clicked, this, [this] {
     RecordControls c = recordControls();
     OnUserSuppliedChosen(c);
     ApplyRecordControls(c);
@@ -104,9 +104,9 @@ ParamTexts MainWindow::paramTexts() const {
 
 RecordControls MainWindow::recordControls() const {
   RecordControls c;
-  c.catalogueSelected = option_[5]->isChecked();
-  c.userSelected = option_[6]->isChecked();
-  c.userOptionEnabled = option_[6]->isEnabled();
+  c.catalogueSelected = catalogueOption_->isChecked();
+  c.userSelected = userFileOption_->isChecked();
+  c.userOptionEnabled = userFileOption_->isEnabled();
   c.listEnabled = catalogueList_->isEnabled();
   c.fileBoxEnabled = recordFileBox_->isEnabled();
   c.fileBoxText = recordFileBox_->text();
@@ -116,16 +116,16 @@ RecordControls MainWindow::recordControls() const {
 
 AnalysisControls MainWindow::analysisControls() const {
   AnalysisControls a;
-  a.nonlinear = option_[1]->isChecked();
-  a.loRes = option_[3]->isChecked();
-  a.hiRes = option_[4]->isChecked();
+  a.nonlinear = nonlinearOption_->isChecked();
+  a.loRes = loResOption_->isChecked();
+  a.hiRes = hiResOption_->isChecked();
   return a;
 }
 
 void MainWindow::ApplyRecordControls(const RecordControls& c) {
-  if (c.catalogueSelected) option_[5]->setChecked(true);
-  if (c.userSelected) option_[6]->setChecked(true);
-  option_[6]->setEnabled(c.userOptionEnabled);
+  if (c.catalogueSelected) catalogueOption_->setChecked(true);
+  if (c.userSelected) userFileOption_->setChecked(true);
+  userFileOption_->setEnabled(c.userOptionEnabled);
   catalogueList_->setEnabled(c.listEnabled);
   recordFileBox_->setEnabled(c.fileBoxEnabled);
   if (recordFileBox_->text() != c.fileBoxText) recordFileBox_->setText(c.fileBoxText);
@@ -152,12 +152,13 @@ void MainWindow::ApplyCommandStates(const CommandStates& s) {
     catalogueList_->setEnabled(listEnabledBeforeRun_);
     recordFileBox_->setEnabled(fileBoxEnabledBeforeRun_);
   }
-  for (int k = 1; k <= 6; ++k) {
+  const auto all = options();
+  for (std::size_t k = 0; k < all.size(); ++k) {
     if (!s.options) {
-      optionEnabledBeforeRun_[k] = option_[k]->isEnabled();
-      option_[k]->setEnabled(false);
-    } else if (!option_[k]->isEnabled()) {
-      option_[k]->setEnabled(optionEnabledBeforeRun_[k]);
+      optionEnabledBeforeRun_[k] = all[k]->isEnabled();
+      all[k]->setEnabled(false);
+    } else if (!all[k]->isEnabled()) {
+      all[k]->setEnabled(optionEnabledBeforeRun_[k]);
     }
   }
 }
@@ -221,10 +222,10 @@ void MainWindow::OnSingleTimeHistory() {
   if (running_) return;
   // The spectrum options share an exclusive group: it lets go of its choice
   // only while not exclusive.
-  QButtonGroup* group = option_[3]->group();
+  QButtonGroup* group = loResOption_->group();
   if (group) group->setExclusive(false);
-  option_[3]->setChecked(false);
-  option_[4]->setChecked(false);
+  loResOption_->setChecked(false);
+  hiResOption_->setChecked(false);
   if (group) group->setExclusive(true);
   RecordControls c = recordControls();
   OnSingleTimeHistoryChosen(c);

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -114,8 +115,19 @@ class MainWindow : public QMainWindow {
   RunController* run_ = nullptr;  // the controller of the run under way
 
   std::map<std::string, QLineEdit*> boxes_;
-  QRadioButton* option_[7] = {};  // Option1 ... Option6
-  bool optionEnabledBeforeRun_[7] = {};
+  // The analysis type (Option1, Option2), the spectrum sweep (Option3,
+  // Option4) and the record source (Option5, Option6).
+  QRadioButton* nonlinearOption_ = nullptr;
+  QRadioButton* linearOption_ = nullptr;
+  QRadioButton* loResOption_ = nullptr;
+  QRadioButton* hiResOption_ = nullptr;
+  QRadioButton* catalogueOption_ = nullptr;
+  QRadioButton* userFileOption_ = nullptr;
+  std::array<QRadioButton*, 6> options() const {
+    return {nonlinearOption_, linearOption_,    loResOption_,
+            hiResOption_,     catalogueOption_, userFileOption_};
+  }
+  std::array<bool, 6> optionEnabledBeforeRun_ = {};
   bool listEnabledBeforeRun_ = true, fileBoxEnabledBeforeRun_ = false;
   bool spectrumOptionWasChecked_ = false;  // when the press on Option3/4 began
   QComboBox* catalogueList_ = nullptr;     // Combo1

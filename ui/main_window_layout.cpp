@@ -252,9 +252,9 @@ void MainWindow::BuildAnalysisTypePanel(QWidget* surface) {
     QRadioButton* o = b.Option(t.option, centre - 150, 1290);
     o->setToolTip(QString::fromLatin1(t.caption));
     group->addButton(o);
-    option_[k + 1] = o;
+    (k == 0 ? nonlinearOption_ : linearOption_) = o;
   }
-  option_[1]->setChecked(true);
+  nonlinearOption_->setChecked(true);
 }
 
 // The LO RES and HI RES response-spectrum options.
@@ -270,7 +270,7 @@ void MainWindow::BuildSpectrumPanel(QWidget* surface) {
     o->setToolTip(QString::fromLatin1(captions[k]).chopped(1));
     l->setBuddy(o);
     group->addButton(o);
-    option_[k + 3] = o;
+    (k == 0 ? loResOption_ : hiResOption_) = o;
   }
 }
 
@@ -310,17 +310,17 @@ void MainWindow::BuildRecordPanel(QWidget* surface) {
   b.Heading(QStringLiteral("GROUND ACC. FILES:-"), 60);
   auto* group = new QButtonGroup(this);
   QLabel* cat = b.Label(QStringLiteral("CATALOGUE:"), 120, 390, 1500, 300);
-  option_[5] = b.Option("Option5", 1680, 390);
-  option_[5]->setToolTip(QStringLiteral("CATALOGUE"));
-  cat->setBuddy(option_[5]);
+  catalogueOption_ = b.Option("Option5", 1680, 390);
+  catalogueOption_->setToolTip(QStringLiteral("CATALOGUE"));
+  cat->setBuddy(catalogueOption_);
   catalogueList_ = new QComboBox(f);
   catalogueList_->setObjectName(QStringLiteral("Combo1"));
   catalogueList_->setEditable(false);
   catalogueList_->setGeometry(b.Rect(360, 690, 2895, 315));
   QLabel* user = b.Label(QStringLiteral("USER-SUPPLIED:"), 120, 1050, 1500, 300);
-  option_[6] = b.Option("Option6", 1680, 1050);
-  option_[6]->setToolTip(QStringLiteral("USER-SUPPLIED"));
-  user->setBuddy(option_[6]);
+  userFileOption_ = b.Option("Option6", 1680, 1050);
+  userFileOption_->setToolTip(QStringLiteral("USER-SUPPLIED"));
+  user->setBuddy(userFileOption_);
   recordFileBox_ = new QLineEdit(f);
   recordFileBox_->setObjectName(QStringLiteral("Text10"));
   recordFileBox_->setGeometry(b.Rect(360, 1350, 2895, 315));
@@ -328,9 +328,9 @@ void MainWindow::BuildRecordPanel(QWidget* surface) {
   recordFileBox_->setToolTip(
       QStringLiteral("A record file of your own: pairs of time (s) and ground "
                      "acceleration (m/s²), or a PEER NGA .AT2 file"));
-  group->addButton(option_[5]);
-  group->addButton(option_[6]);
-  option_[5]->setChecked(true);
+  group->addButton(catalogueOption_);
+  group->addButton(userFileOption_);
+  catalogueOption_->setChecked(true);
 }
 
 // The time step, and the heading of the peak responses below it.

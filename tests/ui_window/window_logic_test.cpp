@@ -5,8 +5,12 @@
 
 #include <QFile>
 #include <QLocale>
+#include <cstring>
 #include <functional>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/params.h"
@@ -143,6 +147,41 @@ TEST(AboutText, PointsToF1AndCreditsTheProgram) {
   EXPECT_NE(t.at(31), QLatin1Char(' '));  // exactly two blanks after the first sentence
   EXPECT_TRUE(t.contains(QStringLiteral("OSCILAB 1.0")));
   EXPECT_TRUE(t.contains(QStringLiteral("the OSCILAB developers")));
+}
+
+// The window's boxes and the inputs below ui/ are two tables: each input has
+// one box, and the label beside the box names what messages call the input.
+TEST(ParamBoxes, EveryInputHasOneBoxLabelledWithItsCaption) {
+  const struct {
+    const char* name;
+    const char* box;
+    const char* label;
+  } cases[] = {
+      // Labels as docs/screenshots/main-window.png shows them (with the blanks
+      // the layout keeps); box names are the widgets' object names.
+      {"stiffness", "Text1", "Stiffness (MN/m) ="},
+      {"mass", "Text2", "Mass (kg) = "},
+      {"peak-resistance", "Text4", "Peak Resistance (MN) = "},
+      {"disp-peak", "Text5", "Displacement @ Peak (m) = "},
+      {"time-step", "Text14", "Time Step (sec) = "},
+      {"alpha", "Text23", "In-Cycle (alpha) = "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(ParamBoxOfName(c.name).box, c.box) << c.name;
+    EXPECT_STREQ(ParamBoxOfBox(c.box).label, c.label) << c.box;
+  }
+  ASSERT_EQ(kParamBoxes.size(), kParams.size());
+  std::set<std::string> boxes;
+  for (std::size_t k = 0; k < kParams.size(); ++k) {
+    const ParamBox& b = ParamBoxOfName(kParams[k].name);
+    EXPECT_TRUE(boxes.insert(b.box).second) << "two inputs in " << b.box;
+    EXPECT_EQ(std::string_view(b.label).substr(0, std::strlen(kParams[k].caption)),
+              kParams[k].caption)
+        << b.box;
+    EXPECT_EQ(std::string(DefaultBoxText(b)), kParams[k].defaultText) << b.box;
+  }
+  EXPECT_THROW(ParamBoxOfName("Text1"), std::logic_error);  // a box name is no input name
+  EXPECT_THROW(ParamBoxOfBox("stiffness"), std::logic_error);
 }
 
 TEST(Manual, ShipsAndDescribesEveryInput) {
