@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "model/error.h"
@@ -41,12 +43,53 @@ void AppendCsvText(std::string& line, std::string_view text) {
   line += '"';
 }
 
+namespace {
+
+// Removes "<prefix><pid>" files of `dir` whose process no longer runs: a run
+// killed while writing left them. A process that runs (even as another user)
+// keeps its file.
+void RemoveDeadStagingFiles(const std::filesystem::path& dir, const std::string& prefix) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
 StagedCsvWriter::StagedCsvWriter(std::filesystem::path target) : target_(std::move(target)) {
+  const std::string prefix = "." + target_.filename().string() + ".staging-";
   staging_ = target_;
-  staging_.replace_filename("." + target_.filename().string() + ".staging-" +
-                            std::to_string(::getpid()));
-  file_ = std::fopen(staging_.c_str(), "wb");
-  if (!file_) Fail("cannot be created");
+  staging_.replace_filename(prefix + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+  RemoveDeadStagingFiles(dir, prefix);
+  // Exclusive and without following a link; a file of this name can only be
+  // a leftover of an ended process that had this process's number.
+  int fd = ::open(staging_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(staging_.c_str()) == 0)
+    fd = ::open(staging_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    const int err = errno;
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(staging_.c_str());
+    }
+    errno = err;
+    Fail("cannot be created");
+  }
 }
 
 StagedCsvWriter::~StagedCsvWriter() {
@@ -75,17 +118,27 @@ void StagedCsvWriter::WriteLine(std::string_view line) {
     Fail("cannot be written");
 }
 
-void StagedCsvWriter::Commit() {
+void StagedCsvWriter::Close() {
   if (!file_) {
     errno = 0;
-    Fail("committed twice");
+    Fail("closed twice");
   }
   errno = 0;
   const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+  const bool synced = flushed && ::fsync(::fileno(file_)) == 0;
   // fclose reports the last buffered write's failure too.
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!flushed || !closed) Fail("cannot be written");
+  closed_ = true;
+  if (!flushed || !synced || !closed) Fail("cannot be written");
+}
+
+void StagedCsvWriter::Commit() {
+  if (committed_) {
+    errno = 0;
+    Fail("committed twice");
+  }
+  if (!closed_) Close();
   std::error_code ec;
   std::filesystem::rename(staging_, target_, ec);
   if (ec) {

@@ -26,6 +26,9 @@ struct StudyRecord {
   std::string given;       // the catalogue name or the path as given
   bool catalogue = false;  // a catalogue name, looked for as NAME.DAT
   double scale = 1;        // multiplies the accelerations
+  // Where the record was listed ("suite.csv line 3"), put before the messages
+  // about its file; empty for a record of the command line.
+  std::string origin;
 };
 
 struct Study {
