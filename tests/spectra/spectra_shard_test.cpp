@@ -2,6 +2,8 @@
 // single run, byte for byte, and the parts --merge must refuse.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -80,18 +82,33 @@ TEST(SpectraShards, ACompletePartIsKeptAndACutOneComputedAgain) {
   WriteSuite(dir);
   RunShards(dir, kElastic, 2);
   const fs::path part = dir.path() / "p.csv.part-2-of-2";
-  // A complete part of the same study is not recomputed: a row changed in it
-  // by hand survives the second run.
-  std::string text = Slurp(part);
-  const auto task = text.find("\ntask: ");
-  ASSERT_NE(task, std::string::npos);
-  const auto digit = text.find_first_of("0123456789abcdef", text.find(' ', task + 7) + 40);
-  text[digit] = text[digit] == '0' ? '1' : '0';
-  dir.Write("p.csv.part-2-of-2", text);
+  // A complete part of the same study is not recomputed: the file stays the
+  // same file (a new one would be renamed in with a new inode).
+  const std::string text = Slurp(part);
+  const auto inode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(part.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const auto before = inode();
   Outcome o = Spectra(dir, std::string(kElastic) + " --quiet --out p.csv --shard 2/2");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("already complete"), std::string::npos) << o.out;
+  EXPECT_EQ(inode(), before);
   EXPECT_EQ(Slurp(part), text);
+
+  // A part whose rows were edited no longer matches its checksum: computed
+  // again.
+  std::string edited = text;
+  const auto task = edited.find("\ntask: ");
+  ASSERT_NE(task, std::string::npos);
+  const auto digit = edited.find_first_of("0123456789abcdef", edited.find(' ', task + 7) + 40);
+  edited[digit] = edited[digit] == '0' ? '1' : '0';
+  dir.Write("p.csv.part-2-of-2", edited);
+  o = Spectra(dir, std::string(kElastic) + " --quiet --out p.csv --shard 2/2");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("do not match its checksum"), std::string::npos) << o.err;
+  EXPECT_NE(Slurp(part), edited);  // its rows are checked by the merge below
 
   // A part cut short (its job killed) is computed again in full.
   dir.Write("p.csv.part-2-of-2", text.substr(0, text.size() / 2));

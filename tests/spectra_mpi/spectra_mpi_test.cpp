@@ -57,7 +57,7 @@ TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
     int status;
     const char* message;  // as oscilab-spectra writes it after its name
   } cases[] = {
-      {"--suite s.csv", 1, "cannot open ./missing.csv: no such file"},
+      {"--suite s.csv", 1, "s.csv line 3: cannot open "},
       {"--record KERN1-16 --damping 120", 2,
        "--damping: 120 % is outside 0 to 100 % (the oscillator must be underdamped)"},
       {"--record KERN1-16 --frobnicate", 2, "unknown option \"--frobnicate\" (see --help)"},
@@ -101,6 +101,44 @@ TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
   const Outcome o = test::RunIn(dir, "timeout -k 10 240 sh kill-a-rank.sh");
   EXPECT_NE(o.status, 0) << o.err;
   EXPECT_NE(o.err.find("signal 9"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
+  EXPECT_TRUE(test::NoStagingFiles(dir));
+}
+
+TEST(SpectraMpi, AStoppedRankEndsTheJobAfterItsTimeoutWithoutAFile) {
+  // The study of the test above; rank 2 is stopped (SIGSTOP: alive, silent)
+  // once the ranks are up. Without a limit the job would wait for ever.
+  osctest::TempDir dir;
+  const std::string job =
+      "'" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
+      "' --record MEXCIT1-10 --record MEXCIT2-17 --oscillator nonlinear --periods hi "
+      "--ductility 2,4 --threads 1 --quiet --rank-timeout 3 --out out.csv";
+  dir.Write("stop-a-rank.sh",
+            job +
+                " &\n"
+                "m=$!\n"
+                "for i in $(seq 600); do\n"
+                "  [ \"$(pgrep -P $m | wc -l)\" -ge 3 ] && break\n"
+                "  sleep 0.1\n"
+                "done\n"
+                "sleep 2\n"
+                "for p in $(pgrep -P $m); do\n"
+                "  if tr '\\0' '\\n' </proc/$p/environ | grep -qx OMPI_COMM_WORLD_RANK=2; then\n"
+                "    s=$p; kill -STOP $p\n"
+                "  fi\n"
+                "done\n"
+                "[ -n \"$s\" ] || echo 'no rank 2 found' >&2\n"
+                "wait $m; rc=$?\n"
+                "kill -CONT $s 2>/dev/null; kill -9 $s 2>/dev/null\n"
+                "exit $rc\n");
+  const Outcome o = test::RunIn(dir, "timeout -k 10 240 sh stop-a-rank.sh");
+  EXPECT_NE(o.status, 0) << o.err;
+  EXPECT_EQ(o.status == 124 || o.status == 137, false) << "the job hung: " << o.err;
+  EXPECT_NE(o.err.find("oscilab-spectra-mpi: rank 2 has not answered for"), std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("the rank is stopped or lost; ending the job (no file written)"),
+            std::string::npos)
+      << o.err;
   EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
   EXPECT_TRUE(test::NoStagingFiles(dir));
 }
