@@ -7,6 +7,8 @@ namespace osc {
 
 namespace {
 
+constexpr double kMargin = 4.0;  // times the expected time of the costliest task held
+
 double Seconds(RankWatch::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::string Fixed(double s) {
@@ -53,7 +55,7 @@ std::optional<std::string> RankWatch::Overdue(Clock::time_point now) const {
     double cost = 0;
     for (const auto& [task, held] : r.tasks) cost = std::max(cost, held.cost);
     if (!r.tasks.empty() && !secondsPerCost_) continue;  // nothing to measure against yet
-    const double expected = r.tasks.empty() ? 0.0 : 2.0 * *secondsPerCost_ * cost;
+    const double expected = r.tasks.empty() ? 0.0 : kMargin * *secondsPerCost_ * cost;
     const double silent = Seconds(now - r.heard);
     if (silent <= timeoutS_ + expected) continue;
     return "rank " + std::to_string(i) + " has not answered for " + Fixed(silent) +

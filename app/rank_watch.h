@@ -2,14 +2,14 @@
 // holds, when it last sent anything, and how long its tasks may take, so that
 // a stopped or lost rank ends the job with a message instead of a hang.
 //
-// A rank may stay silent for --rank-timeout seconds plus twice the time the
-// costliest task it holds is expected to take. That time is the task's cost
-// (StudyTaskCost) times the most seconds per unit of cost seen so far on any
-// rank (rank 0's own threads included): for each task that comes back, the
-// time since its rank was last heard from (or since the task was handed out,
-// when later) over the task's cost, which is about the time of one task, or
-// of one group of tasks computed together, on that rank. Until the first task
-// has come back no estimate exists and a rank holding tasks is not timed.
+// A rank may stay silent for --rank-timeout seconds plus four times the time
+// the costliest task it holds is expected to take (the margin covers a rank
+// slower than those measured: a loaded node, its first record being read). That time is the task's
+// cost (StudyTaskCost) times the most seconds per unit of cost seen so far on any rank (rank 0's
+// own threads included): for each task that comes back, the time since its rank was last heard from
+// (or since the task was handed out, when later) over the task's cost, which is about the time of
+// one task, or of one group of tasks computed together, on that rank. Until the first task has come
+// back no estimate exists and a rank holding tasks is not timed.
 #pragma once
 
 #include <chrono>

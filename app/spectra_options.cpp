@@ -70,14 +70,13 @@ namespace {
 
 [[noreturn]] void Bad(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
 
-// The absolute path of a record file, "." components dropped (see the header).
+// The absolute path of a record file: its folder made canonical (see the
+// header), its own name as given.
 std::string StudyPath(const std::filesystem::path& p) {
-  std::filesystem::path out;
-  for (const auto& part : std::filesystem::absolute(p)) {
-    if (part == "." || part.empty()) continue;
-    out /= part;
-  }
-  return out.string();
+  const std::filesystem::path abs = std::filesystem::absolute(p);
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(abs.parent_path(), ec);
+  return ec ? abs.string() : (folder / abs.filename()).string();
 }
 
 // Records listed twice (the same file or catalogue name with the same scale):

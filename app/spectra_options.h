@@ -40,10 +40,11 @@ struct SpectraOptions {
 //
 // A record file's name in the study is its absolute path: a relative path on
 // the command line is taken from the current folder, one in a suite file from
-// the suite file's folder, and "." components are dropped ("..", which may
-// pass through a symbolic link, is kept). So the record column, the
-// "# command:" line and the parts of a sharded study are the same whichever
-// folder the program runs in. Catalogue names stay names.
+// the suite file's folder, and the folder is made canonical ("." and "..",
+// symbolic links of folders resolved; the file's own name kept as given). So
+// the record column, the "# command:" line and the parts of a sharded study
+// are the same whichever folder the program runs in. Catalogue names stay
+// names.
 SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args);
 
 extern const char* const kSpectraUsage;

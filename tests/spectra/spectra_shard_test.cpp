@@ -77,6 +77,37 @@ TEST(SpectraShards, MergedPartsEqualTheSingleRunByteForByte) {
   }
 }
 
+TEST(SpectraShards, ShardsStartedInDifferentFoldersMergeToTheSingleRun) {
+  // The suite and its records in data/; part 1 started in the study's folder,
+  // part 2 in data/ and the single run in data/sub/: a record is named by its
+  // absolute path, so the files agree byte for byte.
+  osctest::TempDir dir;
+  fs::create_directories(dir.path() / "data" / "sub");
+  dir.Write("data/r.txt", kRecord);
+  dir.Write("data/s.csv", "path,scale\nr.txt,1\n./r.txt,2\n");
+  const std::string study = " --damping 2,5 --periods 0.1:1:4 --quiet";
+  const std::string exe = "'" OSCILAB_SPECTRA_EXE "'";
+  ASSERT_EQ(test::RunIn(dir, exe + " --suite data/s.csv --shard 1/2 --out p.csv" + study).status,
+            0);
+  ASSERT_EQ(
+      test::RunIn(dir, "cd data && " + exe + " --suite s.csv --shard 2/2 --out ../p.csv" + study)
+          .status,
+      0);
+  ASSERT_EQ(test::RunIn(dir, "cd data/sub && " + exe +
+                                 " --suite ../s.csv --out ../../single.csv --stats "
+                                 "../../single-stats.csv" +
+                                 study)
+                .status,
+            0);
+  const Outcome m =
+      Spectra(dir, "--merge" + Parts(2) + " --out merged.csv --stats merged-stats.csv");
+  ASSERT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(Slurp(dir.path() / "merged.csv"), Slurp(dir.path() / "single.csv"));
+  EXPECT_EQ(Slurp(dir.path() / "merged-stats.csv"), Slurp(dir.path() / "single-stats.csv"));
+  const std::string rec = (fs::canonical(dir.path()) / "data" / "r.txt").string();
+  EXPECT_NE(Slurp(dir.path() / "single.csv").find("\n" + rec + ",2,"), std::string::npos);
+}
+
 TEST(SpectraShards, ACompletePartIsKeptAndACutOneComputedAgain) {
   osctest::TempDir dir;
   WriteSuite(dir);

@@ -348,5 +348,26 @@ TEST(StudyFilesFaults, AFailedStatsWriteLeavesBothOldFiles) {
   EXPECT_TRUE(test::NoStagingFiles(dir));
 }
 
+TEST(StudyFilesFaults, SigintEndsARunWithCancelledOnALineOfItsOwn) {
+  // A study of several seconds, interrupted once its progress line shows:
+  // the whole run, and one part of a sharded run.
+  for (const char* mode : {"--out x.csv", "--out x.csv --shard 1/2"}) {
+    SCOPED_TRACE(mode);
+    osctest::TempDir dir;
+    dir.Write("x.csv", "old results\n");
+    const Outcome o = test::RunIn(
+        dir, "('" OSCILAB_SPECTRA_EXE
+             "' --record MEXCIT1-10 --oscillator linear --set time-step=0.002 --damping 2,5 "
+             "--periods 0.05:5:400 --threads 1 " +
+                 std::string(mode) + " & p=$!; sleep 1.5; kill -INT $p; wait $p)");
+    EXPECT_EQ(o.status, 130) << o.err;  // 128 + SIGINT
+    EXPECT_NE(o.err.find("%\noscilab-spectra: cancelled; no file was written"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(Slurp(dir.path() / "x.csv"), "old results\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "x.csv.part-1-of-2"));
+    EXPECT_TRUE(test::NoStagingFiles(dir));
+  }
+}
+
 }  // namespace
 }  // namespace osc

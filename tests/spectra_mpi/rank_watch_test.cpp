@@ -1,6 +1,6 @@
 // The master's watch over the ranks, on a clock of its own: when a silent
 // rank is overdue, worked by hand from the rule in app/rank_watch.h
-// (limit = timeout + 2 x seconds-per-cost x the costliest task held).
+// (limit = timeout + 4 x seconds-per-cost x the costliest task held).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,7 +18,7 @@ Clock::time_point At(double s) {
          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
 }
 
-TEST(RankWatch, ASilentRankIsOverdueOnlyPastTimeoutPlusTwiceItsExpectedTaskTime) {
+TEST(RankWatch, ASilentRankIsOverdueOnlyPastTimeoutPlusFourTimesItsExpectedTaskTime) {
   const struct {
     const char* name;
     double cost;     // of the task rank 2 holds
@@ -27,12 +27,12 @@ TEST(RankWatch, ASilentRankIsOverdueOnlyPastTimeoutPlusTwiceItsExpectedTaskTime)
   } cases[] = {
       // Rank 1 returned a task of cost 4 after 2 s: 0.5 s per unit of cost.
       // Rank 2 heard at 10 s holding a task of cost 6: expected 3 s, limit
-      // 10 + 2 x 3 = 16 s of silence, so overdue after 26 s.
-      {"within the limit", 6, 25.9, false},
-      {"past the limit", 6, 26.1, true},
-      // A costlier task stretches the limit: 10 + 2 x 0.5 x 20 = 30 s.
-      {"a costlier task, within", 20, 39.9, false},
-      {"a costlier task, past", 20, 40.1, true},
+      // 10 + 4 x 3 = 22 s of silence, so overdue after 32 s.
+      {"within the limit", 6, 31.9, false},
+      {"past the limit", 6, 32.1, true},
+      // A costlier task stretches the limit: 10 + 4 x 0.5 x 20 = 50 s.
+      {"a costlier task, within", 20, 59.9, false},
+      {"a costlier task, past", 20, 60.1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,13 +61,13 @@ TEST(RankWatch, RanksWithoutTasksUseTheTimeoutAndClosedRanksAreNotWatched) {
   w.Closed(2);
   EXPECT_FALSE(w.Overdue(At(100)).has_value());
   // Rank 0's own task gives the estimate: 1 s per unit; rank 1 then may be
-  // silent 5 + 2 x 1 x 1 = 7 s.
+  // silent 5 + 4 x 1 x 1 = 9 s.
   w.HandedOut(0, 2, 1.0, At(100));
   w.Returned(0, 2, At(101));
   EXPECT_TRUE(w.Overdue(At(100)).has_value());  // silent since 0 s
   w.Heard(1, At(100));
-  EXPECT_FALSE(w.Overdue(At(106.9)).has_value());
-  EXPECT_TRUE(w.Overdue(At(107.1)).has_value());
+  EXPECT_FALSE(w.Overdue(At(108.9)).has_value());
+  EXPECT_TRUE(w.Overdue(At(109.1)).has_value());
 }
 
 }  // namespace

@@ -106,13 +106,15 @@ TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
 }
 
 TEST(SpectraMpi, AStoppedRankEndsTheJobAfterItsTimeoutWithoutAFile) {
-  // The study of the test above; rank 2 is stopped (SIGSTOP: alive, silent)
-  // once the ranks are up. Without a limit the job would wait for ever.
+  // A study of many short tasks (about 15 ms each, a few seconds in all on
+  // three ranks); rank 2 is stopped (SIGSTOP: alive, silent) once the ranks
+  // are up. Without a limit the job would wait for ever.
   osctest::TempDir dir;
   const std::string job =
       "'" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
-      "' --record MEXCIT1-10 --record MEXCIT2-17 --oscillator nonlinear --periods hi "
-      "--ductility 2,4 --threads 1 --quiet --rank-timeout 3 --out out.csv";
+      "' --record MEXCIT1-10 --record MEXCIT2-17 --record KERN1-16 --oscillator linear "
+      "--set time-step=0.002 --damping 2,5 --periods 0.05:5:400 --threads 1 --quiet "
+      "--rank-timeout 3 --out out.csv";
   dir.Write("stop-a-rank.sh",
             job +
                 " &\n"
@@ -121,7 +123,7 @@ TEST(SpectraMpi, AStoppedRankEndsTheJobAfterItsTimeoutWithoutAFile) {
                 "  [ \"$(pgrep -P $m | wc -l)\" -ge 3 ] && break\n"
                 "  sleep 0.1\n"
                 "done\n"
-                "sleep 2\n"
+                "sleep 1\n"
                 "for p in $(pgrep -P $m); do\n"
                 "  if tr '\\0' '\\n' </proc/$p/environ | grep -qx OMPI_COMM_WORLD_RANK=2; then\n"
                 "    s=$p; kill -STOP $p\n"
