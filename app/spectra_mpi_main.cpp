@@ -318,7 +318,7 @@ void Work(const osc::Study& study, int rank, double rankTimeoutS) {
         // Rank 0 answers a request at once between its own tasks.
         AbortJob("rank " + std::to_string(rank) + ": rank 0 has not answered a request for " +
                  "tasks within --rank-timeout " + osc::FormatNumber(rankTimeoutS) +
-                 " s; the rank is stopped or lost; ending the job (no file written)");
+                 " s; rank 0 is stopped or lost; ending the job (no file written)");
       }
     }
     if (!more && !asked && pool.InFlight() == 0) return;
