@@ -1,5 +1,6 @@
 #include "study/csv_writer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -45,15 +46,32 @@ void AppendCsvText(std::string& line, std::string_view text) {
 
 namespace {
 
-// Removes "<prefix><pid>" files of `dir` whose process no longer runs: a run
-// killed while writing left them. A process that runs (even as another user)
-// keeps its file.
-void RemoveDeadStagingFiles(const std::filesystem::path& dir, const std::string& prefix) {
+// This computer's name as it goes into a staging name: letters, digits, '-'
+// and '.', at most 64 characters ("" when it cannot be had).
+std::string HostTag() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return {};
+  std::string tag;
+  for (const char* c = host; *c && tag.size() < 64; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '.') tag += *c;
+  return tag;
+}
+
+// Removes "<prefix><pid>.<host>" (and "<prefix><pid>") files of `dir` that a
+// process of this computer left and that no longer runs: a run killed while
+// writing. A process that runs (even as another user) keeps its file, and so
+// does a process of another computer sharing the folder, which cannot be
+// asked.
+void RemoveDeadStagingFiles(const std::filesystem::path& dir, const std::string& prefix,
+                            const std::string& host) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!name.starts_with(prefix)) continue;
-    const std::string digits = name.substr(prefix.size());
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    const std::string digits = rest.substr(0, dot);
+    if (dot != std::string::npos && rest.substr(dot + 1) != host) continue;
     if (digits.empty() || digits.size() > 9 ||
         digits.find_first_not_of("0123456789") != std::string::npos)
       continue;
@@ -70,11 +88,12 @@ void RemoveDeadStagingFiles(const std::filesystem::path& dir, const std::string&
 
 StagedCsvWriter::StagedCsvWriter(std::filesystem::path target) : target_(std::move(target)) {
   const std::string prefix = "." + target_.filename().string() + ".staging-";
+  const std::string host = HostTag();
   staging_ = target_;
-  staging_.replace_filename(prefix + std::to_string(::getpid()));
+  staging_.replace_filename(prefix + std::to_string(::getpid()) + (host.empty() ? "" : "." + host));
   const std::filesystem::path dir =
       target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
-  RemoveDeadStagingFiles(dir, prefix);
+  RemoveDeadStagingFiles(dir, prefix, host);
   // Exclusive and without following a link; a file of this name can only be
   // a leftover of an ended process that had this process's number.
   int fd = ::open(staging_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

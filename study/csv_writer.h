@@ -21,10 +21,11 @@ void AppendCsvNumber(std::string& line, double value);
 // doubled) when it holds a comma, a quote or a line break.
 void AppendCsvText(std::string& line, std::string_view text);
 
-// Writes lines to "<folder>/.<name>.staging-<pid>" beside the target and
-// renames the staging file over the target on Commit(). The staging file is
-// created afresh, never through a symbolic link; staging files of the same
-// target left by processes that no longer run are removed first. Destroying a
+// Writes lines to "<folder>/.<name>.staging-<pid>.<host>" beside the target
+// and renames the staging file over the target on Commit(). The staging file
+// is created afresh, never through a symbolic link; staging files of the same
+// target left by processes of this computer that no longer run are removed
+// first (those of other computers sharing the folder are left alone). Destroying a
 // writer that was not committed removes the staging file and leaves the
 // target as it was. Every failure (open, write, flush, sync, close, rename)
 // throws osc::Error (Kind::File) naming the target.

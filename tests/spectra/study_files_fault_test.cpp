@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -307,19 +308,30 @@ TEST(StudyFilesFaults, DampingOutsideItsRangeIsRefusedWithTheBoxMessage) {
 
 TEST(StudyFilesFaults, StagingFilesOfEndedRunsAreRemovedAndLiveOnesKept) {
   // The shell's child has ended by the time the run starts: its number names
-  // a process that no longer runs. Process 1 always runs.
+  // a process that no longer runs. Process 1 always runs. A staging file of
+  // another computer sharing the folder cannot be judged and is kept.
   osctest::TempDir dir;
   dir.Write("r.txt", kRecord);
   ASSERT_EQ(test::RunIn(dir, "sh -c 'echo $$ >dead'").status, 0);
   const std::string dead =
       Slurp(dir.path() / "dead").substr(0, Slurp(dir.path() / "dead").size() - 1);
+  char hostName[256] = {};
+  ASSERT_EQ(::gethostname(hostName, sizeof hostName - 1), 0);
+  const std::string host = hostName;
   dir.Write(".x.csv.staging-" + dead, "half");
+  dir.Write(".x.csv.staging-" + dead + "." + host, "half, named with this computer");
+  dir.Write(".x.csv.staging-" + dead + ".another-computer", "of a process elsewhere");
   dir.Write(".x.csv.staging-1", "in use");
   dir.Write(".y.csv.staging-" + dead, "another target's");
   const Outcome o =
       test::RunIn(dir, "'" OSCILAB_SPECTRA_EXE "' --quiet --record-file r.txt --out x.csv");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_FALSE(fs::exists(dir.path() / (".x.csv.staging-" + dead)));
+  if (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") ==
+      std::string::npos) {
+    EXPECT_FALSE(fs::exists(dir.path() / (".x.csv.staging-" + dead + "." + host)));
+  }
+  EXPECT_TRUE(fs::exists(dir.path() / (".x.csv.staging-" + dead + ".another-computer")));
   EXPECT_EQ(Slurp(dir.path() / ".x.csv.staging-1"), "in use");
   EXPECT_TRUE(fs::exists(dir.path() / (".y.csv.staging-" + dead)));
 }
