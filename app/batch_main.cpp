@@ -1,7 +1,4 @@
 // oscilab-batch: one analysis from the command line, for scripting.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +12,7 @@
 
 #include "app/batch_options.h"
 #include "app/param_listing.h"
+#include "app/stop_signals.h"
 #include "data/input_file.h"
 #include "data/install_paths.h"
 #include "data/safe_file.h"
@@ -23,33 +21,13 @@
 
 namespace {
 
-// SIGINT and SIGTERM are blocked from the start, in every thread, and taken
-// from the pending set when the engine asks whether to stop: the run ends
-// through its own stop path, with whole result files, and no handler or
-// global flag is needed.
-sigset_t StopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
-
-// The stop signal received, or 0.
-int TakeStopSignal() {
-  const sigset_t set = StopSignals();
-  const timespec now{0, 0};
-  const int sig = sigtimedwait(&set, nullptr, &now);
-  return sig > 0 ? sig : 0;
-}
-
 // Reports progress on standard error once the run has lasted a moment, and
 // answers the engine's stop question from the pending signals.
 class StderrProgress : public osc::RunObserver {
  public:
   explicit StderrProgress(bool quiet) : quiet_(quiet) {}
   bool ShouldStop() override {
-    if (signal_ == 0) signal_ = TakeStopSignal();
+    if (signal_ == 0) signal_ = osc::TakeStopSignal();
     return signal_ != 0;
   }
   // The signal that stopped the run (0 when none did).
@@ -127,8 +105,7 @@ int main(int argc, char** argv) {
   }
 
   // Before any thread starts, so that every thread inherits the mask.
-  const sigset_t stopSignals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  osc::BlockStopSignals();
 
   StderrProgress progress(opts.quiet);
   try {

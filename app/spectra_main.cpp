@@ -8,10 +8,34 @@
 #include "app/spectra_output.h"
 #include "app/spectra_shard.h"
 #include "app/stderr_progress.h"
+#include "app/stop_signals.h"
 #include "model/error.h"
 #include "study/study.h"
 
+namespace {
+
+constexpr const char* kProgram = "oscilab-spectra";
+
+// The message of a run that ended by an error, on a line of its own, and the
+// exit status: 128 + the signal for a run stopped by SIGINT or SIGTERM (as a
+// shell reports a process ended by it).
+int Failed(const osc::Error& e, osc::StderrProgress& progress) {
+  progress.Finish(false);
+  if (e.kind() == osc::Error::Kind::Cancelled) {
+    std::fprintf(stderr,
+                 "%s: cancelled; no file was written (files already there are as they were)\n",
+                 kProgram);
+    return progress.Signal() != 0 ? 128 + progress.Signal() : 1;
+  }
+  std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+  return osc::ExitCodeFor(e);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread inherits the mask.
+  osc::BlockStopSignals();
   osc::SpectraOptions opts;
   try {
     opts = osc::ParseSpectraOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -19,11 +43,22 @@ int main(int argc, char** argv) {
       std::fputs(osc::kSpectraUsage, stdout);
       return 0;
     }
+    if (opts.rankTimeoutS)
+      throw osc::Error(osc::Error::Kind::Input,
+                       "--rank-timeout is an option of oscilab-spectra-mpi (one process has no "
+                       "ranks to wait for)");
+    for (const std::string& w : opts.warnings)
+      std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
     if (opts.merge) return osc::RunMerge(opts);
     if (opts.shardFromEnv) opts.shard = osc::ShardFromEnvironment();
     osc::PrepareStudy(opts);
+    if (opts.shard) {
+      osc::CheckShardFiles(opts);
+    } else {
+      osc::CheckSpectraFiles(opts, osc::StudyOutputs(opts));
+    }
   } catch (const osc::Error& e) {
-    std::fprintf(stderr, "oscilab-spectra: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
     return osc::ExitCodeFor(e);
   }
 
@@ -36,10 +71,8 @@ int main(int argc, char** argv) {
     if (opts.shard) return osc::RunShard(opts, progress);
     const osc::StudyResult result = osc::RunStudy(study, &progress);
     progress.Finish();
-    return osc::WriteStudyFiles(opts, study, result, "oscilab-spectra");
+    return osc::WriteStudyFiles(opts, study, result, kProgram);
   } catch (const osc::Error& e) {
-    progress.Finish();
-    std::fprintf(stderr, "oscilab-spectra: %s\n", e.what());
-    return osc::ExitCodeFor(e);
+    return Failed(e, progress);
   }
 }

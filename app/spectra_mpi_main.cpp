@@ -5,7 +5,10 @@
 // other rank asks for tasks whenever it has fewer than two per thread (one
 // running, one waiting), reads the records
 // of its tasks itself and sends the rows back. Only the main thread of a rank
-// calls MPI, and no collective call happens while tasks run.
+// calls MPI, and no collective call happens while tasks run. Rank 0 watches
+// the others (app/rank_watch.h): a rank that stays silent too long ends the
+// job with a message and no file. A rank that waits, waits asleep: the
+// collective calls at the start and the end are polled with pauses.
 #include <mpi.h>
 
 #include <chrono>
@@ -19,10 +22,12 @@
 #include <vector>
 
 #include "app/param_listing.h"
+#include "app/rank_watch.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
 #include "app/stderr_progress.h"
 #include "model/error.h"
+#include "model/number_text.h"
 #include "study/study.h"
 #include "study/study_task.h"
 #include "study/task_codec.h"
@@ -34,6 +39,7 @@ constexpr const char* kProgram = "oscilab-spectra-mpi";
 constexpr int kTagRequest = 1;  // worker -> 0: int64 number of idle threads
 constexpr int kTagTasks = 2;    // 0 -> worker: int64 task indices; none: no more work
 constexpr int kTagResult = 3;   // worker -> 0: an encoded TaskOutcome
+constexpr double kDefaultRankTimeoutS = 300;
 
 // A failure that must end every rank at once (a rank that cannot go on).
 [[noreturn]] void AbortJob(const std::string& msg) {
@@ -78,6 +84,22 @@ osc::TaskOutcome DecodeOutcome(const std::string& bytes, int from) {
   return o;
 }
 
+// MPI_Bcast of one int from rank 0, waited for with pauses: a blocking
+// collective call spins on its core for as long as the slowest rank takes.
+void PoliteBcast(int* value) {
+  MPI_Request request;
+  MPI_Ibcast(value, 1, MPI_INT, 0, MPI_COMM_WORLD, &request);
+  for (int done = 0;;) {
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+double RankTimeoutOf(const osc::SpectraOptions& opts) {
+  return opts.rankTimeoutS.value_or(kDefaultRankTimeoutS);
+}
+
 unsigned ThreadsOf(const osc::Study& study) {
   return study.threads ? study.threads : std::max(1u, std::thread::hardware_concurrency());
 }
@@ -96,7 +118,10 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
       throw osc::Error(osc::Error::Kind::Input,
                        "--shard, --shard-from-env and --merge are options of oscilab-spectra; "
                        "an MPI run spreads the whole study over its ranks");
+    for (const std::string& w : opts.warnings)
+      std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
     osc::PrepareStudy(opts);
+    osc::CheckSpectraFiles(opts, osc::StudyOutputs(opts));
     // Every record read once, one at a time, so that a bad record stops the
     // job before any work.
     for (const auto& r : opts.study.records) records.push_back(osc::InspectRecord(r, opts.study));
@@ -110,11 +135,13 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
 class Master {
  public:
   Master(const osc::Study& study, const std::vector<osc::RecordInfo>& records, int worldSize,
-         osc::StderrProgress& progress)
+         double rankTimeoutS, osc::StderrProgress& progress)
       : study_(study),
+        records_(records),
         order_(osc::TasksCostliestFirst(study, records)),
         pool_(study, ThreadsOf(study)),
         openWorkers_(worldSize - 1),
+        watch_(worldSize, rankTimeoutS, osc::RankWatch::Clock::now()),
         progress_(progress) {
     result_.records = records;
     osc::LayOutStudyRows(study, result_);
@@ -131,18 +158,20 @@ class Master {
         const std::size_t k = NextTask();
         if (k == kNone) break;
         pool_.Submit(k);
+        watch_.HandedOut(0, k, osc::StudyTaskCost(study_, records_, k), Clock::now());
         busy = true;
       }
       busy |= ServeMessages();
       while (auto o = pool_.Next(std::chrono::milliseconds(0))) {
-        Take(std::move(*o));
+        Take(0, std::move(*o));
         busy = true;
       }
+      CheckRanks();
       progress_.OnProgress(static_cast<double>(done_) / static_cast<double>(total));
       if (next_ >= order_.size() && pool_.InFlight() == 0 && remote_ == 0 && openWorkers_ == 0)
         break;
       if (!busy) {
-        if (auto o = pool_.Next(std::chrono::milliseconds(2))) Take(std::move(*o));
+        if (auto o = pool_.Next(std::chrono::milliseconds(2))) Take(0, std::move(*o));
       }
     }
     progress_.Finish();
@@ -158,6 +187,19 @@ class Master {
 
  private:
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  using Clock = osc::RankWatch::Clock;
+
+  // Ends the job when a rank has been silent beyond its limit: its tasks
+  // would never come back. Looked at a few times a second.
+  void CheckRanks() {
+    const auto now = Clock::now();
+    if (now - lastCheck_ < std::chrono::milliseconds(200)) return;
+    lastCheck_ = now;
+    if (const auto why = watch_.Overdue(now)) {
+      progress_.Finish(false);
+      AbortJob(*why + "; ending the job (no file written)");
+    }
+  }
 
   // The costliest task not handed out yet; none past the earliest failure.
   std::size_t NextTask() {
@@ -168,7 +210,8 @@ class Master {
     return kNone;
   }
 
-  void Take(osc::TaskOutcome o) {
+  void Take(int rank, osc::TaskOutcome o) {
+    watch_.Returned(rank, o.task, Clock::now());
     ++done_;
     if (o.failed) {
       if (o.task < failAt_) {
@@ -194,6 +237,7 @@ class Master {
       MPI_Recv(bytes.data(), count, MPI_BYTE, st.MPI_SOURCE, st.MPI_TAG, MPI_COMM_WORLD,
                MPI_STATUS_IGNORE);
       if (st.MPI_TAG == kTagRequest) {
+        watch_.Heard(st.MPI_SOURCE, Clock::now());
         osc::ByteReader r(bytes, "a request from rank " + std::to_string(st.MPI_SOURCE));
         const std::int64_t want = r.Int();
         std::vector<std::int64_t> tasks;
@@ -203,12 +247,19 @@ class Master {
           tasks.push_back(static_cast<std::int64_t>(k));
         }
         remote_ += tasks.size();
-        if (tasks.empty()) --openWorkers_;
+        for (std::int64_t k : tasks)
+          watch_.HandedOut(st.MPI_SOURCE, static_cast<std::size_t>(k),
+                           osc::StudyTaskCost(study_, records_, static_cast<std::size_t>(k)),
+                           Clock::now());
+        if (tasks.empty()) {
+          --openWorkers_;
+          watch_.Closed(st.MPI_SOURCE);
+        }
         MPI_Send(tasks.data(), static_cast<int>(tasks.size() * sizeof(std::int64_t)), MPI_BYTE,
                  st.MPI_SOURCE, kTagTasks, MPI_COMM_WORLD);
       } else if (st.MPI_TAG == kTagResult) {
         --remote_;
-        Take(DecodeOutcome(bytes, st.MPI_SOURCE));
+        Take(st.MPI_SOURCE, DecodeOutcome(bytes, st.MPI_SOURCE));
       } else {
         AbortJob("an unexpected message from rank " + std::to_string(st.MPI_SOURCE));
       }
@@ -216,6 +267,7 @@ class Master {
   }
 
   const osc::Study& study_;
+  const std::vector<osc::RecordInfo>& records_;
   std::vector<std::size_t> order_;
   std::size_t next_ = 0;
   osc::TaskPool pool_;
@@ -224,16 +276,20 @@ class Master {
   std::size_t done_ = 0;
   std::size_t failAt_ = kNone;
   osc::TaskOutcome failure_;
+  osc::RankWatch watch_;
+  Clock::time_point lastCheck_{};
   osc::StudyResult result_;
   osc::StderrProgress& progress_;
 };
 
 // Any other rank: keeps a task queued behind each running one (so that its
 // threads never wait for a message), sends back rows as they come.
-void Work(const osc::Study& study) {
+void Work(const osc::Study& study, int rank, double rankTimeoutS) {
+  using Clock = std::chrono::steady_clock;
   osc::TaskPool pool(study, ThreadsOf(study));
   bool more = true;    // rank 0 may still have tasks
   bool asked = false;  // a request waits for its answer
+  Clock::time_point askedAt{};
   while (true) {
     const std::size_t room = 2 * pool.threads() * pool.groupSize() - pool.InFlight();
     if (more && !asked && room > 0) {
@@ -242,6 +298,7 @@ void Work(const osc::Study& study) {
       MPI_Send(w.bytes().data(), static_cast<int>(w.bytes().size()), MPI_BYTE, 0, kTagRequest,
                MPI_COMM_WORLD);
       asked = true;
+      askedAt = Clock::now();
     }
     if (asked) {
       // Polled rather than waited for: a blocking receive would spin on a
@@ -257,6 +314,11 @@ void Work(const osc::Study& study) {
         asked = false;
         if (tasks.empty()) more = false;
         for (std::int64_t k : tasks) pool.Submit(static_cast<std::size_t>(k));
+      } else if (Clock::now() - askedAt > std::chrono::duration<double>(rankTimeoutS)) {
+        // Rank 0 answers a request at once between its own tasks.
+        AbortJob("rank " + std::to_string(rank) + ": rank 0 has not answered a request for " +
+                 "tasks within --rank-timeout " + osc::FormatNumber(rankTimeoutS) +
+                 " s; rank 0 is stopped or lost; ending the job (no file written)");
       }
     }
     if (!more && !asked && pool.InFlight() == 0) return;
@@ -285,7 +347,7 @@ int Main(int argc, char** argv) {
   osc::SpectraOptions opts;
   std::vector<osc::RecordInfo> records;
   int status = rank == 0 ? Validate(opts, records, args) : 0;
-  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  PoliteBcast(&status);
   if (status != 0) return status < 0 ? 0 : status;
 
   if (rank != 0) {
@@ -296,7 +358,7 @@ int Main(int argc, char** argv) {
       AbortJob("rank " + std::to_string(rank) +
                " cannot read the study that rank 0 read: " + e.what());
     }
-    Work(opts.study);
+    Work(opts.study, rank, RankTimeoutOf(opts));
   } else {
     const osc::Study& study = opts.study;
     if (!opts.quiet && study.kind != osc::OscillatorKind::Elastic)
@@ -305,7 +367,7 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %zu tasks on %d rank(s) x %u thread(s)\n", kProgram,
                    osc::StudyTaskCount(study), size, ThreadsOf(study));
     osc::StderrProgress progress(opts.quiet);
-    Master master(study, records, size, progress);
+    Master master(study, records, size, RankTimeoutOf(opts), progress);
     status = master.Run();
     if (status == 0) {
       try {
@@ -318,7 +380,7 @@ int Main(int argc, char** argv) {
     std::fflush(stdout);
   }
   // Every rank ends with rank 0's status.
-  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  PoliteBcast(&status);
   return status;
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/input_file.h"
 #include "data/install_paths.h"
+#include "data/run_files.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/period_grid.h"
@@ -48,6 +49,9 @@ const char* const kSpectraUsage =
     "  --stats FILE.csv     mean, standard deviation and lognormal statistics over the\n"
     "                       records (written when more than one record is given)\n"
     "  --threads N          threads (default: one per hardware thread)\n"
+    "  --rank-timeout S     oscilab-spectra-mpi: end the job when a rank holding tasks\n"
+    "                       has not answered for S seconds more than its tasks are\n"
+    "                       expected to take (default 300)\n"
     "  --shard I/N          compute only part I (1 to N) of N parts of the work and write\n"
     "                       it to OUT.part-I-of-N (a complete part already there is kept)\n"
     "  --shard-from-env     --shard with I and N from a Slurm job array:\n"
@@ -65,6 +69,35 @@ const char* const kSpectraUsage =
 namespace {
 
 [[noreturn]] void Bad(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
+
+// The absolute path of a record file: its folder made canonical (see the
+// header), its own name as given.
+std::string StudyPath(const std::filesystem::path& p) {
+  const std::filesystem::path abs = std::filesystem::absolute(p);
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(abs.parent_path(), ec);
+  return ec ? abs.string() : (folder / abs.filename()).string();
+}
+
+// Records listed twice (the same file or catalogue name with the same scale):
+// each counts in the statistics, which a user may mean; said in a warning.
+std::vector<std::string> RepeatedRecords(const std::vector<StudyRecord>& records) {
+  std::vector<std::string> warnings;
+  const auto where = [](const StudyRecord& r, std::size_t i) {
+    return r.origin.empty() ? "record " + std::to_string(i + 1) + " of the command line" : r.origin;
+  };
+  for (std::size_t i = 0; i < records.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      const StudyRecord &a = records[j], &b = records[i];
+      if (a.given == b.given && a.catalogue == b.catalogue && a.scale == b.scale) {
+        warnings.push_back(where(a, j) + " and " + where(b, i) + " list the same record " +
+                           a.given + " (scale " + FormatNumber(a.scale) +
+                           "): it counts twice in the statistics");
+        break;
+      }
+    }
+  return warnings;
+}
 
 double PositiveNumber(const std::string& opt, const std::string& text) {
   const auto v = ParseNumber(text);
@@ -86,8 +119,9 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     }
   }
   bool scaleAllowed = false;  // a record option stands just before
-  static const char* const kRunOptions[] = {"--out",     "--stats", "--quiet",          "-q",
-                                            "--threads", "--shard", "--shard-from-env", "--merge"};
+  static const char* const kRunOptions[] = {
+      "--out",   "--stats",       "--quiet", "-q", "--threads", "--shard", "--shard-from-env",
+      "--merge", "--rank-timeout"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& {
@@ -102,18 +136,23 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     if (o.merge && a.rfind("-", 0) != 0) {
       o.parts.push_back(a);
     } else if (a == "--record") {
-      s.records.push_back({value(), true, 1.0});
+      s.records.push_back({value(), true, 1.0, {}});
       scaleAllowed = true;
     } else if (a == "--record-file") {
-      s.records.push_back({value(), false, 1.0});
+      const std::string& path = value();
+      if (path.empty()) Bad("--record-file: the path is empty");
+      s.records.push_back({StudyPath(path), false, 1.0, {}});
       scaleAllowed = true;
     } else if (a == "--scale") {
       const std::string& text = value();
       if (!wasRecord) Bad("--scale " + text + ": give it right after --record or --record-file");
       s.records.back().scale = PositiveNumber("--scale", text);
     } else if (a == "--suite") {
-      for (const SuiteEntry& e : ReadSuiteFile(value())) {
-        s.records.push_back({e.path.string(), false, e.scale});
+      const std::string& suite = value();
+      o.suiteFiles.push_back(suite);
+      for (const SuiteEntry& e : ReadSuiteFile(suite)) {
+        s.records.push_back(
+            {StudyPath(e.path), false, e.scale, suite + " line " + std::to_string(e.line)});
       }
     } else if (a == "--oscillator") {
       const std::string& k = value();
@@ -152,6 +191,12 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       if (!n || *n < 1 || *n > 1024 || *n != static_cast<unsigned>(*n))
         Bad("--threads: \"" + text + "\" is not a whole number from 1 to 1024");
       s.threads = static_cast<unsigned>(*n);
+    } else if (a == "--rank-timeout") {
+      const std::string& text = value();
+      const auto t = ParseNumber(text);
+      if (!t || !(*t > 0) || *t > 1e7)
+        Bad("--rank-timeout: \"" + text + "\" is not a number of seconds from above 0 to 1e7");
+      o.rankTimeoutS = *t;
     } else if (a == "--out") {
       o.outFile = value();
     } else if (a == "--stats") {
@@ -183,11 +228,15 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     Bad("--merge takes the study from its parts: give only --out, --stats, --quiet with it");
   if (o.merge && o.parts.empty()) Bad("--merge needs the part files");
   if (o.shard && o.shardFromEnv) Bad("--shard and --shard-from-env: give one of them");
+  o.warnings = RepeatedRecords(s.records);
   return o;
 }
 
 void PrepareStudy(SpectraOptions& opts) {
   Study& study = opts.study;
+  // Catalogue records found in the current folder are named by their
+  // absolute path in the files too.
+  study.workDir = std::filesystem::current_path();
   study.recordDirs = CatalogueRecordDirs(ExecutableDir());
   if (opts.inputFile) {
     ParamTexts texts = DefaultParamTexts();
@@ -196,6 +245,18 @@ void PrepareStudy(SpectraOptions& opts) {
   }
   for (const std::string& s : opts.sets) SetParamByName(study.params, s);
   CheckStudy(study);
+}
+
+void CheckSpectraFiles(const SpectraOptions& opts, const std::vector<RunFile>& outputs) {
+  std::vector<RunFile> in;
+  for (const StudyRecord& r : opts.study.records) {
+    if (r.catalogue) continue;  // looked for later; never a file the run writes
+    in.push_back({"the record file", StudyRecordPath(r, opts.study)});
+  }
+  for (const std::string& f : opts.suiteFiles) in.push_back({"the suite file", f});
+  if (opts.inputFile) in.push_back({"the input data file", *opts.inputFile});
+  for (const std::string& f : opts.parts) in.push_back({"the part file", f});
+  CheckRunFiles(in, outputs);
 }
 
 }  // namespace osc

@@ -1,5 +1,6 @@
 #include "app/spectra_shard.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +8,10 @@
 
 #include "app/spectra_output.h"
 #include "model/error.h"
+#include "model/shown_text.h"
+#include "model/whole_number.h"
 #include "study/study_part.h"
+#include "study/study_task.h"
 #include "study/task_pool.h"
 
 namespace osc {
@@ -18,31 +22,45 @@ namespace {
 
 [[noreturn]] void Bad(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
 
-long EnvNumber(const char* name, bool required, long fallback) {
+// Array task numbers above this are refused (Slurm's own limit is far lower).
+constexpr std::uint64_t kMaxArrayNumber = 1'000'000'000;
+
+std::uint64_t EnvNumber(const char* name, bool required, std::uint64_t fallback) {
   const char* v = std::getenv(name);
   if (!v || !*v) {
     if (required)
       Bad(std::string("--shard-from-env: ") + name + " is not set (not in a job array?)");
     return fallback;
   }
-  char* end = nullptr;
-  const long n = std::strtol(v, &end, 10);
-  if (*end || n < 0)
-    Bad(std::string("--shard-from-env: ") + name + "=\"" + v + "\" is not a whole number");
-  return n;
+  const auto n = ParseWholeNumber(v, kMaxArrayNumber);
+  if (!n)
+    Bad(std::string("--shard-from-env: ") + name + "=\"" + ShownText(v, 60) +
+        "\" is not a whole number from 0 to " + std::to_string(kMaxArrayNumber));
+  return *n;
 }
 
 }  // namespace
 
 std::pair<std::size_t, std::size_t> ShardFromEnvironment() {
-  const long id = EnvNumber("SLURM_ARRAY_TASK_ID", true, 0);
-  const long count = EnvNumber("SLURM_ARRAY_TASK_COUNT", true, 0);
-  const long min = EnvNumber("SLURM_ARRAY_TASK_MIN", false, 0);
-  const long index = id - min + 1;
+  const std::uint64_t id = EnvNumber("SLURM_ARRAY_TASK_ID", true, 0);
+  const std::uint64_t count = EnvNumber("SLURM_ARRAY_TASK_COUNT", true, 0);
+  const std::uint64_t min = EnvNumber("SLURM_ARRAY_TASK_MIN", false, 0);
+  // All three at most 1e9, so id - min + 1 is computed only when id >= min.
+  const std::uint64_t index = id >= min ? id - min + 1 : 0;
   if (count < 1 || index < 1 || index > count)
     Bad("--shard-from-env: task " + std::to_string(id) + " (from " + std::to_string(min) +
         ") is not one of " + std::to_string(count) + " consecutive array tasks");
   return {static_cast<std::size_t>(index), static_cast<std::size_t>(count)};
+}
+
+void CheckShardFiles(const SpectraOptions& opts) {
+  const std::size_t tasks = StudyTaskCount(opts.study);
+  if (opts.shard->second > tasks)
+    Bad("part " + std::to_string(opts.shard->first) + " of " + std::to_string(opts.shard->second) +
+        ": the study has only " + std::to_string(tasks) +
+        " tasks (record x damping x period); give at most " + std::to_string(tasks) + " parts");
+  const ShardSpec shard{opts.shard->first, opts.shard->second};
+  CheckSpectraFiles(opts, {{"the part file", PartPath(opts.outFile, shard)}});
 }
 
 int RunShard(const SpectraOptions& opts, StderrProgress& progress) {
@@ -72,6 +90,7 @@ int RunShard(const SpectraOptions& opts, StderrProgress& progress) {
   const unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
   const auto rows = ComputeTasks(study, tasks, threads, [&](std::size_t done, std::size_t total) {
     progress.OnProgress(static_cast<double>(done) / static_cast<double>(total));
+    if (progress.ShouldStop()) throw Error(Error::Kind::Cancelled, "cancelled");
   });
   progress.Finish();
   WritePart(file, study, records, shard, rows);
@@ -122,9 +141,11 @@ int RunMerge(const SpectraOptions& opts) {
   } catch (const Error& e) {
     throw Error(Error::Kind::File, first.file.string() + ": its command line: " + e.what());
   }
-  const StudyResult result = MergeParts(study.study, parts);
   study.outFile = opts.outFile;
   study.statsFile = opts.statsFile;
+  study.parts = opts.parts;
+  CheckSpectraFiles(study, StudyOutputs(study));
+  const StudyResult result = MergeParts(study.study, parts);
   return WriteStudyFiles(study, study.study, result, "oscilab-spectra");
 }
 

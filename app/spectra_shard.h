@@ -18,6 +18,11 @@ namespace osc {
 // bad variable.
 std::pair<std::size_t, std::size_t> ShardFromEnvironment();
 
+// Before any work: N at most the study's number of tasks, and the part file
+// not one of the run's inputs nor other than a regular file. Throws
+// osc::Error (Kind::Input).
+void CheckShardFiles(const SpectraOptions& opts);
+
 // Computes the part of a prepared study and writes <out>.part-I-of-N, unless
 // a complete part of the same study is already there. Returns the exit status.
 int RunShard(const SpectraOptions& opts, StderrProgress& progress);

@@ -38,6 +38,13 @@ void CheckStart(const OscillatorModel& m, double timeStep) {
 }  // namespace
 
 void CheckOscillatorParams(const ParamSet& p, bool nonlinear) {
+  // c = 2 zeta sqrt(k m): a negative ratio feeds energy into the oscillator
+  // and 100 % or more is no longer an oscillation.
+  if (!(p.DampingRatio >= 0.0 && p.DampingRatio < 100.0)) {
+    throw Error(Error::Kind::Input, ParamCaption("damping") + ": " + FormatNumber(p.DampingRatio) +
+                                        " must be at least 0 and less than 100 (the oscillator "
+                                        "must be underdamped)");
+  }
   const OscillatorModel m = OscillatorModel::From(p);
   PostPeakLimit::From(p, nonlinear);
   CheckStart(m, p.TimeStep);

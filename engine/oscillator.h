@@ -32,7 +32,8 @@ std::int64_t SubstepCount(double L, double TimeStep);
 
 // Throws the osc::Error an Oscillator of this parameter set would throw when
 // built (a constant division by zero, a zero time step, a zero pinching width
-// at rest), without building one.
+// at rest), without building one; and a damping ratio outside 0 <= zeta <
+// 100 % (named by its box).
 void CheckOscillatorParams(const ParamSet& p, bool nonlinear);
 
 // The oscillator of one period of a run: model constants, envelope limit,

@@ -21,11 +21,14 @@ void AppendCsvNumber(std::string& line, double value);
 // doubled) when it holds a comma, a quote or a line break.
 void AppendCsvText(std::string& line, std::string_view text);
 
-// Writes lines to "<folder>/.<name>.staging-<pid>" beside the target and
-// renames the staging file over the target on Commit(). Destroying a writer
-// that was not committed removes the staging file and leaves the target as it
-// was. Every failure (open, write, flush, close, rename) throws osc::Error
-// (Kind::File) naming the target.
+// Writes lines to "<folder>/.<name>.staging-<pid>.<host>" beside the target
+// and renames the staging file over the target on Commit(). The staging file
+// is created afresh, never through a symbolic link; staging files of the same
+// target left by processes of this computer that no longer run are removed
+// first (those of other computers sharing the folder are left alone). Destroying a
+// writer that was not committed removes the staging file and leaves the
+// target as it was. Every failure (open, write, flush, sync, close, rename)
+// throws osc::Error (Kind::File) naming the target.
 class StagedCsvWriter {
  public:
   explicit StagedCsvWriter(std::filesystem::path target);
@@ -35,7 +38,10 @@ class StagedCsvWriter {
 
   // Writes `line` followed by a line feed.
   void WriteLine(std::string_view line);
-  // Flushes, closes and renames over the target.
+  // Flushes, syncs and closes the staging file: after it only the rename is
+  // left, so that several files can be finished first and renamed together.
+  void Close();
+  // Close() when not done yet, then renames over the target.
   void Commit();
 
   const std::filesystem::path& target() const { return target_; }
@@ -46,6 +52,7 @@ class StagedCsvWriter {
   std::filesystem::path target_;
   std::filesystem::path staging_;
   std::FILE* file_ = nullptr;
+  bool closed_ = false;
   bool committed_ = false;
 };
 

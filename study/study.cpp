@@ -45,7 +45,9 @@ namespace {
 
 }  // namespace
 
-RawRecord ReadScaledRecord(const StudyRecord& r, const fs::path& path, std::string* sha256) {
+namespace {
+
+RawRecord ReadScaled(const StudyRecord& r, const fs::path& path, std::string* sha256) {
   const std::string contents = ReadWholeFile(path);
   if (sha256) *sha256 = Sha256Hex(contents);
   // Pairs or a PEER AT2 file, told apart by the header as every reader does.
@@ -61,6 +63,17 @@ RawRecord ReadScaledRecord(const StudyRecord& r, const fs::path& path, std::stri
     }
   }
   return raw;
+}
+
+}  // namespace
+
+RawRecord ReadScaledRecord(const StudyRecord& r, const fs::path& path, std::string* sha256) {
+  if (r.origin.empty()) return ReadScaled(r, path, sha256);
+  try {
+    return ReadScaled(r, path, sha256);
+  } catch (const Error& e) {
+    throw Error(e.kind(), r.origin + ": " + e.what());
+  }
 }
 
 namespace {

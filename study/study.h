@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/record.h"
@@ -23,9 +24,19 @@ enum class OscillatorKind { Elastic, Linear, Nonlinear };
 const char* OscillatorKindName(OscillatorKind kind);
 
 struct StudyRecord {
+  StudyRecord() = default;
+  StudyRecord(std::string givenName, bool isCatalogue, double factor, std::string from = {})
+      : given(std::move(givenName)),
+        catalogue(isCatalogue),
+        scale(factor),
+        origin(std::move(from)) {}
+
   std::string given;       // the catalogue name or the path as given
   bool catalogue = false;  // a catalogue name, looked for as NAME.DAT
   double scale = 1;        // multiplies the accelerations
+  // Where the record was listed ("suite.csv line 3"), put before the messages
+  // about its file; empty for a record of the command line.
+  std::string origin;
 };
 
 struct Study {

@@ -93,6 +93,16 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
          ", dt: " + Num(r.dtS) + " s" + (r.uniform ? "" : " (first interval; the spacing varies)") +
          ", duration: " + Num(r.durationS) + " s, PGA: " + Num(r.pgaG) + " g (after scaling)");
   }
+  // A record listed twice counts twice in the statistics: said here too.
+  for (size_t i = 0; i < study.records.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      const StudyRecord &a = study.records[j], &b = study.records[i];
+      if (a.given == b.given && a.catalogue == b.catalogue && a.scale == b.scale) {
+        line("note: records " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
+             " are the same record with the same scale; each counts in the statistics");
+        break;
+      }
+    }
   switch (study.kind) {
     case OscillatorKind::Elastic:
       line(std::string("oscillator: elastic (exact linear elastic response, ground acceleration "

@@ -1,14 +1,18 @@
 #include "study/study_part.h"
 
 #include <algorithm>
-#include <fstream>
+#include <functional>
+#include <queue>
 #include <sstream>
 
+#include "data/safe_file.h"
 #include "model/error.h"
+#include "model/whole_number.h"
 #include "study/csv_writer.h"
 #include "study/sha256.h"
 #include "study/study_csv.h"
 #include "study/task_codec.h"
+#include "study/task_rows_check.h"
 
 namespace osc {
 
@@ -17,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPartMagic = "# oscilab-spectra part ";
+constexpr const char* kChecksumKey = "checksum: ";
+constexpr std::size_t kDigestDigits = 64;
 
 [[noreturn]] void Bad(const fs::path& file, const std::string& msg) {
   throw Error(Error::Kind::File, file.string() + ": " + msg);
@@ -37,13 +43,20 @@ std::string StudyId(const Study& study, const std::vector<RecordInfo>& records) 
 
 std::vector<std::size_t> ShardTasks(const Study& study, const std::vector<RecordInfo>& records,
                                     ShardSpec shard) {
-  std::vector<double> load(shard.count, 0.0);
+  const std::vector<std::size_t> order = TasksCostliestFirst(study, records);
+  // (load, part index) with the least load, then the lowest index, on top.
+  // Parts beyond the number of tasks never receive one: only the first
+  // min(N, tasks) parts are kept.
+  using Slot = std::pair<double, std::size_t>;
+  std::priority_queue<Slot, std::vector<Slot>, std::greater<Slot>> least;
+  for (std::size_t i = 0; i < std::min(shard.count, order.size()); ++i) least.push({0.0, i});
   std::vector<std::size_t> mine;
-  for (std::size_t k : TasksCostliestFirst(study, records)) {
-    const std::size_t to =
-        static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
-    load[to] += StudyTaskCost(study, records, k);
-    if (to + 1 == shard.index) mine.push_back(k);
+  for (std::size_t k : order) {
+    Slot s = least.top();
+    least.pop();
+    if (s.second + 1 == shard.index) mine.push_back(k);
+    s.first += StudyTaskCost(study, records, k);
+    least.push(s);
   }
   return mine;
 }
@@ -56,26 +69,45 @@ fs::path PartPath(const fs::path& out, ShardSpec shard) {
 void WritePart(const fs::path& file, const Study& study, const std::vector<RecordInfo>& records,
                ShardSpec shard, const std::vector<std::pair<std::size_t, TaskRows>>& tasks) {
   StagedCsvWriter w(file);
-  w.WriteLine(kPartMagic + ShardText(shard));
-  w.WriteLine("study: " + StudyId(study, records));
-  w.WriteLine("command: " + StudyCommandLine(study));
-  w.WriteLine("tasks: " + std::to_string(tasks.size()));
-  for (const RecordInfo& r : records) w.WriteLine("record: " + ToHex(EncodeRecordInfo(r)));
+  Sha256 digest;
+  const auto line = [&](const std::string& text) {
+    w.WriteLine(text);
+    digest.Update(text);
+    digest.Update("\n");
+  };
+  line(kPartMagic + ShardText(shard));
+  line("study: " + StudyId(study, records));
+  line("command: " + StudyCommandLine(study));
+  line("tasks: " + std::to_string(tasks.size()));
+  for (const RecordInfo& r : records) line("record: " + ToHex(EncodeRecordInfo(r)));
   for (const auto& [k, rows] : tasks)
-    w.WriteLine("task: " + std::to_string(k) + " " + ToHex(EncodeTaskRows(rows)));
-  w.WriteLine("end: " + std::to_string(tasks.size()));
+    line("task: " + std::to_string(k) + " " + ToHex(EncodeTaskRows(rows)));
+  line("end: " + std::to_string(tasks.size()));
+  // Every byte above, so that a changed digit anywhere is found at merge.
+  w.WriteLine(kChecksumKey + digest.FinishHex());
   w.Commit();
 }
 
 StudyPart ReadPart(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Bad(file, "cannot open the part file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  if (text.rfind(kPartMagic, 0) != 0) Bad(file, "not a part file of oscilab-spectra --shard");
-  if (text.empty() || text.back() != '\n')
+  // A folder, a device or a FIFO is refused before anything is read.
+  const std::string whole = ReadWholeFile(file, kMaxPartBytes);
+  if (whole.rfind(kPartMagic, 0) != 0) Bad(file, "not a part file of oscilab-spectra --shard");
+  if (whole.back() != '\n')
     Bad(file, "incomplete: it ends in the middle of a line (was its job stopped?)");
+  // The last line: the checksum of all bytes before it.
+  const std::size_t lastStart = whole.rfind('\n', whole.size() - 2) + 1;
+  const std::string_view last = std::string_view(whole).substr(lastStart);
+  const bool hasChecksum = last.starts_with(kChecksumKey);
+  if (hasChecksum) {
+    const std::string_view digest = last.substr(std::string_view(kChecksumKey).size());
+    if (digest.size() != kDigestDigits + 1 ||
+        Sha256Hex(std::string_view(whole).substr(0, lastStart)) != digest.substr(0, kDigestDigits))
+      Bad(file, "its contents do not match its checksum (line " +
+                    std::to_string(std::count(whole.begin(), whole.end(), '\n')) +
+                    "): the file was changed or damaged after it was written; compute the part "
+                    "again");
+  }
+  const std::string text = hasChecksum ? whole.substr(0, lastStart) : whole;
 
   StudyPart part;
   part.file = file;
@@ -85,9 +117,9 @@ StudyPart ReadPart(const fs::path& file) {
   std::size_t declared = 0;
   bool ended = false;
   const auto number = [&](const std::string& s) -> std::size_t {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 18)
-      Bad(file, "line " + std::to_string(lineNo) + ": \"" + s + "\" is not a count");
-    return static_cast<std::size_t>(std::stoull(s));
+    const auto v = ParseWholeNumber(s, std::uint64_t{1} << 53);
+    if (!v) Bad(file, "line " + std::to_string(lineNo) + ": \"" + s + "\" is not a count");
+    return static_cast<std::size_t>(*v);
   };
   const auto value = [&](const std::string& key) -> std::string {
     if (line.rfind(key, 0) != 0)
@@ -120,6 +152,7 @@ StudyPart ReadPart(const fs::path& file) {
       if (sp == std::string::npos) Bad(file, "line " + std::to_string(lineNo) + ": no rows");
       part.tasks.emplace_back(number(s.substr(0, sp)),
                               DecodeTaskRows(FromHex(s.substr(sp + 1), where), where));
+      part.taskLines.push_back(lineNo);
     } else if (line.rfind("end: ", 0) == 0) {
       if (number(value("end: ")) != part.tasks.size() || declared != part.tasks.size())
         Bad(file, "incomplete: " + std::to_string(part.tasks.size()) + " of " +
@@ -132,14 +165,38 @@ StudyPart ReadPart(const fs::path& file) {
   if (!ended)
     Bad(file, "incomplete: no end line, " + std::to_string(part.tasks.size()) + " of " +
                   std::to_string(declared) + " tasks (was its job stopped?)");
+  if (!hasChecksum)
+    Bad(file,
+        "no checksum line after its end line, so its rows cannot be trusted; compute the "
+        "part again");
   return part;
 }
+
+namespace {
+
+// The file part I of N would have, named as the given part's file is (the
+// parts of one study are written as "<out>.part-I-of-N"), or nothing when
+// that file is named otherwise.
+std::string MissingPartName(const StudyPart& given, ShardSpec missing) {
+  const std::string name = given.file.string();
+  const std::string suffix =
+      ".part-" + std::to_string(given.shard.index) + "-of-" + std::to_string(given.shard.count);
+  if (!name.ends_with(suffix)) return {};
+  return PartPath(name.substr(0, name.size() - suffix.size()), missing).string();
+}
+
+}  // namespace
 
 StudyResult MergeParts(const Study& study, const std::vector<StudyPart>& parts) {
   if (parts.empty()) throw Error(Error::Kind::Input, "--merge: no part file given");
   const StudyPart& first = parts.front();
   const std::string id = StudyId(study, first.records);
   const std::size_t n = first.shard.count;
+  const std::size_t taskCount = StudyTaskCount(study);
+  // Checked before anything of size N is made.
+  if (n > taskCount)
+    Bad(first.file, "part " + ShardText(first.shard) + ", but the study has only " +
+                        std::to_string(taskCount) + " tasks");
   std::vector<const StudyPart*> byIndex(n + 1, nullptr);
   for (const StudyPart& p : parts) {
     if (p.studyId != id || p.records.size() != study.records.size())
@@ -154,9 +211,12 @@ StudyResult MergeParts(const Study& study, const std::vector<StudyPart>& parts) 
     byIndex[p.shard.index] = &p;
   }
   for (std::size_t i = 1; i <= n; ++i) {
-    if (!byIndex[i])
-      throw Error(Error::Kind::File, "part " + ShardText({i, n}) + " is missing (" +
-                                         PartPath("<out>", {i, n}).filename().string() + ")");
+    if (byIndex[i]) continue;
+    const std::string name = MissingPartName(first, {i, n});
+    throw Error(Error::Kind::File,
+                "part " + ShardText({i, n}) + " is missing" +
+                    (name.empty() ? std::string(" (none of the files given holds it)")
+                                  : " (" + name + " was not given)"));
   }
   StudyResult result;
   result.records = first.records;
@@ -171,6 +231,13 @@ StudyResult MergeParts(const Study& study, const std::vector<StudyPart>& parts) 
     if (want != have)
       Bad(p.file, "holds " + std::to_string(have.size()) + " tasks, not the " +
                       std::to_string(want.size()) + " tasks of part " + ShardText(p.shard));
+    // Every index and count checked before a row is placed.
+    for (std::size_t j = 0; j < p.tasks.size(); ++j) {
+      const std::string fault = TaskRowsFault(study, p.tasks[j].first, p.tasks[j].second);
+      if (!fault.empty())
+        Bad(p.file,
+            "line " + std::to_string(j < p.taskLines.size() ? p.taskLines[j] : 0) + ": " + fault);
+    }
     for (const auto& [k, rows] : p.tasks) PlaceTaskRows(study, k, rows, result);
   }
   for (const auto& row : result.ductility) result.unconverged += row.converged ? 0 : 1;

@@ -127,6 +127,54 @@ TEST(BatchProgram, FailedAnalysisExitsOneWithTheMessage) {
   EXPECT_EQ(o.out.find("Analysis completed"), std::string::npos);
 }
 
+// zeta = c / (2 sqrt(k m)) must lie in [0, 1): below 0 the damper feeds the
+// oscillator energy, at 1 and above it no longer oscillates. The same check
+// and message for --set, an input data file, the spectra sweep and the
+// library run the window starts.
+TEST(BatchProgram, DampingOutsideZeroToHundredPercentIsRefusedBeforeAnyFile) {
+  const struct {
+    const char* args;
+    const char* inputDamping;  // Text3 of in.dat, or null for no input file
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--set damping=-5", nullptr, 1,
+       "Damping Ratio (%): -5 must be at least 0 and less than 100"},
+      {"--set damping=-50", nullptr, 1, "Damping Ratio (%): -50 must be at least 0"},
+      {"--set damping=150", nullptr, 1, "Damping Ratio (%): 150 must be at least 0"},
+      {"--set damping=100", nullptr, 1, "Damping Ratio (%): 100 must be at least 0"},
+      {"--spectra lo --set damping=100", nullptr, 1, "Damping Ratio (%): 100 must be"},
+      {"--input in.dat", "150", 1, "Damping Ratio (%): 150 must be at least 0"},
+      {"--set damping=0", nullptr, 0, ""},
+      {"--set damping=99.9", nullptr, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    osctest::WriteRecord(dir.path(), "rec.txt", osctest::SineRecord(20, 0.02, 3, 1, 2.5));
+    if (c.inputDamping)
+      osc::SaveInputFile(dir / "in.dat", osctest::Texts({{"damping", c.inputDamping}}));
+    const Outcome o = RunBatch(dir, std::string("--quiet --record-file rec.txt ") + c.args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(std::filesystem::exists(dir / "dyndisp.dat"), c.status == 0);
+  }
+  osc::ParamSet p = osc::DefaultParams();
+  p.DampingRatio = -5;
+  TempDir lib;
+  osctest::WriteRecord(lib.path(), "NRIDGE1-60.DAT", osctest::SineRecord(20, 0.02, 3, 1, 2.5));
+  osc::RunOptions opts;
+  opts.workDir = lib.path();
+  try {
+    osc::RunAnalysis(p, opts);
+    ADD_FAILURE() << "a damping of -5 % ran";
+  } catch (const osc::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("Damping Ratio (%): -5 must be at least 0"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(BatchProgram, TimeHistoryPrintsThePeaksAndPeriodAndWritesTheFiles) {
   TempDir dir;
   const auto record = osctest::SineRecord(60, 0.02, 3, 1, 2.5);

@@ -31,14 +31,16 @@ TEST(SpectraProgram, WritesTheCommentBlockAndRows) {
       RunSpectra(dir, "--record-file r.txt --scale 2 --damping 2,5 --periods 0.1:0.5:3");
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string csv = Slurp(dir.path() / "spectra.csv");
-  EXPECT_NE(csv.find("# command: oscilab-spectra --record-file r.txt --scale 2 --oscillator "
-                     "elastic --damping 2,5 --periods 0.1:0.5:3\n"),
+  // A record file is named by its absolute path, whatever the current folder.
+  const std::string rec = (std::filesystem::canonical(dir.path()) / "r.txt").string();
+  EXPECT_NE(csv.find("# command: oscilab-spectra --record-file " + rec +
+                     " --scale 2 --oscillator elastic --damping 2,5 --periods 0.1:0.5:3\n"),
             std::string::npos)
       << csv;
   EXPECT_NE(csv.find("#   sha256: "), std::string::npos);
   EXPECT_NE(csv.find("record,scale,damping_pct,period_s,sd_mm,sv_mm_s,sa_g,psv_mm_s,psa_g\n"),
             std::string::npos);
-  EXPECT_NE(csv.find("\nr.txt,2,5,0.5,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n" + rec + ",2,5,0.5,"), std::string::npos) << csv;
   // 6 result rows after the header.
   const auto rows = csv.substr(csv.find("record,scale"));
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 7);
@@ -132,13 +134,15 @@ TEST(SpectraProgram, EveryLaneCountWritesTheSameFiles) {
       "--oscillator elastic --damping 0,5,20 --periods 0.02:3:23",
       "--oscillator elastic --damping 5 --periods 0.05:4:17:log --peaks samples",
   };
+  // One record file for every run: a record is named by its absolute path.
+  osctest::TempDir recDir;
+  const std::string recFile = recDir.Write("r.txt", rec.str()).string();
   for (const char* args : modes) {
     std::string first;
     for (const char* w : {"1", "2", "4", "8"}) {
       osctest::TempDir dir;
-      dir.Write("r.txt", rec.str());
       setenv("OSCILAB_SIMD_WIDTH", w, 1);
-      const Outcome o = RunSpectra(dir, std::string("--record-file r.txt ") + args);
+      const Outcome o = RunSpectra(dir, "--record-file '" + recFile + "' " + args);
       unsetenv("OSCILAB_SIMD_WIDTH");
       ASSERT_TRUE(o.status == 0 || o.status == 3) << args << "\n" << o.err;
       const std::string files = ResultFiles(dir);

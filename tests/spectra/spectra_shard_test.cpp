@@ -2,6 +2,8 @@
 // single run, byte for byte, and the parts --merge must refuse.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -75,23 +77,69 @@ TEST(SpectraShards, MergedPartsEqualTheSingleRunByteForByte) {
   }
 }
 
+TEST(SpectraShards, ShardsStartedInDifferentFoldersMergeToTheSingleRun) {
+  // The suite and its records in data/; part 1 started in the study's folder,
+  // part 2 in data/ and the single run in data/sub/: a record is named by its
+  // absolute path, so the files agree byte for byte.
+  osctest::TempDir dir;
+  fs::create_directories(dir.path() / "data" / "sub");
+  dir.Write("data/r.txt", kRecord);
+  dir.Write("data/s.csv", "path,scale\nr.txt,1\n./r.txt,2\n");
+  const std::string study = " --damping 2,5 --periods 0.1:1:4 --quiet";
+  const std::string exe = "'" OSCILAB_SPECTRA_EXE "'";
+  ASSERT_EQ(test::RunIn(dir, exe + " --suite data/s.csv --shard 1/2 --out p.csv" + study).status,
+            0);
+  ASSERT_EQ(
+      test::RunIn(dir, "cd data && " + exe + " --suite s.csv --shard 2/2 --out ../p.csv" + study)
+          .status,
+      0);
+  ASSERT_EQ(test::RunIn(dir, "cd data/sub && " + exe +
+                                 " --suite ../s.csv --out ../../single.csv --stats "
+                                 "../../single-stats.csv" +
+                                 study)
+                .status,
+            0);
+  const Outcome m =
+      Spectra(dir, "--merge" + Parts(2) + " --out merged.csv --stats merged-stats.csv");
+  ASSERT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(Slurp(dir.path() / "merged.csv"), Slurp(dir.path() / "single.csv"));
+  EXPECT_EQ(Slurp(dir.path() / "merged-stats.csv"), Slurp(dir.path() / "single-stats.csv"));
+  const std::string rec = (fs::canonical(dir.path()) / "data" / "r.txt").string();
+  EXPECT_NE(Slurp(dir.path() / "single.csv").find("\n" + rec + ",2,"), std::string::npos);
+}
+
 TEST(SpectraShards, ACompletePartIsKeptAndACutOneComputedAgain) {
   osctest::TempDir dir;
   WriteSuite(dir);
   RunShards(dir, kElastic, 2);
   const fs::path part = dir.path() / "p.csv.part-2-of-2";
-  // A complete part of the same study is not recomputed: a row changed in it
-  // by hand survives the second run.
-  std::string text = Slurp(part);
-  const auto task = text.find("\ntask: ");
-  ASSERT_NE(task, std::string::npos);
-  const auto digit = text.find_first_of("0123456789abcdef", text.find(' ', task + 7) + 40);
-  text[digit] = text[digit] == '0' ? '1' : '0';
-  dir.Write("p.csv.part-2-of-2", text);
+  // A complete part of the same study is not recomputed: the file stays the
+  // same file (a new one would be renamed in with a new inode).
+  const std::string text = Slurp(part);
+  const auto inode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(part.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const auto before = inode();
   Outcome o = Spectra(dir, std::string(kElastic) + " --quiet --out p.csv --shard 2/2");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("already complete"), std::string::npos) << o.out;
+  EXPECT_EQ(inode(), before);
   EXPECT_EQ(Slurp(part), text);
+
+  // A part whose rows were edited no longer matches its checksum: computed
+  // again.
+  std::string edited = text;
+  const auto task = edited.find("\ntask: ");
+  ASSERT_NE(task, std::string::npos);
+  const auto digit = edited.find_first_of("0123456789abcdef", edited.find(' ', task + 7) + 40);
+  edited[digit] = edited[digit] == '0' ? '1' : '0';
+  dir.Write("p.csv.part-2-of-2", edited);
+  o = Spectra(dir, std::string(kElastic) + " --quiet --out p.csv --shard 2/2");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("do not match its checksum"), std::string::npos) << o.err;
+  EXPECT_NE(Slurp(part), edited);  // its rows are checked by the merge below
 
   // A part cut short (its job killed) is computed again in full.
   dir.Write("p.csv.part-2-of-2", text.substr(0, text.size() / 2));

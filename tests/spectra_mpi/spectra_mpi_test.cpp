@@ -57,7 +57,7 @@ TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
     int status;
     const char* message;  // as oscilab-spectra writes it after its name
   } cases[] = {
-      {"--suite s.csv", 1, "cannot open ./missing.csv: no such file"},
+      {"--suite s.csv", 1, "s.csv line 3: cannot open "},
       {"--record KERN1-16 --damping 120", 2,
        "--damping: 120 % is outside 0 to 100 % (the oscillator must be underdamped)"},
       {"--record KERN1-16 --frobnicate", 2, "unknown option \"--frobnicate\" (see --help)"},
@@ -103,6 +103,59 @@ TEST(SpectraMpi, ARankThatDiesFailsTheJobWithoutAFile) {
   EXPECT_NE(o.err.find("signal 9"), std::string::npos) << o.err;
   EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
   EXPECT_TRUE(test::NoStagingFiles(dir));
+}
+
+TEST(SpectraMpi, AStoppedRankEndsTheJobAfterItsTimeoutWithoutAFile) {
+  // A study of many short tasks (about 15 ms each, a few seconds in all on
+  // three ranks); one rank is stopped (SIGSTOP: alive, silent) once the ranks
+  // are up: a worker, which rank 0 notices, or rank 0, which a worker waiting
+  // for tasks notices. Without a limit the job would wait for ever.
+  const struct {
+    const char* rank;
+    const char* says;
+  } cases[] = {
+      {"2", "oscilab-spectra-mpi: rank 2 has not answered for"},
+      {"0", "rank 0 has not answered a request for tasks within --rank-timeout 3 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("rank ") + c.rank);
+    osctest::TempDir dir;
+    const std::string job =
+        "'" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np 3 '" OSCILAB_SPECTRA_MPI_EXE
+        "' --record MEXCIT1-10 --record MEXCIT2-17 --record KERN1-16 --oscillator linear "
+        "--set time-step=0.002 --damping 2,5 --periods 0.05:5:400 --threads 1 --quiet "
+        "--rank-timeout 3 --out out.csv";
+    dir.Write("stop-a-rank.sh",
+              job +
+                  " &\n"
+                  "m=$!\n"
+                  "for i in $(seq 600); do\n"
+                  "  [ \"$(pgrep -P $m | wc -l)\" -ge 3 ] && break\n"
+                  "  sleep 0.1\n"
+                  "done\n"
+                  "sleep 1\n"
+                  "for p in $(pgrep -P $m); do\n"
+                  "  if tr '\\0' '\\n' </proc/$p/environ | grep -qx OMPI_COMM_WORLD_RANK=" +
+                  c.rank +
+                  "; then\n"
+                  "    s=$p; kill -STOP $p\n"
+                  "  fi\n"
+                  "done\n"
+                  "[ -n \"$s\" ] || echo 'no rank " +
+                  c.rank +
+                  " found' >&2\n"
+                  "wait $m; rc=$?\n"
+                  "kill -CONT $s 2>/dev/null; kill -9 $s 2>/dev/null\n"
+                  "exit $rc\n");
+    const Outcome o = test::RunIn(dir, "timeout -k 10 240 sh stop-a-rank.sh");
+    EXPECT_NE(o.status, 0) << o.err;
+    EXPECT_FALSE(o.status == 124 || o.status == 137) << "the job hung: " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("is stopped or lost; ending the job (no file written)"), std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
+    EXPECT_TRUE(test::NoStagingFiles(dir));
+  }
 }
 
 TEST(SpectraMpi, ALaunchTheProgramsMpiDoesNotSeeStopsAtOnce) {
