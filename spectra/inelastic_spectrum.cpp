@@ -72,7 +72,7 @@ ParamSet StrengthScaledParams(const InelasticCase& c, double periodS, double eta
 std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double periodS,
                                                double elasticSdM,
                                                const std::vector<double>& targets,
-                                               const DuctilitySearch& rules,
+                                               const DuctilityRules& rules,
                                                const StopRequested& stop, int kernelWidth) {
   return std::move(
       ConstantDuctilities(c, &periodS, &elasticSdM, 1, targets, rules, stop, kernelWidth)[0]);

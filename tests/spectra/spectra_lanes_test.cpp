@@ -163,7 +163,7 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
     std::vector<std::vector<DuctilityResult>> one;
     for (double T : periods) {
       sdM.push_back(ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000);
-      one.push_back(ConstantDuctility(c, T, sdM.back(), targets, DuctilitySearch{}, {}, 1));
+      one.push_back(ConstantDuctility(c, T, sdM.back(), targets, DuctilityRules{}, {}, 1));
       for (const DuctilityResult& r : one.back()) {
         failed += r.status.find("failed") != std::string::npos;
         upward += r.eta > sdM.back() * c.base.Stiffness / c.base.PeakResistance;
@@ -171,7 +171,7 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
     }
     for (int w : Widths()) {
       const auto together = ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(),
-                                                targets, DuctilitySearch{}, {}, w);
+                                                targets, DuctilityRules{}, {}, w);
       ASSERT_EQ(together.size(), periods.size());
       for (std::size_t j = 0; j < periods.size(); ++j) {
         SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
@@ -179,7 +179,7 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
         expectSameRows(together[j], one[j]);
         if (j % 2 == 0) {
           expectSameRows(
-              ConstantDuctility(c, periods[j], sdM[j], targets, DuctilitySearch{}, {}, w), one[j]);
+              ConstantDuctility(c, periods[j], sdM[j], targets, DuctilityRules{}, {}, w), one[j]);
         }
       }
     }
@@ -212,7 +212,7 @@ TEST(SpectraLanes, AStopEndsSearchesSharingTheLanes) {
     int polls = 0;
     const StopRequested stop = [&polls] { return ++polls > 20; };
     try {
-      ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(), {2, 4}, DuctilitySearch{},
+      ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(), {2, 4}, DuctilityRules{},
                           stop, w);
       ADD_FAILURE() << "no stop";
     } catch (const Error& e) {
