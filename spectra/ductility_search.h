@@ -64,8 +64,8 @@ class TrialBook {
 
 class DuctilitySearch {
  public:
-  // `lanes` sizes the look-ahead list (1: none). The search keeps references
-  // to c, targets and rules.
+  // `lanes` sizes the look-ahead list (1: none). The search keeps a
+  // reference to c and copies of the targets and rules.
   DuctilitySearch(const InelasticCase& c, double periodS, double elasticSdM,
                   const std::vector<double>& targets, const DuctilityRules& rules, int lanes);
 
@@ -133,8 +133,8 @@ class DuctilitySearch {
 
   const InelasticCase& c_;
   double periodS_;
-  const std::vector<double>& targets_;
-  const DuctilityRules& rules_;
+  std::vector<double> targets_;
+  DuctilityRules rules_;
   std::size_t lanes_;
 
   TrialBook book_;

@@ -21,7 +21,7 @@ constexpr double kMaxStepsPerInterval = 1e7;
 // A step may be this much (relative) longer than T / 20 and still count as
 // T / 20. The intervals of a record are differences of times read from
 // decimal text, which carry rounding of a few units in the last place of the
-// larger time: 0.42 - 0.40 is 0.020000000000000018, one part in 10^15 above
+// larger time: 0.62 - 0.60 is 0.020000000000000018, one part in 10^15 above
 // 0.4 / 20. Without the allowance such an interval would take twice (or one
 // more than) the steps the period asks for. One part in 10^9 is far above
 // that rounding on any record of fewer than 10^5 s and far below a spacing
