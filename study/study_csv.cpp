@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/modes.h"
-#include "study/csv_writer.h"
 #include "spectra/inelastic_spectrum.h"
+#include "study/csv_writer.h"
 #include "study/suite_stats.h"
 
 namespace osc {
