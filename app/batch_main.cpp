@@ -1,6 +1,5 @@
 // oscilab-batch: one analysis from the command line, for scripting.
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "app/batch_options.h"
 #include "app/param_listing.h"
+#include "app/stderr_progress.h"
 #include "app/stop_signals.h"
 #include "data/input_file.h"
 #include "data/install_paths.h"
@@ -21,62 +21,7 @@
 
 namespace {
 
-// Reports progress on standard error once the run has lasted a moment, and
-// answers the engine's stop question from the pending signals.
-class StderrProgress : public osc::RunObserver {
- public:
-  explicit StderrProgress(bool quiet) : quiet_(quiet) {}
-  bool ShouldStop() override {
-    if (signal_ == 0) signal_ = osc::TakeStopSignal();
-    return signal_ != 0;
-  }
-  // The signal that stopped the run (0 when none did).
-  int Signal() const { return signal_; }
-  void OnProgress(double fraction) override { Show(fraction, nullptr); }
-  void OnRecordTime(double seconds, double recordSeconds, double fraction) override {
-    const double t[2] = {seconds, recordSeconds};
-    Show(fraction, t);
-  }
-  // Ends the progress line: at 100 % when the run completed.
-  void Finish(bool completed) {
-    if (!shown_) return;
-    if (completed) {
-      std::fprintf(stderr, "\rProgress: 100%%%*s\n", 40, "");
-    } else {
-      std::fprintf(stderr, "\n");
-    }
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-
-  // Shown once the run has lasted half a second, then every fifth of a
-  // second while the run reports, with the record time when it is known.
-  void Show(double fraction, const double* recordTime) {
-    if (quiet_) return;
-    const auto now = Clock::now();
-    if (now - start_ < std::chrono::milliseconds(500) ||
-        now - last_ < std::chrono::milliseconds(200)) {
-      return;
-    }
-    last_ = now;
-    if (recordTime) {
-      std::fprintf(stderr, "\rProgress: %5.1f%% (t = %.6g s of %.6g s)   ", fraction * 100.0,
-                   recordTime[0], recordTime[1]);
-    } else {
-      std::fprintf(stderr, "\rProgress: %3d%%%*s", static_cast<int>(fraction * 100.0), 30, "");
-    }
-    shown_ = true;
-  }
-
-  bool quiet_;
-  bool shown_ = false;
-  int signal_ = 0;
-  Clock::time_point start_ = Clock::now();
-  Clock::time_point last_{};
-};
-
-// The folder of this program, whose installed records lie beside it.
+// The name the summary gives an analysis mode (ModeCodeFor(type, sweep)).
 const char* ModeName(int mode) {
   switch (mode) {
     case 1: return "NONLINEAR time history";
@@ -107,7 +52,7 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that every thread inherits the mask.
   osc::BlockStopSignals();
 
-  StderrProgress progress(opts.quiet);
+  osc::StderrProgress progress(opts.quiet);
   try {
     osc::ParamTexts texts = osc::DefaultParamTexts();
     if (opts.inputFile) {

@@ -27,6 +27,9 @@ double SweepPeriod(SpectrumSweep sweep, int j) {
   return sweep == SpectrumSweep::HiRes ? j / 20.0 : j / 10.0;
 }
 
+// With the double's pi, not the period fields' 6.2831852 (kTwoPi): the
+// spectrum files print T itself (j / 10 or j / 20 s), so the mass must make T
+// the period of the oscillator integrated, 2 pi sqrt(m / k) = T.
 double SweepMass(double stiffness, double T) {
   const double pi = std::numbers::pi;
   return stiffness * 1e6 * T * T / (4 * pi * pi);

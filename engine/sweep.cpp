@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/modes.h"
+#include "engine/period_lanes.h"
 #include "engine/period_run.h"
 #include "engine/sweep_kernel.h"
 #include "model/error.h"
@@ -20,61 +21,23 @@ namespace osc {
 namespace {
 
 // The peaks of one period, or the error that stopped it.
-struct Outcome {
-  PeriodPeaks peaks;
-  std::exception_ptr error;
-};
+using Outcome = PeriodOutcome;
 
 // Periods [first, first + n) of the job: in the lanes of the sweep kernel
 // when width > 1, else one after another. The last period of the job writes
-// the time-history files, so it runs alone; so does a period whose lane
-// failed, which reports its error with the scalar oscillator's message.
+// the time-history files, so it runs alone after the others.
 // Only a cancellation from `stop` is thrown; other errors go to `out`.
 void RunGroup(const SweepJob& job, int width, int first, int n, const std::function<bool()>& stop,
               const std::function<void(size_t)>& onInterval, TimeHistoryFiles& lastPeriodFiles,
               Outcome* out) {
   const int count = static_cast<int>(job.periods.size());
-  const auto scalar = [&](int j) {
-    try {
-      const ParamSet p = PeriodParams(job.base, job.periods[j]);
-      CountdownPoll poll{[&stop](double) { return stop && stop(); }};
-      TimeHistoryFiles* files = j == count - 1 ? &lastPeriodFiles : nullptr;
-      out[j - first].peaks =
-          IntegratePeriod(p, job.nonlinear, *job.record, files, poll, [](size_t) {});
-    } catch (const Error& e) {
-      if (e.kind() == Error::Kind::Cancelled) throw;
-      out[j - first].error = std::current_exception();
-    } catch (...) {
-      out[j - first].error = std::current_exception();
-    }
-  };
   const int inLanes = first + n == count ? n - 1 : n;
-  std::vector<ParamSet> ps;
-  if (width > 1 && inLanes > 1) {
-    // A period whose parameters cannot be derived sends the whole group to
-    // the scalar path, which reports that period's error in its place.
-    try {
-      for (int l = 0; l < inLanes; ++l)
-        ps.push_back(PeriodParams(job.base, job.periods[first + l]));
-    } catch (const Error&) {
-      ps.clear();
-    }
+  RunPeriodsInLanes(job.base, job.nonlinear, *job.record, job.periods.data() + first,
+                    static_cast<std::size_t>(inLanes), width, stop, onInterval, out);
+  if (inLanes < n) {
+    out[n - 1] = RunPeriodAlone(job.base, job.nonlinear, *job.record, job.periods[count - 1], stop,
+                                &lastPeriodFiles);
   }
-  if (!ps.empty()) {
-    std::vector<LaneOutcome> lanes(inLanes);
-    IntegrateLanes(KernelWidthFor(inLanes, width), ps.data(), inLanes, job.nonlinear, *job.record,
-                   stop, onInterval, lanes.data());
-    for (int l = 0; l < inLanes; ++l) {
-      if (lanes[l].ok) {
-        out[l].peaks = lanes[l].peaks;
-      } else {
-        scalar(first + l);
-      }
-    }
-  } else {
-    for (int l = 0; l < inLanes; ++l) scalar(first + l);
-  }
-  if (inLanes < n) scalar(first + n - 1);
 }
 
 // Periods per group: the kernel's lanes, but at least three groups per

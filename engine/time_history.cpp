@@ -25,7 +25,13 @@ double DuctilityDemand(double respDispMm, double yieldDisp) {
   return mu;
 }
 
-// The natural period and frequencies of the entered stiffness and mass.
+// The natural period and frequencies of the entered stiffness and mass, with
+// 2 pi to eight digits (kTwoPi = 6.2831852), T = 6.2831852 sqrt(W / (9.81 k)),
+// as the manual gives the fields' formula: they show a period worked from the
+// entered mass, and no result file holds it. A spectrum sweep goes the other
+// way (SweepMass, with the double's pi): the spectrum files print each line's
+// nominal period, and the mass is set so that the oscillator integrated has
+// exactly that period.
 void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
   const double denom = kGravity * p.Stiffness;
   if (denom == 0.0) {

@@ -3,314 +3,297 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
-#include "engine/period_run.h"
+#include "model/error.h"
 #include "model/number_text.h"
 
 namespace osc {
-
-TrialBook::TrialBook(const InelasticCase& c, double periodS, const StopRequested& stop)
-    : c_(c), periodS_(periodS), stop_(stop) {}
-
-Trial TrialBook::Run(double eta, double stopAboveMu, double& uyMm) const {
-  const ParamSet p = StrengthScaledParams(c_, periodS_, eta);
-  const GroundRecord rec = NormaliseRecord(*c_.record, p.PeakDisp);
-  uyMm = p.YieldDisp * 1000;
-  CountdownPoll poll{[this](double) { return stop_ && stop_(); }};
-  const PeriodPeaks pk = IntegratePeriod(
-      p, c_.nonlinear, rec, nullptr, poll, [](size_t) {}, stopAboveMu * uyMm);
-  return MakeTrial(eta, pk, uyMm);
-}
-
-Trial TrialBook::Get(double eta, double stopAboveMu) {
-  if (const Trial* t = Ready(eta, stopAboveMu)) return *t;
-  if (replaying_ && !Failed(eta, stopAboveMu)) throw NeedTrial{eta, stopAboveMu};
-  double uyMm;
-  const Trial t = Run(eta, stopAboveMu, uyMm);
-  if (replaying_) known_.push_back({t, stopAboveMu, uyMm});
-  return t;
-}
-
-void TrialBook::Want(std::vector<std::pair<double, double>> etaAndStopMu) {
-  if (replaying_) wanted_ = std::move(etaAndStopMu);
-}
-
-void TrialBook::Add(double eta, double stopAboveMu, const PeriodPeaks& peaks, double uyMm) {
-  known_.push_back({MakeTrial(eta, peaks, uyMm), stopAboveMu, uyMm});
-}
-
-void TrialBook::MarkFailed(double eta, double stopAboveMu) {
-  failed_.emplace_back(eta, stopAboveMu);
-}
-
-Trial TrialBook::MakeTrial(double eta, const PeriodPeaks& pk, double uyMm) {
-  Trial t;
-  t.eta = eta;
-  t.umMm = pk.disp;
-  t.saG = pk.acc;
-  t.mu = pk.disp / uyMm;
-  t.complete = pk.complete;
-  return t;
-}
 
 namespace {
 
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-}  // namespace
-
-// A run with another limit is the asked run's when both stopped at the same
-// limit, or when it ran to the end without its peak passing the asked limit
-// (then the asked run never stopped either).
-const Trial* TrialBook::Ready(double eta, double stopAboveMu) const {
-  for (const Known& a : known_) {
-    if (!Same(a.trial.eta, eta)) continue;
-    if (Same(a.stopAboveMu, stopAboveMu)) return &a.trial;
-    if (a.trial.complete && a.trial.umMm <= stopAboveMu * a.uyMm) return &a.trial;
-  }
-  return nullptr;
+Trial TrialOf(double eta, const TrialRun& run) {
+  Trial t;
+  t.eta = eta;
+  t.umMm = run.peaks.disp;
+  t.saG = run.peaks.acc;
+  t.mu = run.peaks.disp / run.uyMm;
+  t.complete = run.peaks.complete;
+  return t;
 }
-
-bool TrialBook::Failed(double eta, double stopAboveMu) const {
-  for (const auto& [e, s] : failed_)
-    if (Same(e, eta) && Same(s, stopAboveMu)) return true;
-  return false;
-}
-
-namespace {
-
-struct Bracket {
-  Trial reached;  // demand >= target
-  Trial below;    // demand < target (a complete run)
-  bool found = false;
-};
 
 std::string Num(double x) { return FormatNumber(x); }
 
 }  // namespace
 
-std::vector<DuctilityResult> SearchDuctility(const InelasticCase& c, double elasticSdM,
-                                             const std::vector<double>& targets,
-                                             const DuctilitySearch& rules, TrialBook& runner,
-                                             int lanes) {
-  std::vector<DuctilityResult> out(targets.size());
-  std::vector<Bracket> brackets(targets.size());
-  const std::size_t W = static_cast<std::size_t>(std::max(1, lanes));
+TrialRun RunTrialAlone(const InelasticCase& c, double periodS, const TrialRequest& r,
+                       const StopRequested& stop) {
+  const ParamSet p = StrengthScaledParams(c, periodS, r.eta);
+  const GroundRecord rec = NormaliseRecord(*c.record, p.PeakDisp);
+  TrialRun run;
+  run.uyMm = p.YieldDisp * 1000;
+  CountdownPoll poll{[&stop](double) { return stop && stop(); }};
+  run.peaks = IntegratePeriod(
+      p, c.nonlinear, rec, nullptr, poll, [](size_t) {}, r.stopAboveMu * run.uyMm);
+  return run;
+}
 
-  const double fe = c.base.Stiffness * elasticSdM;  // MN
-  const double eta0 = std::clamp(fe / c.base.PeakResistance, rules.etaMin, rules.etaMax);
+void TrialBook::Add(const TrialRequest& r, const TrialRun& run) {
+  known_.push_back({TrialOf(r.eta, run), r.stopAboveMu, run.uyMm});
+}
+
+const Trial* TrialBook::Find(const TrialRequest& r) const {
+  for (const Known& a : known_) {
+    if (!Same(a.trial.eta, r.eta)) continue;
+    if (Same(a.stopAboveMu, r.stopAboveMu)) return &a.trial;
+    if (a.trial.complete && a.trial.umMm <= r.stopAboveMu * a.uyMm) return &a.trial;
+  }
+  return nullptr;
+}
+
+DuctilitySearch::DuctilitySearch(const InelasticCase& c, double periodS, double elasticSdM,
+                                 const std::vector<double>& targets, const DuctilityRules& rules,
+                                 int lanes)
+    : c_(c),
+      periodS_(periodS),
+      targets_(targets),
+      rules_(rules),
+      lanes_(static_cast<std::size_t>(std::max(1, lanes))),
+      out_(targets.size()),
+      reached_(targets.size(), 0),
+      open_(targets.size(), 1),
+      brackets_(targets.size()) {
+  Start(elasticSdM);
+}
+
+// The elastic strength first: eta0 = Stiffness x SD / Peak Resistance, the
+// strength at which the elastic demand just reaches the entered peak.
+void DuctilitySearch::Start(double elasticSdM) {
+  const double fe = c_.base.Stiffness * elasticSdM;  // MN
+  eta0_ = std::clamp(fe / c_.base.PeakResistance, rules_.etaMin, rules_.etaMax);
   if (!(fe > 0) || !std::isfinite(fe)) {
-    for (auto& r : out) r.status = "the elastic oscillator does not move: no strength to find";
-    return out;
+    for (auto& r : out_) r.status = "the elastic oscillator does not move: no strength to find";
+    phase_ = Phase::Done;
+    return;
   }
+  if (targets_.empty()) {
+    phase_ = Phase::Done;
+    return;
+  }
+  phase_ = Phase::Elastic;
+  need_ = {eta0_, HUGE_VAL};
+  if (lanes_ > 1) {
+    // Beside it, the first steps of the downward scan, which most targets
+    // take, stopped above the highest target.
+    const double maxTarget = *std::max_element(targets_.begin(), targets_.end());
+    ahead_ = {need_};
+    for (double e = eta0_ * rules_.scanStep; ahead_.size() < lanes_ && e >= rules_.etaMin;
+         e *= rules_.scanStep)
+      ahead_.push_back({e, maxTarget});
+  }
+  Advance();
+}
 
-  const auto fail = [&](size_t k, const std::string& why) {
-    out[k].converged = false;
-    out[k].status = why;
-    brackets[k].found = false;
-  };
-  std::vector<char> open(targets.size(), 1);  // not yet given up
+void DuctilitySearch::Need(double eta, double stopAboveMu) { need_ = {eta, stopAboveMu}; }
 
-  try {
-    // The elastic strength first: which targets lie below it, which above.
-    // Beside it, in the other lanes, the first steps of the downward scan,
-    // which most targets take.
-    if (!targets.empty()) {
-      const double maxTarget = *std::max_element(targets.begin(), targets.end());
-      std::vector<std::pair<double, double>> guess = {{eta0, HUGE_VAL}};
-      for (double e = eta0 * rules.scanStep; guess.size() < W && e >= rules.etaMin;
-           e *= rules.scanStep)
-        guess.emplace_back(e, maxTarget);
-      runner.Want(guess);
+void DuctilitySearch::Give(const TrialRequest& r, const TrialRun& run) {
+  book_.Add(r, run);
+  Advance();
+}
+
+void DuctilitySearch::Advance() {
+  while (phase_ != Phase::Done) {
+    const Trial* t = book_.Find(need_);
+    if (!t) return;
+    const Trial trial = *t;  // Take may add to the book
+    Take(trial);
+  }
+}
+
+void DuctilitySearch::Take(const Trial& t) {
+  switch (phase_) {
+    case Phase::Elastic:
+      elastic_ = t;
+      for (std::size_t k = 0; k < targets_.size(); ++k) {
+        out_[k].trials = 1;
+        reached_[k] = t.mu >= targets_[k];
+      }
+      StartScan(true);
+      return;
+    case Phase::Scan: TakeScanTrial(t); return;
+    case Phase::Bisection: TakeBisectionTrial(t); return;
+    case Phase::Shown: TakeShownTrial(t); return;
+    case Phase::Done: return;
+  }
+}
+
+void DuctilitySearch::Fail(const std::string& message) {
+  for (std::size_t k = 0; k < targets_.size(); ++k) {
+    if (out_[k].converged) continue;
+    out_[k].converged = false;
+    out_[k].status = "the oscillator failed: " + message;
+  }
+  ahead_.clear();
+  phase_ = Phase::Done;
+}
+
+// ---- Scan ------------------------------------------------------------------
+
+void DuctilitySearch::StartScan(bool downward) {
+  phase_ = Phase::Scan;
+  scan_.downward = downward;
+  scan_.eta = eta0_;
+  scan_.prev = elastic_;
+  scan_.active.assign(targets_.size(), 0);
+  for (std::size_t k = 0; k < targets_.size(); ++k)
+    scan_.active[k] = downward ? !reached_[k] : reached_[k];
+  ScanStep();
+}
+
+// Downward, a run stops once its demand is above every target still
+// scanning (0 when none is); upward, runs go to the end.
+double DuctilitySearch::ScanLimit() const {
+  if (!scan_.downward) return HUGE_VAL;
+  double m = 0;
+  for (std::size_t k = 0; k < targets_.size(); ++k)
+    if (scan_.active[k]) m = std::max(m, targets_[k]);
+  return m;
+}
+
+void DuctilitySearch::ScanStep() {
+  const bool any =
+      scan_.downward ? ScanLimit() > 0
+                     : std::find(scan_.active.begin(), scan_.active.end(), 1) != scan_.active.end();
+  if (!any) {
+    if (scan_.downward) {
+      StartScan(false);
+    } else {
+      StartTarget(0);
     }
-    const Trial first = runner.Get(eta0, HUGE_VAL);
-    std::vector<char> upward(targets.size(), 0);
-    for (size_t k = 0; k < targets.size(); ++k) {
-      out[k].trials = 1;
-      upward[k] = first.mu >= targets[k];
+    return;
+  }
+  if (scan_.downward) {
+    scan_.eta *= rules_.scanStep;
+  } else {
+    scan_.eta /= rules_.scanStep;
+  }
+  const bool beyond = scan_.downward ? scan_.eta < rules_.etaMin : scan_.eta > rules_.etaMax;
+  if (beyond) {
+    for (std::size_t k = 0; k < targets_.size(); ++k) {
+      if (!scan_.active[k]) continue;
+      out_[k].converged = false;
+      out_[k].status =
+          scan_.downward
+              ? "no strength down to " + Num(rules_.etaMin) +
+                    " x the entered strength reaches a ductility of " + Num(targets_[k]) +
+                    " (demand " + Num(scan_.prev.mu) + " at the weakest)"
+              : "even " + Num(rules_.etaMax) +
+                    " x the entered strength has a ductility demand above " + Num(targets_[k]);
+      brackets_[k].found = false;
+      scan_.active[k] = 0;
+      open_[k] = 0;
     }
-
-    // Downward scan, shared by the targets the elastic strength does not
-    // reach; a run stops once its demand is above every such target.
-    {
-      Trial prev = first;
-      std::vector<char> down(targets.size());
-      for (size_t k = 0; k < targets.size(); ++k) down[k] = !upward[k];
-      auto openDown = [&] {
-        double m = 0;
-        for (size_t k = 0; k < targets.size(); ++k)
-          if (down[k]) m = std::max(m, targets[k]);
-        return m;
-      };
-      for (double eta = eta0; openDown() > 0;) {
-        eta *= rules.scanStep;
-        if (eta < rules.etaMin) {
-          for (size_t k = 0; k < targets.size(); ++k) {
-            if (!down[k]) continue;
-            fail(k, "no strength down to " + Num(rules.etaMin) +
-                        " x the entered strength reaches a ductility of " + Num(targets[k]) +
-                        " (demand " + Num(prev.mu) + " at the weakest)");
-            down[k] = 0;
-            open[k] = 0;
-          }
-          break;
-        }
-        if (!runner.Has(eta, openDown())) {
-          // This step and the next ones, in the lanes.
-          std::vector<std::pair<double, double>> guess;
-          for (double e = eta; guess.size() < W && e >= rules.etaMin; e *= rules.scanStep)
-            guess.emplace_back(e, openDown());
-          runner.Want(guess);
-        }
-        const Trial t = runner.Get(eta, openDown());
-        for (size_t k = 0; k < targets.size(); ++k) {
-          if (!down[k]) continue;
-          ++out[k].trials;
-          if (t.mu >= targets[k]) {
-            brackets[k] = {t, prev, true};
-            down[k] = 0;
-          }
-        }
-        prev = t;
-      }
+    if (scan_.downward) {
+      StartScan(false);
+    } else {
+      StartTarget(0);
     }
+    return;
+  }
+  Need(scan_.eta, ScanLimit());
+  if (lanes_ > 1 && !book_.Has(need_)) ahead_ = ScanAhead();
+}
 
-    // Upward scan for the targets the elastic strength already reaches.
-    {
-      Trial prev = first;
-      std::vector<char> up = upward;
-      for (double eta = eta0; std::find(up.begin(), up.end(), 1) != up.end();) {
-        eta /= rules.scanStep;
-        if (eta > rules.etaMax) {
-          for (size_t k = 0; k < targets.size(); ++k) {
-            if (!up[k]) continue;
-            fail(k, "even " + Num(rules.etaMax) +
-                        " x the entered strength has a ductility demand above " + Num(targets[k]));
-            up[k] = 0;
-            open[k] = 0;
-          }
-          break;
-        }
-        if (!runner.Has(eta, HUGE_VAL)) {
-          std::vector<std::pair<double, double>> guess;
-          for (double e = eta; guess.size() < W && e <= rules.etaMax; e /= rules.scanStep)
-            guess.emplace_back(e, HUGE_VAL);
-          runner.Want(guess);
-        }
-        const Trial t = runner.Get(eta, HUGE_VAL);
-        for (size_t k = 0; k < targets.size(); ++k) {
-          if (!up[k]) continue;
-          ++out[k].trials;
-          if (t.mu < targets[k]) {
-            brackets[k] = {prev, t, true};
-            up[k] = 0;
-          }
-        }
-        prev = t;
-      }
-    }
-
-    // The bisection trials ahead of target k's bracket [lo, hi] and of the
-    // later targets' brackets, to fill the lanes: each bracket's path is
-    // followed through the trials already run to its first unknown midpoint,
-    // and the lanes are shared among those points as subtrees of both
-    // outcomes, a level at a time.
-    const auto bisectionGuesses = [&](size_t k, double lo, double hi) {
-      struct Frontier {
-        double a, b, accept;
-        int depth = 0;
-      };
-      std::vector<Frontier> fronts;
-      for (size_t j = k; j < targets.size(); ++j) {
-        if (!open[j] || !brackets[j].found) continue;
-        const double accept = targets[j] * (1 + rules.muTolerance);
-        double a = j == k ? lo : brackets[j].reached.eta;
-        double b = j == k ? hi : brackets[j].below.eta;
-        while (b - a > rules.etaTolerance * a) {
-          const double m = 0.5 * (a + b);
-          const Trial* t = runner.Peek(m, accept);
-          if (!t) break;
-          (t->mu >= targets[j] ? a : b) = m;
-        }
-        if (b - a > rules.etaTolerance * a) fronts.push_back({a, b, accept});
-      }
-      const std::size_t lanes = W;
-      std::size_t used = 0;
-      for (bool grown = true; grown;) {
-        grown = false;
-        for (Frontier& f : fronts) {
-          const std::size_t more = std::size_t{1} << f.depth;
-          if (f.depth < 20 && used + more <= lanes) {
-            used += more;
-            ++f.depth;
-            grown = true;
-          }
-        }
-      }
-      std::vector<std::pair<double, double>> guess;
-      std::function<void(double, double, double, int)> tree = [&](double a, double b, double accept,
-                                                                  int depth) {
-        if (depth == 0 || !(b - a > rules.etaTolerance * a)) return;
-        const double m = 0.5 * (a + b);
-        if (!runner.Has(m, accept)) guess.emplace_back(m, accept);
-        tree(m, b, accept, depth - 1);  // the midpoint reaches the target
-        tree(a, m, accept, depth - 1);  // it does not
-      };
-      for (const Frontier& f : fronts) tree(f.a, f.b, f.accept, f.depth);
-      return guess;
-    };
-
-    // Bisection of each bracket until it is narrower than etaTolerance.
-    for (size_t k = 0; k < targets.size(); ++k) {
-      if (!open[k] || !brackets[k].found) continue;
-      const double target = targets[k];
-      const double accept = target * (1 + rules.muTolerance);
-      Trial lo = brackets[k].reached, hi = brackets[k].below;
-      while (hi.eta - lo.eta > rules.etaTolerance * lo.eta) {
-        const double midEta = 0.5 * (lo.eta + hi.eta);
-        if (W > 1 && !runner.Has(midEta, accept)) runner.Want(bisectionGuesses(k, lo.eta, hi.eta));
-        const Trial mid = runner.Get(midEta, accept);
-        ++out[k].trials;
-        (mid.mu >= target ? lo : hi) = mid;
-      }
-      // The strongest of the two that is within the tolerance.
-      const Trial* pick = nullptr;
-      if (hi.mu >= target * (1 - rules.muTolerance)) {
-        pick = &hi;
-      } else if (lo.complete && lo.mu <= accept) {
-        pick = &lo;
-      }
-      DuctilityResult& r = out[k];
-      if (pick) {
-        r.eta = pick->eta;
-        r.umMm = pick->umMm;
-        r.mu = pick->mu;
-        r.saG = pick->saG;
-        r.converged = true;
-        r.status = "converged";
-      } else {
-        // The demand jumps across the target: report the weakest bracket
-        // end's own numbers, from a complete run.
-        const Trial shown = lo.complete ? lo : runner.Get(lo.eta, HUGE_VAL);
-        if (!lo.complete) ++r.trials;
-        r.eta = shown.eta;
-        r.umMm = shown.umMm;
-        r.mu = shown.mu;
-        r.saG = shown.saG;
-        r.converged = false;
-        r.status = "the ductility demand jumps from " + Num(hi.mu) + " to " + Num(shown.mu) +
-                   " within 0.1 % of the strength";
-      }
-    }
-  } catch (const Error& e) {
-    if (e.kind() == Error::Kind::Cancelled) throw;
-    for (size_t k = 0; k < targets.size(); ++k) {
-      if (out[k].converged) continue;
-      fail(k, std::string("the oscillator failed: ") + e.what());
+void DuctilitySearch::TakeScanTrial(const Trial& t) {
+  for (std::size_t k = 0; k < targets_.size(); ++k) {
+    if (!scan_.active[k]) continue;
+    ++out_[k].trials;
+    const bool bracketed = scan_.downward ? t.mu >= targets_[k] : t.mu < targets_[k];
+    if (bracketed) {
+      brackets_[k] = scan_.downward ? Bracket{t, scan_.prev, true} : Bracket{scan_.prev, t, true};
+      scan_.active[k] = 0;
     }
   }
-  return out;
+  scan_.prev = t;
+  ScanStep();
+}
+
+// ---- Bisection -------------------------------------------------------------
+
+void DuctilitySearch::StartTarget(std::size_t k) {
+  while (k < targets_.size() && !(open_[k] && brackets_[k].found)) ++k;
+  if (k == targets_.size()) {
+    ahead_.clear();
+    phase_ = Phase::Done;
+    return;
+  }
+  phase_ = Phase::Bisection;
+  k_ = k;
+  lo_ = brackets_[k].reached;
+  hi_ = brackets_[k].below;
+  BisectionStep();
+}
+
+// Halves the bracket until it is narrower than etaTolerance of its strong end.
+void DuctilitySearch::BisectionStep() {
+  if (!(hi_.eta - lo_.eta > rules_.etaTolerance * lo_.eta)) {
+    FinishTarget();
+    return;
+  }
+  phase_ = Phase::Bisection;
+  Need(0.5 * (lo_.eta + hi_.eta), targets_[k_] * (1 + rules_.muTolerance));
+  if (lanes_ > 1 && !book_.Has(need_)) ahead_ = BisectionAhead();
+}
+
+void DuctilitySearch::TakeBisectionTrial(const Trial& t) {
+  ++out_[k_].trials;
+  (t.mu >= targets_[k_] ? lo_ : hi_) = t;
+  BisectionStep();
+}
+
+// The strongest of the two ends that is within muTolerance of the target.
+void DuctilitySearch::FinishTarget() {
+  const double target = targets_[k_];
+  const Trial* pick = nullptr;
+  if (hi_.mu >= target * (1 - rules_.muTolerance)) {
+    pick = &hi_;
+  } else if (lo_.complete && lo_.mu <= target * (1 + rules_.muTolerance)) {
+    pick = &lo_;
+  }
+  if (pick) {
+    DuctilityResult& r = out_[k_];
+    r.eta = pick->eta;
+    r.umMm = pick->umMm;
+    r.mu = pick->mu;
+    r.saG = pick->saG;
+    r.converged = true;
+    r.status = "converged";
+    StartTarget(k_ + 1);
+    return;
+  }
+  // The demand jumps across the target: the row shows the weak end's own
+  // numbers, from a complete run.
+  if (lo_.complete) {
+    TakeShownTrial(lo_);
+    return;
+  }
+  phase_ = Phase::Shown;
+  ahead_.clear();
+  Need(lo_.eta, HUGE_VAL);
+}
+
+void DuctilitySearch::TakeShownTrial(const Trial& shown) {
+  DuctilityResult& r = out_[k_];
+  if (phase_ == Phase::Shown) ++r.trials;
+  r.eta = shown.eta;
+  r.umMm = shown.umMm;
+  r.mu = shown.mu;
+  r.saG = shown.saG;
+  r.converged = false;
+  r.status = "the ductility demand jumps from " + Num(hi_.mu) + " to " + Num(shown.mu) +
+             " within " + Num(rules_.etaTolerance * 100) + " % of the strength";
+  StartTarget(k_ + 1);
 }
 
 }  // namespace osc

@@ -1,8 +1,12 @@
-// The constant-ductility search of one period: the trials it has run or been
-// given, and the search itself, which asks the book for every trial.
+// The constant-ductility search of one period as a state object: it says
+// which trial it needs, takes trials as they arrive and goes on as far as the
+// trials it holds allow. Whoever runs the trials (one after another on this
+// thread, or in the kernel's lanes beside other searches) sees the same
+// decisions, trial counts and numbers.
 #pragma once
 
-#include <utility>
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/period_run.h"
@@ -10,46 +14,44 @@
 
 namespace osc {
 
-// One run of the oscillator at strength eta; may stop once the demand is
-// certainly above `stopAboveMu` (then `mu` is only a lower bound).
+// A run of the oscillator at strength factor eta, stopped at the end of the
+// first interval whose ductility demand exceeds stopAboveMu (HUGE_VAL: never).
+struct TrialRequest {
+  double eta = 0;
+  double stopAboveMu = 0;
+};
+
+// What such a run gave; a stopped run (complete false) gives a lower bound of
+// the demand.
 struct Trial {
   double eta = 0;
   double umMm = 0, saG = 0, mu = 0;
   bool complete = true;
 };
 
-// Thrown by TrialBook::Get while replaying: the search needs this trial
-// before it can go on.
-struct NeedTrial {
-  double eta, stopAboveMu;
+// The peaks of a trial run and its yield displacement: what the search needs
+// of a run.
+struct TrialRun {
+  PeriodPeaks peaks;
+  double uyMm = 0;
 };
 
-// The trials of one period. Direct: a trial not in the book is run at once.
-// Replaying: the search is run again from the start each time trials arrive
-// (its decisions depend only on the trials, so it retraces its steps) and
-// stops at the first trial the book lacks by throwing NeedTrial; a trial
-// whose lane failed is run directly, so that its error reaches the search
-// where it asks for it.
+// Runs one trial of the period on this thread. Throws osc::Error when the
+// strength cannot drive the oscillator or the run fails ("cancelled" when
+// `stop` says so).
+TrialRun RunTrialAlone(const InelasticCase& c, double periodS, const TrialRequest& r,
+                       const StopRequested& stop);
+
+// The trials of one period that have been run, each with its stop limit.
 class TrialBook {
  public:
-  TrialBook(const InelasticCase& c, double periodS, const StopRequested& stop);
-
-  // The trial a run at eta with that limit gives: one in the book when it is that
-  // run's, bit for bit; else, see above.
-  Trial Get(double eta, double stopAboveMu);
-  bool Has(double eta, double stopAboveMu) const { return Ready(eta, stopAboveMu) != nullptr; }
-  const Trial* Peek(double eta, double stopAboveMu) const { return Ready(eta, stopAboveMu); }
-
-  // The trials the search is about to ask for, the next first (kept while
-  // replaying, for lanes that would otherwise stand idle).
-  void Want(std::vector<std::pair<double, double>> etaAndStopMu);
-  const std::vector<std::pair<double, double>>& wanted() const { return wanted_; }
-
-  void SetReplaying(bool on) { replaying_ = on; }
-  void Add(double eta, double stopAboveMu, const PeriodPeaks& peaks, double uyMm);
-  void MarkFailed(double eta, double stopAboveMu);
-
-  double periodS() const { return periodS_; }
+  void Add(const TrialRequest& r, const TrialRun& run);
+  // The trial a run at r.eta stopped above r.stopAboveMu gives, when the book
+  // holds it bit for bit: a run with that limit, or a run with another limit
+  // that ran to the end with a demand no higher than r's limit (r's run then
+  // never stopped either). Null otherwise.
+  const Trial* Find(const TrialRequest& r) const;
+  bool Has(const TrialRequest& r) const { return Find(r) != nullptr; }
 
  private:
   struct Known {
@@ -57,26 +59,98 @@ class TrialBook {
     double stopAboveMu;
     double uyMm;
   };
-  static Trial MakeTrial(double eta, const PeriodPeaks& pk, double uyMm);
-  // The run itself, on this thread; uyMm is its yield displacement.
-  Trial Run(double eta, double stopAboveMu, double& uyMm) const;
-  const Trial* Ready(double eta, double stopAboveMu) const;
-  bool Failed(double eta, double stopAboveMu) const;
+  std::vector<Known> known_;
+};
+
+class DuctilitySearch {
+ public:
+  // `lanes` sizes the look-ahead list (1: none). The search keeps a
+  // reference to c and copies of the targets and rules.
+  DuctilitySearch(const InelasticCase& c, double periodS, double elasticSdM,
+                  const std::vector<double>& targets, const DuctilityRules& rules, int lanes);
+
+  bool Done() const { return phase_ == Phase::Done; }
+  // The trial the search waits for (only while not Done).
+  const TrialRequest& Needed() const { return need_; }
+  // The trials the search is about to ask for, from the one it waits for
+  // on: for lanes that would otherwise stand idle.
+  const std::vector<TrialRequest>& Ahead() const { return ahead_; }
+  double periodS() const { return periodS_; }
+  const TrialBook& book() const { return book_; }
+
+  // A trial's run, needed or not; the search goes on when it is the one it
+  // waits for (or holds it now).
+  void Give(const TrialRequest& r, const TrialRun& run);
+  // The trial the search waits for failed with this message: every target
+  // not yet converged is reported failed, and the search ends.
+  void Fail(const std::string& message);
+
+  // The rows, one per target (once Done).
+  const std::vector<DuctilityResult>& results() const { return out_; }
+
+ private:
+  enum class Phase { Elastic, Scan, Bisection, Shown, Done };
+
+  // A scan in steps of rules.scanStep from the elastic strength: downward
+  // for the targets the elastic strength does not reach, then upward for
+  // those it does; a target leaves the scan when its bracket is found.
+  struct Scan {
+    bool downward = true;
+    double eta = 0;            // strength of the step in hand
+    Trial prev;                // the step before it
+    std::vector<char> active;  // targets still scanning this way
+  };
+
+  // The strengths around one target: `reached` has demand >= the target,
+  // `below` demand < the target (a complete run).
+  struct Bracket {
+    Trial reached;
+    Trial below;
+    bool found = false;
+  };
+
+  void Start(double elasticSdM);
+  // Takes the trial the search waits for while the book holds it.
+  void Advance();
+  void Take(const Trial& t);
+
+  void StartScan(bool downward);
+  double ScanLimit() const;  // the stop limit of the scan's trials
+  void ScanStep();           // the next step, or the next phase
+  void TakeScanTrial(const Trial& t);
+
+  void StartTarget(std::size_t k);  // bisection of the first open target >= k
+  void BisectionStep();
+  void TakeBisectionTrial(const Trial& t);
+  void FinishTarget();
+  void TakeShownTrial(const Trial& t);
+
+  void Need(double eta, double stopAboveMu);
+
+  // Look-ahead lists (ductility_search_ahead.cpp).
+  std::vector<TrialRequest> ScanAhead() const;
+  std::vector<TrialRequest> BisectionAhead() const;
 
   const InelasticCase& c_;
   double periodS_;
-  const StopRequested& stop_;
-  bool replaying_ = false;
-  std::vector<Known> known_;
-  std::vector<std::pair<double, double>> failed_;
-  std::vector<std::pair<double, double>> wanted_;
-};
+  std::vector<double> targets_;
+  DuctilityRules rules_;
+  std::size_t lanes_;
 
-// The search ConstantDuctility describes, over the book's trials. `lanes`
-// sizes the lists of trials it says it wants next.
-std::vector<DuctilityResult> SearchDuctility(const InelasticCase& c, double elasticSdM,
-                                             const std::vector<double>& targets,
-                                             const DuctilitySearch& rules, TrialBook& book,
-                                             int lanes);
+  TrialBook book_;
+  Phase phase_ = Phase::Elastic;
+  TrialRequest need_;
+  std::vector<TrialRequest> ahead_;
+  std::vector<DuctilityResult> out_;
+
+  double eta0_ = 0;
+  Trial elastic_;              // the run at the elastic strength
+  std::vector<char> reached_;  // targets the elastic strength reaches
+  std::vector<char> open_;     // targets not given up
+  std::vector<Bracket> brackets_;
+  Scan scan_;
+  std::size_t k_ = 0;  // the target being bisected
+  Trial lo_, hi_;      // its bracket
+};
 
 }  // namespace osc

@@ -23,9 +23,6 @@ namespace osc {
 
 namespace {
 
-// ElasticResponse's guard on the steps of one interval.
-constexpr double kMaxStepsPerInterval = 1e7;
-
 // The oscillators ElasticResponse accepts (the negations keep NaNs out).
 bool Accepted(double periodS, double dampingRatio) {
   return std::isfinite(periodS) && periodS > 0 && dampingRatio >= 0 && dampingRatio < 1;
@@ -56,21 +53,11 @@ IntervalClasses ClassesOf(const RawRecord& rec) {
   return c;
 }
 
-// ElasticResponse's step count for an interval of `length` when the steps
-// are at most maxStep long, or 0 when it would exceed the guard (where
-// ElasticResponse throws).
-long StepsOn(double length, double maxStep) {
-  const double steps = std::ceil(length / maxStep);
-  if (!(steps <= kMaxStepsPerInterval)) return 0;
-  return std::max(1L, static_cast<long>(steps));
-}
-
 // The step counts of one oscillator on every class.
 std::vector<long> StepCounts(const IntervalClasses& classes, double periodS) {
-  const double maxStep = periodS / 20.0;
   std::vector<long> n;
   n.reserve(classes.length.size());
-  for (double length : classes.length) n.push_back(StepsOn(length, maxStep));
+  for (double length : classes.length) n.push_back(ElasticStepCount(length, periodS));
   return n;
 }
 
@@ -78,10 +65,9 @@ std::vector<long> StepCounts(const IntervalClasses& classes, double periodS) {
 // when some class exceeds the guard. Oscillators whose hashes agree are
 // compared in full by SameStepCounts, so nothing is kept per class.
 std::optional<std::uint64_t> StepCountHash(const IntervalClasses& classes, double periodS) {
-  const double maxStep = periodS / 20.0;
   std::uint64_t h = 14695981039346656037ULL;  // FNV-1a over the counts
   for (double length : classes.length) {
-    const long n = StepsOn(length, maxStep);
+    const long n = ElasticStepCount(length, periodS);
     if (n == 0) return std::nullopt;
     h = (h ^ static_cast<std::uint64_t>(n)) * 1099511628211ULL;
   }
@@ -90,9 +76,8 @@ std::optional<std::uint64_t> StepCountHash(const IntervalClasses& classes, doubl
 
 bool SameStepCounts(const IntervalClasses& classes, double periodA, double periodB) {
   if (periodA == periodB) return true;
-  const double maxA = periodA / 20.0, maxB = periodB / 20.0;
   for (double length : classes.length)
-    if (StepsOn(length, maxA) != StepsOn(length, maxB)) return false;
+    if (ElasticStepCount(length, periodA) != ElasticStepCount(length, periodB)) return false;
   return true;
 }
 

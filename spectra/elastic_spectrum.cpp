@@ -18,6 +18,16 @@ namespace {
 // spacing (and against overflow when converting it to an integer).
 constexpr double kMaxStepsPerInterval = 1e7;
 
+// A step may be this much (relative) longer than T / 20 and still count as
+// T / 20. The intervals of a record are differences of times read from
+// decimal text, which carry rounding of a few units in the last place of the
+// larger time: 0.62 - 0.60 is 0.020000000000000018, one part in 10^15 above
+// 0.4 / 20. Without the allowance such an interval would take twice (or one
+// more than) the steps the period asks for. One part in 10^9 is far above
+// that rounding on any record of fewer than 10^5 s and far below a spacing
+// anyone enters on purpose.
+constexpr double kStepTolerance = 1e-9;
+
 double Omega(double periodS) { return 2.0 * std::numbers::pi / periodS; }
 
 void CheckOscillator(double periodS, double dampingRatio) {
@@ -95,6 +105,12 @@ ElasticStepper::ElasticStepper(double periodS, double dampingRatio, double stepS
   c_ = ComputeElasticStep(Omega(periodS), dampingRatio, stepS);
 }
 
+long ElasticStepCount(double length, double periodS) {
+  const double steps = std::ceil(length / (periodS / 20.0) * (1 - kStepTolerance));
+  if (!(steps <= kMaxStepsPerInterval)) return 0;
+  return std::max(1L, static_cast<long>(steps));
+}
+
 ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
                              double dampingRatio, PeakMode mode) {
   CheckOscillator(periodS, dampingRatio);
@@ -106,7 +122,6 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
                 "the record must hold at least two points, each with a time and an acceleration");
 
   const double omega = Omega(periodS);
-  const double maxStep = periodS / 20.0;
 
   // The coefficients depend only on the interval's length: records usually
   // have a single spacing, so the last one is kept at hand and others are
@@ -136,13 +151,12 @@ ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
     if (length != lastLength) {
       auto it = byLength.find(length);
       if (it == byLength.end()) {
-        const double steps = std::ceil(length / maxStep);
-        if (!(steps <= kMaxStepsPerInterval))
+        const long n = ElasticStepCount(length, periodS);
+        if (n == 0)
           throw Error(Error::Kind::Limit, "period " + FormatNumber(periodS) +
                                               " s: an interval of " + FormatNumber(length) +
                                               " s would take more than " +
                                               FormatNumber(kMaxStepsPerInterval) + " steps");
-        const long n = std::max(1L, static_cast<long>(steps));
         it = byLength
                  .emplace(length,
                           IntervalSteps{ComputeElasticStep(omega, dampingRatio, length / n), n})

@@ -61,12 +61,19 @@ struct ElasticPeaks {
 ElasticPeaks ElasticPeaksOf(double periodS, double maxU, double maxV, double maxA);
 
 // The oscillator starts at rest at the record's first point and runs to its
-// last. Each interval between points is cut into n = ceil(dt / (T / 20))
-// equal steps. `scale` multiplies the record's accelerations. Throws
+// last. Each interval between points is cut into ElasticStepCount equal
+// steps. `scale` multiplies the record's accelerations. Throws
 // osc::Error (Kind::Input) for a period that is not finite and > 0, a damping
 // ratio outside [0, 1), a scale that is not finite, or a record of fewer than
 // two points; osc::Error (Kind::Limit) when an interval would take more than
 // 10^7 steps (a period far shorter than the record's spacing).
+// The equal steps an interval of `length` s is cut into for the oscillator
+// of period periodS: the fewest of at most T / 20 each, n = ceil(dt / (T / 20)),
+// where a step up to one part in 10^9 longer than T / 20 still counts (an
+// interval of 0.02 s read from decimal times takes one step at T = 0.4 s).
+// At least 1; 0 when the count would exceed 10^7.
+long ElasticStepCount(double length, double periodS);
+
 ElasticPeaks ElasticResponse(const RawRecord& rec, double scale, double periodS,
                              double dampingRatio, PeakMode mode = PeakMode::Steps);
 

@@ -60,8 +60,9 @@ std::vector<FixedStrengthOutcome> FixedStrengthResponses(const InelasticCase& c,
                                                          const double* periodsS, std::size_t n,
                                                          int width, const StopRequested& stop);
 
-// The search's rules.
-struct DuctilitySearch {
+// The rules of the constant-ductility search (DuctilitySearch): tolerances,
+// scan step and the bounds of the strength factor.
+struct DuctilityRules {
   double muTolerance = 0.01;    // achieved mu within 1 % of the target
   double etaTolerance = 0.001;  // bracket narrower than 0.1 % of eta
   double scanStep = 0.95;       // strength steps of 5 %
@@ -91,7 +92,7 @@ struct DuctilityResult {
 std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double periodS,
                                                double elasticSdM,
                                                const std::vector<double>& targets,
-                                               const DuctilitySearch& rules,
+                                               const DuctilityRules& rules,
                                                const StopRequested& stop, int kernelWidth = 1);
 
 // The same for periods periodsS[0 .. n), their searches sharing the lanes:
@@ -99,7 +100,7 @@ std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double pe
 // ConstantDuctility(c, periodsS[j], elasticSdM[j], ...), bit for bit.
 std::vector<std::vector<DuctilityResult>> ConstantDuctilities(
     const InelasticCase& c, const double* periodsS, const double* elasticSdM, std::size_t n,
-    const std::vector<double>& targets, const DuctilitySearch& rules, const StopRequested& stop,
+    const std::vector<double>& targets, const DuctilityRules& rules, const StopRequested& stop,
     int kernelWidth);
 
 // The parameter set of strength factor eta: Peak Resistance, Displacement @

@@ -76,12 +76,11 @@ void ElasticHistory(const RawRecord& rec, double T, double zeta, OscillatorHisto
   for (std::size_t i = 0; i + 1 < rec.time.size(); ++i) {
     const double length = rec.time[i + 1] - rec.time[i];
     if (length != lastLength) {
-      const double steps = std::ceil(length / (T / 20.0));
-      if (!(steps <= 1e7)) {
+      n = ElasticStepCount(length, T);
+      if (n == 0) {
         throw Error(Error::Kind::Limit, "period " + FormatNumber(T) + " s: an interval of " +
                                             FormatNumber(length) + " s would take too many steps");
       }
-      n = std::max(1L, static_cast<long>(steps));
       c = ComputeElasticStep(omega, zeta, length / n);
       lastLength = length;
     }

@@ -124,7 +124,7 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
   line("periods: " + study.gridText + " (" + std::to_string(study.periods.size()) + " periods, " +
        Num(study.periods.front()) + " to " + Num(study.periods.back()) + " s)");
   if (!study.ductilityTargets.empty()) {
-    const DuctilitySearch rules;
+    const DuctilityRules rules;
     line("ductility targets: " + List(study.ductilityTargets) + "; mu within " +
          Num(rules.muTolerance * 100) + " %, eta within " + Num(rules.etaTolerance * 100) +
          " %, strength steps of " + Num((1 - rules.scanStep) * 100) + " %, eta from " +

@@ -123,7 +123,7 @@ TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, s
   const double sdM = e.sdMm / 1000;
   DuctilityRowsInto(
       out, study, rec, d, p, sdM,
-      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilitySearch{}, stop, kernelWidth));
+      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilityRules{}, stop, kernelWidth));
   return out;
 }
 
@@ -211,7 +211,7 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
     }
     const std::vector<std::vector<DuctilityResult>> res =
         ConstantDuctilities(rec.cases[d], periods.data(), sdM.data(), periods.size(),
-                            study.ductilityTargets, DuctilitySearch{}, stop, kernelWidth);
+                            study.ductilityTargets, DuctilityRules{}, stop, kernelWidth);
     for (std::size_t k = 0; k < index.size(); ++k) {
       try {
         DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sdM[k], res[k]);

@@ -2,6 +2,7 @@
 // with the files it leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -79,31 +80,28 @@ double TimeIn(const std::string& msg) {
   return osc::ParseNumber(msg.substr(at + 4, end - at - 4)).value_or(NAN);
 }
 
-TEST(RunModes, ModeCodesAndPeriodCounts) {
-  using osc::AnalysisType;
-  using osc::SpectrumSweep;
-  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Nonlinear, SpectrumSweep::None), 1);
-  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Linear, SpectrumSweep::None), 2);
-  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Nonlinear, SpectrumSweep::LoRes), 3);
-  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Nonlinear, SpectrumSweep::HiRes), 4);
-  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Linear, SpectrumSweep::LoRes), 5);
-  EXPECT_EQ(osc::ModeCodeFor(AnalysisType::Linear, SpectrumSweep::HiRes), 6);
-  EXPECT_EQ(osc::PeriodCountFor(SpectrumSweep::None), 1);
-  EXPECT_EQ(osc::PeriodCountFor(SpectrumSweep::LoRes), 20);
-  EXPECT_EQ(osc::PeriodCountFor(SpectrumSweep::HiRes), 100);
-}
-
 TEST(RunModes, SweepPeriodsAndMasses) {
   const double pi = std::numbers::pi;
   for (int j = 1; j <= 20; ++j) EXPECT_EQ(osc::SweepPeriod(osc::SpectrumSweep::LoRes, j), j / 10.0);
   for (int j = 1; j <= 100; ++j) {
     EXPECT_EQ(osc::SweepPeriod(osc::SpectrumSweep::HiRes, j), j / 20.0);
   }
-  for (const double T : {0.05, 0.1, 0.7, 1.0, 2.0, 5.0}) {
-    EXPECT_EQ(osc::SweepMass(3.92, T), 3.92 * 1e6 * T * T / (4 * pi * pi)) << T;
+  // m = k T^2 / (4 pi^2), worked to 15 digits with 30-digit arithmetic
+  // (4 pi^2 = 39.4784176043574344753...): 3.92e6 / 39.4784176... = 99294.7599694910
+  // at T = 1 s, times T^2 at the others; 7.5e6 likewise.
+  struct Mass {
+    double stiffness, period, kg;
+  };
+  const Mass masses[] = {
+      {3.92, 0.05, 248.236899923728}, {3.92, 0.1, 992.947599694910}, {3.92, 0.7, 48654.4323850506},
+      {3.92, 1.0, 99294.7599694910},  {3.92, 2.0, 397179.039877964}, {3.92, 5.0, 2482368.99923728},
+      {7.5, 0.1, 1899.77219329383},   {7.5, 2.0, 759908.877317533},
+  };
+  for (const Mass& m : masses) {
+    const double kg = osc::SweepMass(m.stiffness, m.period);
+    EXPECT_NEAR(kg, m.kg, 1e-12 * m.kg) << m.stiffness << " MN/m, " << m.period << " s";
     // The oscillator of that mass has that period on the entered stiffness.
-    EXPECT_NEAR(2 * pi * std::sqrt(osc::SweepMass(3.92, T) / 3.92e6), T, 1e-14);
-    EXPECT_NEAR(2 * pi * std::sqrt(osc::SweepMass(7.5, T) / 7.5e6), T, 1e-14);
+    EXPECT_NEAR(2 * pi * std::sqrt(kg / (m.stiffness * 1e6)), m.period, 1e-14);
   }
   // Damping of the first and the last period of a LO RES sweep.
   osc::ParamSet p = osc::ReadParamSet(osc::DefaultParamTexts());
@@ -189,15 +187,28 @@ TEST_F(Run, ResultFilesAreTheSameInAnyLocale) {
 struct SweepCase {
   osc::AnalysisType type;
   osc::SpectrumSweep sweep;
+  int mode;  // the code the batch summary prints
   int lines;
   double first, last;
 };
 
+// Peak |value| of the second column of a result file.
+double PeakOf(const Pairs& lines) {
+  double peak = 0;
+  for (const auto& l : lines) peak = std::max(peak, std::fabs(l.second));
+  return peak;
+}
+
 TEST_F(Run, SweepsWriteOneLinePerPeriodWithTheNominalPeriods) {
   const SweepCase cases[] = {
-      {osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes, 20, 0.1, 2.0},
-      {osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes, 100, 0.05, 5.0},
+      {osc::AnalysisType::Nonlinear, osc::SpectrumSweep::LoRes, 3, 20, 0.1, 2.0},
+      {osc::AnalysisType::Nonlinear, osc::SpectrumSweep::HiRes, 4, 100, 0.05, 5.0},
+      {osc::AnalysisType::Linear, osc::SpectrumSweep::LoRes, 5, 20, 0.1, 2.0},
+      {osc::AnalysisType::Linear, osc::SpectrumSweep::HiRes, 6, 100, 0.05, 5.0},
   };
+  // Kappa of Peak Resistance 0.623 MN, 2.7 / (sqrt(3 e^(2 x 0.623) - 2) - 1),
+  // worked with 30-digit arithmetic; the LINEAR analysis fixes it at 0.001.
+  const double nonlinearKappa = 1.41857881610251886;
   WriteFile(dir_ / "short.txt", osctest::RecordText(osctest::SineRecord(20, 0.02, 4, 1, 2.6)));
   for (const auto& c : cases) {
     osc::RunOptions o = Options(c.type, c.sweep);
@@ -212,17 +223,24 @@ TEST_F(Run, SweepsWriteOneLinePerPeriodWithTheNominalPeriods) {
     for (size_t j = 0; j < disp.size(); ++j) {
       EXPECT_EQ(disp[j].first, osc::SweepPeriod(c.sweep, static_cast<int>(j + 1)));
       EXPECT_EQ(acc[j].first, disp[j].first);
-      EXPECT_GE(disp[j].second, 0.0);
-      EXPECT_GE(acc[j].second, 0.0);
     }
+    EXPECT_EQ(osc::ModeCodeFor(r.type, r.sweep), c.mode);
     EXPECT_EQ(r.PeriodCount, c.lines);
-    // The run leaves the last period's mass and damping.
-    EXPECT_EQ(r.params.MassKg, osc::SweepMass(3.92, c.last));
+    // The run leaves the last period's mass and damping: the mass of period
+    // T on 3.92 MN/m is 99294.7599694910 T^2 kg (see SweepPeriodsAndMasses).
+    EXPECT_NEAR(r.params.MassKg, 99294.7599694910 * c.last * c.last, 1e-9 * r.params.MassKg);
     EXPECT_EQ(r.params.Weight, r.params.MassKg * 9.81 / 1e6);
-    EXPECT_EQ(r.params.Kappa,
-              c.type == osc::AnalysisType::Linear ? 0.001 : osc::ComputeKappa(0.623));
-    // The time-history files hold the last period.
-    EXPECT_EQ(ReadResultFile(dir_ / "dyndisp.dat").size(), 20u);
+    if (c.type == osc::AnalysisType::Linear) {
+      EXPECT_EQ(r.params.Kappa, 0.001);
+    } else {
+      EXPECT_NEAR(r.params.Kappa, nonlinearKappa, 1e-12);
+    }
+    // The time-history files hold the last period, whose peaks are the last
+    // spectrum line.
+    const Pairs lastDisp = ReadResultFile(dir_ / "dyndisp.dat");
+    EXPECT_EQ(lastDisp.size(), 20u);
+    EXPECT_EQ(disp.back().second, PeakOf(lastDisp));
+    EXPECT_EQ(acc.back().second, PeakOf(ReadResultFile(dir_ / "dynacc.dat")));
   }
 }
 

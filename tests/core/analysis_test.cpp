@@ -92,11 +92,6 @@ struct EngineCase {
 
 void NoCheck(const RefCoverage&) {}
 
-Pairs Negated(Pairs p) {
-  for (auto& pt : p) pt.second = -pt.second;
-  return p;
-}
-
 std::vector<EngineCase> EngineCases() {
   const Pairs moderate = osctest::SineRecord(300, 0.02, 3, 0.8, 2.3);
   const Pairs strong = osctest::SineRecord(300, 0.02, 10, 0.8, 2.3);
@@ -141,7 +136,7 @@ std::vector<EngineCase> EngineCases() {
        Params({{&osc::ParamSet::TimeStep, 0.0005},
                {&osc::ParamSet::InCycleAlpha, 0.3},
                {&osc::ParamSet::CyclicDeg, 0.02}}),
-       Negated(strong),
+       osctest::Negated(strong),
        [](const RefCoverage& c) {
          EXPECT_GT(c.limitNegLine, 0);
          EXPECT_GT(c.limitNegZero, 100);

@@ -35,11 +35,6 @@ struct SweepFixture {
   Pairs record;
 };
 
-Pairs Negated(Pairs p) {
-  for (auto& pt : p) pt.second = -pt.second;
-  return p;
-}
-
 std::vector<SweepFixture> Fixtures() {
   const Pairs strong = osctest::SineRecord(300, 0.02, 10, 0.8, 2.3);
   const Pairs cycling = osctest::SineRecord(200, 0.02, 8, 1.5, 3.45);
@@ -51,7 +46,7 @@ std::vector<SweepFixture> Fixtures() {
       {"PostPeakLineHiRes", 4, Params({{&osc::ParamSet::TimeStep, 0.004}}),
        osctest::SineRecord(150, 0.02, 6, 0.8, 2.3)},
       {"ZeroForcePositiveLoRes", 3, zeroForce, strong},
-      {"ZeroForceNegativeLoRes", 3, zeroForce, Negated(strong)},
+      {"ZeroForceNegativeLoRes", 3, zeroForce, osctest::Negated(strong)},
       {"ZeroForceLinearLoRes", 5, zeroForce, strong},
       {"IrregularIntervalsHiRes", 4, osctest::DegradingParams(0.05, 0.004),
        osctest::IrregularRecord(100, 25)},
@@ -257,6 +252,19 @@ TEST(SweepKernel, WidthSetting) {
     } catch (const osc::Error& e) {
       EXPECT_NE(std::string(e.what()).find("OSCILAB_SIMD_WIDTH"), std::string::npos) << e.what();
     }
+  }
+}
+
+// The narrowest of 2, 4 and 8 lanes that holds n runs, never wider than the
+// width allowed (then the allowed width itself, 1 included).
+TEST(SweepKernel, KernelWidthForIsTheNarrowestVectorThatHoldsTheRuns) {
+  struct Case {
+    int n, width, expected;
+  };
+  const Case cases[] = {{1, 8, 2}, {2, 8, 2}, {3, 8, 4}, {4, 8, 4}, {5, 8, 8}, {8, 8, 8},
+                        {3, 4, 4}, {5, 4, 4}, {1, 2, 2}, {2, 2, 2}, {7, 2, 2}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(osc::KernelWidthFor(c.n, c.width), c.expected) << c.n << " runs in " << c.width;
   }
 }
 

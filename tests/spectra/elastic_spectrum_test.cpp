@@ -11,21 +11,12 @@
 
 #include "error_message.h"
 #include "model/error.h"
+#include "records.h"
 
 namespace osc {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-RawRecord Sampled(double seconds, double dt, auto acc) {
-  RawRecord r;
-  const long n = std::lround(seconds / dt) + 1;
-  for (long i = 0; i < n; ++i) {
-    r.time.push_back(i * dt);
-    r.acc.push_back(acc(i * dt));
-  }
-  return r;
-}
 
 // Free vibration from (u0, v0): many steps of the stepper against
 // u(t) = e^{-zeta w t} (u0 cos wd t + (v0 + zeta w u0) / wd sin wd t).
@@ -109,7 +100,7 @@ TEST(ElasticResponse, HarmonicRecordReachesSteadyAmplitude) {
     SCOPED_TRACE(testing::Message()
                  << "T " << c.period << " zeta " << c.zeta << " ratio " << c.ratio);
     const double w = 2 * kPi / c.period, big = c.ratio * w, amp = 2.0;
-    const RawRecord rec = Sampled(70.0, 0.002, [&](double t) {
+    const RawRecord rec = osctest::SampledRecord(70.0, 0.002, [&](double t) {
       const double env = t < 30 ? std::pow(std::sin(kPi / 2 * t / 30), 2) : 1.0;
       return amp * env * std::sin(big * t);
     });
@@ -125,7 +116,7 @@ TEST(ElasticResponse, HarmonicRecordReachesSteadyAmplitude) {
 }
 
 RawRecord Wiggly() {
-  return Sampled(10.0, 0.01, [](double t) {
+  return osctest::SampledRecord(10.0, 0.01, [](double t) {
     const double env = std::exp(-std::pow((t - 4.0) / 2.0, 2));
     return 3.0 * env * (std::sin(2 * kPi * t / 0.9) + 0.5 * std::sin(2 * kPi * t / 0.37));
   });
@@ -261,6 +252,59 @@ TEST(ElasticResponse, RefusesUnusableOscillatorsAndRecords) {
 TEST(ElasticResponse, RefusesAPeriodNeedingTooManySteps) {
   osctest::ExpectErrorNaming([] { ElasticResponse(Wiggly(), 1.0, 1e-9, 0.05, PeakMode::Steps); },
                              {"period 1E-9 s"}, Error::Kind::Limit);
+}
+
+}  // namespace
+}  // namespace osc
+
+namespace osc {
+namespace {
+
+// The step count of an interval: ceil(dt / (T / 20)), at least 1, where an
+// interval that differs from T / 20 only by the rounding of decimal times
+// takes the step count T / 20 means. Expected counts worked by hand.
+TEST(ElasticStepCount, CountsStepsOfAtMostATwentiethOfThePeriod) {
+  struct Case {
+    const char* why;
+    double length, period;
+    long steps;
+  };
+  const Case cases[] = {
+      {"dt = T / 20 exactly", 0.02, 0.4, 1},
+      {"0.62 - 0.60, 0.020000000000000018", 0.62 - 0.60, 0.4, 1},
+      {"one bit below 0.02", std::nextafter(0.02, 0.0), 0.4, 1},
+      {"0.5 % above T / 20", 0.0201, 0.4, 2},
+      {"dt = 2 T / 20", 0.01, 0.1, 2},
+      {"dt = 4 T / 20", 0.02, 0.1, 4},
+      {"dt = 2.5 T / 20", 0.0125, 0.1, 3},
+      {"dt far below T / 20", 0.005, 1.0, 1},
+      {"2 x 10^10 steps: over the guard", 1.0, 1e-9, 0},
+  };
+  ASSERT_GT(0.62 - 0.60, 0.02) << "the fixture needs a decimal difference above 0.02";
+  for (const Case& c : cases) EXPECT_EQ(ElasticStepCount(c.length, c.period), c.steps) << c.why;
+}
+
+// A record at 0.02 s read from decimal times, at T = 0.4 s, gives the numbers
+// of a record one bit more finely spaced (one step an interval in both),
+// while a period a millionth shorter, which takes two steps, finds peaks
+// between the samples: the fixture tells one step from two.
+TEST(ElasticStepCount, APeriodOfTwentySpacingsTakesOneStepAnInterval) {
+  const auto ground = [](double t) {
+    return 2.0 * std::exp(-std::pow((t - 3.0) / 1.5, 2)) *
+           (std::sin(2 * kPi * t / 0.55) + 0.7 * std::sin(2 * kPi * t / 0.21));
+  };
+  const RawRecord decimal = osctest::SampledRecord(8.0, 0.02, ground);
+  const RawRecord finer = osctest::SampledRecord(8.0, std::nextafter(0.02, 0.0), ground);
+  int above = 0;
+  for (std::size_t i = 0; i + 1 < decimal.time.size(); ++i)
+    above += decimal.time[i + 1] - decimal.time[i] > 0.02;
+  ASSERT_GT(above, 10) << "the decimal times must give intervals above 0.02 s";
+  const ElasticPeaks a = ElasticResponse(decimal, 1.0, 0.4, 0.05);
+  const ElasticPeaks b = ElasticResponse(finer, 1.0, 0.4, 0.05);
+  EXPECT_NEAR(a.sdMm, b.sdMm, 1e-12 * b.sdMm);
+  EXPECT_NEAR(a.saG, b.saG, 1e-12 * b.saG);
+  const ElasticPeaks two = ElasticResponse(decimal, 1.0, 0.4 * (1 - 1e-6), 0.05);
+  EXPECT_GT(std::fabs(two.saG - a.saG), 1e-4 * a.saG);
 }
 
 }  // namespace

@@ -25,11 +25,6 @@ struct LaneFixture {
   Pairs record;
 };
 
-Pairs Negated(Pairs p) {
-  for (auto& pt : p) pt.second = -pt.second;
-  return p;
-}
-
 std::vector<LaneFixture> Fixtures() {
   const Pairs strong = osctest::SineRecord(300, 0.02, 10, 0.8, 2.3);
   const Pairs cycling = osctest::SineRecord(200, 0.02, 8, 1.5, 3.45);
@@ -41,19 +36,10 @@ std::vector<LaneFixture> Fixtures() {
       {"PostPeakLine", true, osctest::Params({{&ParamSet::TimeStep, 0.004}}),
        osctest::SineRecord(150, 0.02, 6, 0.8, 2.3)},
       {"ZeroForcePositive", true, zeroForce, strong},
-      {"ZeroForceNegative", true, zeroForce, Negated(strong)},
+      {"ZeroForceNegative", true, zeroForce, osctest::Negated(strong)},
       {"IrregularIntervals", true, osctest::DegradingParams(0.05, 0.004),
        osctest::IrregularRecord(100, 25)},
   };
-}
-
-RawRecord Raw(const Pairs& pts) {
-  RawRecord r;
-  for (const auto& [t, a] : pts) {
-    r.time.push_back(t);
-    r.acc.push_back(a);
-  }
-  return r;
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -70,7 +56,7 @@ TEST(SpectraLanes, FixedStrengthPeriodsInEveryWidthAreTheOnePeriodNumbers) {
   // 11 periods: no width divides them, so the last group is partly empty.
   const std::vector<double> periods = {0.05, 0.1, 0.15, 0.2, 0.3, 0.5, 0.7, 1, 1.5, 2, 3};
   for (const LaneFixture& f : Fixtures()) {
-    const RawRecord raw = Raw(f.record);
+    const RawRecord raw = osctest::RawRecordOf(f.record);
     const InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
     const GroundRecord rec = NormaliseRecord(raw, c.base.PeakDisp);
     for (int w : Widths()) {
@@ -94,7 +80,7 @@ TEST(SpectraLanes, FixedStrengthPeriodsInEveryWidthAreTheOnePeriodNumbers) {
 TEST(SpectraLanes, AFailingPeriodKeepsItsOwnErrorAndTheOthersTheirNumbers) {
   // A record far beyond what the oscillator survives: the short periods
   // ride it, the long ones fault.
-  const RawRecord raw = Raw(osctest::SineRecord(200, 0.02, 2e5, 0.8, 2.3));
+  const RawRecord raw = osctest::RawRecordOf(osctest::SineRecord(200, 0.02, 2e5, 0.8, 2.3));
   const InelasticCase c = MakeInelasticCase(osctest::DegradingParams(0.05, 0.004), true, 5, raw);
   const GroundRecord rec = NormaliseRecord(raw, c.base.PeakDisp);
   const std::vector<double> periods = {0.05, 0.5, 1, 2, 3, 4, 5, 6};
@@ -157,13 +143,13 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
     }
   };
   for (const LaneFixture& f : fixtures) {
-    const RawRecord raw = Raw(f.record);
+    const RawRecord raw = osctest::RawRecordOf(f.record);
     const InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
     std::vector<double> sdM;
     std::vector<std::vector<DuctilityResult>> one;
     for (double T : periods) {
       sdM.push_back(ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000);
-      one.push_back(ConstantDuctility(c, T, sdM.back(), targets, DuctilitySearch{}, {}, 1));
+      one.push_back(ConstantDuctility(c, T, sdM.back(), targets, DuctilityRules{}, {}, 1));
       for (const DuctilityResult& r : one.back()) {
         failed += r.status.find("failed") != std::string::npos;
         upward += r.eta > sdM.back() * c.base.Stiffness / c.base.PeakResistance;
@@ -171,15 +157,15 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
     }
     for (int w : Widths()) {
       const auto together = ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(),
-                                                targets, DuctilitySearch{}, {}, w);
+                                                targets, DuctilityRules{}, {}, w);
       ASSERT_EQ(together.size(), periods.size());
       for (std::size_t j = 0; j < periods.size(); ++j) {
         SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
                      std::to_string(periods[j]));
         expectSameRows(together[j], one[j]);
         if (j % 2 == 0) {
-          expectSameRows(
-              ConstantDuctility(c, periods[j], sdM[j], targets, DuctilitySearch{}, {}, w), one[j]);
+          expectSameRows(ConstantDuctility(c, periods[j], sdM[j], targets, DuctilityRules{}, {}, w),
+                         one[j]);
         }
       }
     }
@@ -200,7 +186,7 @@ namespace {
 // A stop request reaches searches sharing the lanes as it reaches one alone:
 // the call ends with "cancelled" rather than with rows.
 TEST(SpectraLanes, AStopEndsSearchesSharingTheLanes) {
-  const RawRecord raw = Raw(osctest::SineRecord(300, 0.02, 8, 1.5, 3.45));
+  const RawRecord raw = osctest::RawRecordOf(osctest::SineRecord(300, 0.02, 8, 1.5, 3.45));
   const InelasticCase c = MakeInelasticCase(osctest::DegradingParams(0.05, 0.002), true, 5, raw);
   const std::vector<double> periods = {0.2, 0.4, 0.8, 1.6, 3.2};
   std::vector<double> sdM;
@@ -212,7 +198,7 @@ TEST(SpectraLanes, AStopEndsSearchesSharingTheLanes) {
     int polls = 0;
     const StopRequested stop = [&polls] { return ++polls > 20; };
     try {
-      ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(), {2, 4}, DuctilitySearch{},
+      ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(), {2, 4}, DuctilityRules{},
                           stop, w);
       ADD_FAILURE() << "no stop";
     } catch (const Error& e) {

@@ -373,8 +373,11 @@ TEST(StudyFilesFaults, SigintEndsARunWithCancelledOnALineOfItsOwn) {
              "--periods 0.05:5:400 --threads 1 " +
                  std::string(mode) + " & p=$!; sleep 1.5; kill -INT $p; wait $p)");
     EXPECT_EQ(o.status, 130) << o.err;  // 128 + SIGINT
-    EXPECT_NE(o.err.find("%\noscilab-spectra: cancelled; no file was written"), std::string::npos)
-        << o.err;
+    // The progress line (which may end in blanks that wipe a longer line) is
+    // ended before the message, so the message starts a line of its own.
+    const std::size_t said = o.err.find("\noscilab-spectra: cancelled; no file was written");
+    ASSERT_NE(said, std::string::npos) << o.err;
+    EXPECT_NE(o.err.rfind("Progress:", said), std::string::npos) << o.err;
     EXPECT_EQ(Slurp(dir.path() / "x.csv"), "old results\n");
     EXPECT_FALSE(fs::exists(dir.path() / "x.csv.part-1-of-2"));
     EXPECT_TRUE(test::NoStagingFiles(dir));

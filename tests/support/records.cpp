@@ -60,4 +60,28 @@ Pairs IrregularRecord(int n, double amplitude) {
   return rec;
 }
 
+Pairs Negated(Pairs points) {
+  for (auto& pt : points) pt.second = -pt.second;
+  return points;
+}
+
+osc::RawRecord RawRecordOf(const Pairs& points) {
+  osc::RawRecord r;
+  for (const auto& [t, a] : points) {
+    r.time.push_back(t);
+    r.acc.push_back(a);
+  }
+  return r;
+}
+
+osc::RawRecord SampledRecord(double seconds, double dt, const std::function<double(double)>& acc) {
+  osc::RawRecord r;
+  const long n = std::lround(seconds / dt) + 1;
+  for (long i = 0; i < n; ++i) {
+    r.time.push_back(static_cast<double>(i) * dt);
+    r.acc.push_back(acc(static_cast<double>(i) * dt));
+  }
+  return r;
+}
+
 }  // namespace osctest

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "data/record.h"
 #include "files.h"
 
 namespace osctest {
@@ -23,5 +25,13 @@ Pairs PulseRecord(double pulse, double end, double dt, double amplitude);
 // Points at irregular spacing (some intervals shorter than 1e-4 s, some not a
 // whole number of 1e-3 s), pseudo-random accelerations of the given size.
 Pairs IrregularRecord(int n, double amplitude);
+
+// The same record with every acceleration negated: the motion mirrored.
+Pairs Negated(Pairs points);
+// The points as a record in memory, as a record file of them reads.
+osc::RawRecord RawRecordOf(const Pairs& points);
+// acc(t) sampled at t = i x dt, i = 0 ... round(seconds / dt): decimal times
+// whose differences carry the rounding of the products.
+osc::RawRecord SampledRecord(double seconds, double dt, const std::function<double(double)>& acc);
 
 }  // namespace osctest
