@@ -15,13 +15,13 @@
 #include <exception>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/param_listing.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
 #include "app/stderr_progress.h"
+#include "engine/task_scheduler.h"
 #include "model/error.h"
 #include "study/study.h"
 #include "study/study_task.h"
@@ -79,7 +79,7 @@ osc::TaskOutcome DecodeOutcome(const std::string& bytes, int from) {
 }
 
 unsigned ThreadsOf(const osc::Study& study) {
-  return study.threads ? study.threads : std::max(1u, std::thread::hardware_concurrency());
+  return study.threads ? study.threads : osc::HardwareThreads();
 }
 
 // Rank 0: validates and broadcasts the outcome (0: go on; else the exit

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "app/spectra_output.h"
+#include "engine/task_scheduler.h"
 #include "model/error.h"
 #include "study/study_part.h"
 #include "study/task_pool.h"
@@ -69,7 +69,7 @@ int RunShard(const SpectraOptions& opts, StderrProgress& progress) {
     }
   }
   const std::vector<std::size_t> tasks = ShardTasks(study, records, shard);
-  const unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
+  const unsigned threads = study.threads ? study.threads : HardwareThreads();
   const auto rows = ComputeTasks(study, tasks, threads, [&](std::size_t done, std::size_t total) {
     progress.OnProgress(static_cast<double>(done) / static_cast<double>(total));
   });
