@@ -21,15 +21,6 @@ namespace osc {
 
 namespace fs = std::filesystem;
 
-const char* OscillatorKindName(OscillatorKind kind) {
-  switch (kind) {
-    case OscillatorKind::Elastic: return "elastic";
-    case OscillatorKind::Linear: return "linear";
-    case OscillatorKind::Nonlinear: return "nonlinear";
-  }
-  return "?";
-}
-
 fs::path StudyRecordPath(const StudyRecord& r, const Study& study) {
   if (r.catalogue) return FindCatalogueRecord(r.given, study.workDir, study.recordDirs);
   const fs::path p(r.given);

@@ -14,13 +14,9 @@
 #include "engine/run_observer.h"
 #include "model/params.h"
 #include "spectra/elastic_spectrum.h"
+#include "spectra/oscillator_kind.h"
 
 namespace osc {
-
-enum class OscillatorKind { Elastic, Linear, Nonlinear };
-
-// "elastic", "linear", "nonlinear".
-const char* OscillatorKindName(OscillatorKind kind);
 
 struct StudyRecord {
   std::string given;       // the catalogue name or the path as given
