@@ -1,11 +1,13 @@
 #include "study/study_csv.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "engine/modes.h"
-#include "study/csv_writer.h"
 #include "spectra/inelastic_spectrum.h"
+#include "study/csv_writer.h"
+#include "study/quantities.h"
 #include "study/suite_stats.h"
 
 namespace osc {
@@ -177,40 +179,7 @@ std::string StudyRowsCsv(const Study& study, const StudyResult& result) {
 
 namespace {
 
-struct Quantity {
-  const char* name;
-  std::function<double(const SpectrumRow&)> ofSpectrum;
-  std::function<double(const DuctilityRow&)> ofDuctility;
-};
-
-std::vector<Quantity> QuantitiesOf(const Study& study) {
-  if (!study.ductilityTargets.empty()) {
-    return {{"eta", {}, [](const DuctilityRow& r) { return r.eta; }},
-            {"fy_mn", {}, [](const DuctilityRow& r) { return r.fyMn; }},
-            {"cy", {}, [](const DuctilityRow& r) { return r.cy; }},
-            {"r", {}, [](const DuctilityRow& r) { return r.r; }},
-            {"uy_mm", {}, [](const DuctilityRow& r) { return r.uyMm; }},
-            {"um_mm", {}, [](const DuctilityRow& r) { return r.umMm; }},
-            {"mu", {}, [](const DuctilityRow& r) { return r.mu; }},
-            {"sa_g", {}, [](const DuctilityRow& r) { return r.saG; }}};
-  }
-  std::vector<Quantity> q = {{"sd_mm", [](const SpectrumRow& r) { return r.sdMm; }, {}}};
-  if (study.kind == OscillatorKind::Elastic) {
-    q.push_back({"sv_mm_s", [](const SpectrumRow& r) { return r.svMmS; }, {}});
-  }
-  q.push_back({"sa_g", [](const SpectrumRow& r) { return r.saG; }, {}});
-  if (study.kind == OscillatorKind::Elastic) {
-    q.push_back({"psv_mm_s", [](const SpectrumRow& r) { return r.psvMmS; }, {}});
-    q.push_back({"psa_g", [](const SpectrumRow& r) { return r.psaG; }, {}});
-  }
-  if (study.kind == OscillatorKind::Nonlinear) {
-    q.push_back({"ductility", [](const SpectrumRow& r) { return r.ductility; }, {}});
-  }
-  return q;
-}
-
-void AppendStats(std::string& l, const std::vector<double>& values) {
-  const SuiteStats s = ComputeSuiteStats(values);
+void AppendStats(std::string& l, const SuiteStats& s) {
   for (double v : {s.mean, s.stdDev, s.median, s.sigmaLn, s.p16, s.p84}) AppendCsvNumber(l, v);
   l += "," + std::to_string(s.n);
 }
@@ -218,45 +187,24 @@ void AppendStats(std::string& l, const std::vector<double>& values) {
 }  // namespace
 
 std::string StudyStatsCsv(const Study& study, const StudyResult& result) {
-  const size_t R = study.records.size(), D = study.dampingsPct.size(), P = study.periods.size(),
+  const size_t D = study.dampingsPct.size(), P = study.periods.size(),
                M = study.ductilityTargets.size();
-  const std::vector<Quantity> quantities = QuantitiesOf(study);
-  std::string out;
-  if (M > 0) {
-    out += "damping_pct,period_s,mu_target,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
-    for (size_t d = 0; d < D; ++d)
-      for (size_t t = 0; t < M; ++t)
-        for (size_t p = 0; p < P; ++p)
-          for (const Quantity& q : quantities) {
-            std::vector<double> values;
-            for (size_t r = 0; r < R; ++r) {
-              const DuctilityRow& row = result.ductility[((r * D + d) * M + t) * P + p];
-              if (row.converged) values.push_back(q.ofDuctility(row));  // found rows only
-            }
-            std::string l;
-            AppendCsvNumber(l, study.dampingsPct[d]);
-            AppendCsvNumber(l, study.periods[p]);
-            AppendCsvNumber(l, study.ductilityTargets[t]);
-            AppendCsvText(l, q.name);
-            AppendStats(l, values);
-            out += l + "\n";
-          }
-    return out;
-  }
-  out += "damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
+  const std::vector<QuantityInfo> quantities = StatsQuantities(study);
+  std::string out = M > 0 ? "damping_pct,period_s,mu_target,quantity,mean,std,median,sigma_ln,p16,"
+                            "p84,n\n"
+                          : "damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
   for (size_t d = 0; d < D; ++d)
-    for (size_t p = 0; p < P; ++p)
-      for (const Quantity& q : quantities) {
-        std::vector<double> values;
-        for (size_t r = 0; r < R; ++r)
-          values.push_back(q.ofSpectrum(result.spectrum[(r * D + d) * P + p]));
-        std::string l;
-        AppendCsvNumber(l, study.dampingsPct[d]);
-        AppendCsvNumber(l, study.periods[p]);
-        AppendCsvText(l, q.name);
-        AppendStats(l, values);
-        out += l + "\n";
-      }
+    for (size_t t = 0; t < std::max<size_t>(M, 1); ++t)
+      for (size_t p = 0; p < P; ++p)
+        for (const QuantityInfo& q : quantities) {
+          std::string l;
+          AppendCsvNumber(l, study.dampingsPct[d]);
+          AppendCsvNumber(l, study.periods[p]);
+          if (M > 0) AppendCsvNumber(l, study.ductilityTargets[t]);
+          AppendCsvText(l, q.column);
+          AppendStats(l, SuiteStatsAt(result, q.q, d, t, p));
+          out += l + "\n";
+        }
   return out;
 }
 

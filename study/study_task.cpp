@@ -251,23 +251,27 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
 }
 
 void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult& result) {
-  const std::size_t P = study.periods.size(), M = study.ductilityTargets.size();
   const StudyTask t = StudyTaskAt(study, k);
-  const std::size_t rd = k / P;  // record x D + damping
-  for (SpectrumRow& row : rows.spectrum) result.spectrum.at(k) = std::move(row);
-  for (DuctilityRow& row : rows.ductility)
-    result.ductility.at((rd * M + row.target) * P + t.period) = std::move(row);
+  for (SpectrumRow& row : rows.spectrum)
+    result.spectrum.at(result.SpectrumIndex(t.record, t.damping, t.period)) = std::move(row);
+  for (DuctilityRow& row : rows.ductility) {
+    const std::size_t i = result.DuctilityIndex(t.record, t.damping, row.target, t.period);
+    result.ductility.at(i) = std::move(row);
+  }
 }
 
 void LayOutStudyRows(const Study& study, StudyResult& result) {
   const std::size_t R = study.records.size(), D = study.dampingsPct.size(),
                     P = study.periods.size(), M = study.ductilityTargets.size();
+  result.dampings = D;
+  result.targets = M;
+  result.periods = P;
   if (M == 0) {
     result.spectrum.resize(R * D * P);
     for (std::size_t r = 0; r < R; ++r)
       for (std::size_t d = 0; d < D; ++d)
         for (std::size_t p = 0; p < P; ++p) {
-          SpectrumRow& row = result.spectrum[(r * D + d) * P + p];
+          SpectrumRow& row = result.SpectrumAt(r, d, p);
           row.record = r;
           row.damping = d;
           row.period = p;
@@ -278,7 +282,7 @@ void LayOutStudyRows(const Study& study, StudyResult& result) {
       for (std::size_t d = 0; d < D; ++d)
         for (std::size_t t = 0; t < M; ++t)
           for (std::size_t p = 0; p < P; ++p) {
-            DuctilityRow& row = result.ductility[((r * D + d) * M + t) * P + p];
+            DuctilityRow& row = result.DuctilityAt(r, d, t, p);
             row.record = r;
             row.damping = d;
             row.target = t;
