@@ -1,5 +1,7 @@
 #include "study/quantities.h"
 
+#include "study/study_kind.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,15 +41,9 @@ const QuantityInfo& InfoOf(Quantity q) {
 }
 
 std::vector<QuantityInfo> StatsQuantities(const Study& study) {
-  using Q = Quantity;
-  if (!study.ductilityTargets.empty())
-    return Infos({Q::Eta, Q::Fy, Q::Cy, Q::R, Q::Uy, Q::Um, Q::Mu, Q::SA});
-  switch (study.kind) {
-    case OscillatorKind::Elastic: return Infos({Q::SD, Q::SV, Q::SA, Q::PSV, Q::PSA});
-    case OscillatorKind::Linear: return Infos({Q::SD, Q::SA});
-    case OscillatorKind::Nonlinear: return Infos({Q::SD, Q::SA, Q::Ductility});
-  }
-  return {};
+  std::vector<QuantityInfo> out;
+  for (Quantity q : KindOf(study).StatsQuantities(study)) out.push_back(InfoOf(q));
+  return out;
 }
 
 std::vector<QuantityInfo> ShownQuantities(const Study& study) {

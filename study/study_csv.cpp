@@ -8,6 +8,7 @@
 #include "spectra/inelastic_spectrum.h"
 #include "study/csv_writer.h"
 #include "study/quantities.h"
+#include "study/study_kind.h"
 #include "study/suite_stats.h"
 
 namespace osc {
@@ -127,54 +128,7 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
 }
 
 std::string StudyRowsCsv(const Study& study, const StudyResult& result) {
-  std::string out;
-  const auto head = [&](const RecordInfo& r, size_t d) {
-    std::string l;
-    AppendCsvText(l, r.given);
-    AppendCsvNumber(l, r.scale);
-    AppendCsvNumber(l, study.dampingsPct[d]);
-    return l;
-  };
-  if (!study.ductilityTargets.empty()) {
-    out +=
-        "record,scale,damping_pct,mu_target,period_s,eta,fy_mn,cy,r,uy_mm,um_mm,mu,sa_g,"
-        "trials,converged,status\n";
-    for (const DuctilityRow& row : result.ductility) {
-      std::string l = head(result.records[row.record], row.damping);
-      AppendCsvNumber(l, study.ductilityTargets[row.target]);
-      AppendCsvNumber(l, study.periods[row.period]);
-      if (row.eta > 0) {
-        for (double v : {row.eta, row.fyMn, row.cy, row.r, row.uyMm, row.umMm, row.mu, row.saG})
-          AppendCsvNumber(l, v);
-      } else {
-        l += ",,,,,,,,";  // nothing was found: no numbers
-      }
-      l += "," + std::to_string(row.trials) + "," + (row.converged ? "1" : "0");
-      AppendCsvText(l, row.status);
-      out += l + "\n";
-    }
-    return out;
-  }
-  const bool elastic = study.kind == OscillatorKind::Elastic;
-  out += elastic ? "record,scale,damping_pct,period_s,sd_mm,sv_mm_s,sa_g,psv_mm_s,psa_g\n"
-                 : "record,scale,damping_pct,period_s,sd_mm,sa_g,ductility\n";
-  for (const SpectrumRow& row : result.spectrum) {
-    std::string l = head(result.records[row.record], row.damping);
-    AppendCsvNumber(l, study.periods[row.period]);
-    if (elastic) {
-      for (double v : {row.sdMm, row.svMmS, row.saG, row.psvMmS, row.psaG}) AppendCsvNumber(l, v);
-    } else {
-      AppendCsvNumber(l, row.sdMm);
-      AppendCsvNumber(l, row.saG);
-      if (study.kind == OscillatorKind::Nonlinear) {
-        AppendCsvNumber(l, row.ductility);
-      } else {
-        l += ",";  // a linear oscillator has no yield: no ductility demand
-      }
-    }
-    out += l + "\n";
-  }
-  return out;
+  return KindOf(study).RowsCsv(study, result);
 }
 
 namespace {
