@@ -163,8 +163,10 @@ void RunJobs(const JobRun& run) {
 
   TaskScheduler scheduler(std::clamp<unsigned>(run.threads, 1, static_cast<unsigned>(n)), run.work);
   scheduler.Submit(run.jobs);
+  // Over when every job has finished, or a failure and every job before it.
+  const auto over = [&] { return finishedCount == n || (failAt != kNone && beforeFailure == 0); };
   for (;;) {
-    if (finishedCount == n || (failAt != kNone && beforeFailure == 0)) break;
+    if (over()) break;
     if (const auto f = scheduler.Next(std::chrono::milliseconds(20))) {
       const std::size_t i = position.at(f->job);
       finished[i] = 1;
@@ -184,7 +186,7 @@ void RunJobs(const JobRun& run) {
         run.onFinished(f->job, ok[i]);
       }
     }
-    if (run.shouldStop && run.shouldStop()) {
+    if (!over() && run.shouldStop && run.shouldStop()) {
       scheduler.Cancel();
       if (run.inOrder) {
         while (const auto f = scheduler.Next(std::chrono::milliseconds(0))) {
