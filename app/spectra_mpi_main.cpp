@@ -26,6 +26,7 @@
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
 #include "app/stderr_progress.h"
+#include "engine/task_scheduler.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "study/study.h"
@@ -101,7 +102,7 @@ double RankTimeoutOf(const osc::SpectraOptions& opts) {
 }
 
 unsigned ThreadsOf(const osc::Study& study) {
-  return study.threads ? study.threads : std::max(1u, std::thread::hardware_concurrency());
+  return study.threads ? study.threads : osc::HardwareThreads();
 }
 
 // Rank 0: validates and broadcasts the outcome (0: go on; else the exit

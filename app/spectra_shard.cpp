@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "app/spectra_output.h"
+#include "engine/task_scheduler.h"
 #include "model/error.h"
 #include "model/shown_text.h"
 #include "model/whole_number.h"
@@ -87,7 +87,7 @@ int RunShard(const SpectraOptions& opts, StderrProgress& progress) {
     }
   }
   const std::vector<std::size_t> tasks = ShardTasks(study, records, shard);
-  const unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
+  const unsigned threads = study.threads ? study.threads : HardwareThreads();
   const auto rows = ComputeTasks(study, tasks, threads, [&](std::size_t done, std::size_t total) {
     progress.OnProgress(static_cast<double>(done) / static_cast<double>(total));
     if (progress.ShouldStop()) throw Error(Error::Kind::Cancelled, "cancelled");

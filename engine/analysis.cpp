@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <new>
-#include <thread>
 
 #include "data/safe_file.h"
 
 #include "engine/oscillator.h"
+#include "engine/task_scheduler.h"
 #include "engine/time_history.h"
 #include "model/number_text.h"
 
@@ -127,7 +127,7 @@ RunResult Run(const ParamSet& params, const RunOptions& options, RunObserver* ob
   job.nonlinear = nonlinear;
   job.record = &rec;
   job.periods = SweepPeriods(options.sweep);
-  const unsigned wanted = options.threads ? options.threads : std::thread::hardware_concurrency();
+  const unsigned wanted = options.threads ? options.threads : HardwareThreads();
   job.threads = std::clamp(wanted, 1u, static_cast<unsigned>(job.periods.size()));
   job.observer = observer;
   try {

@@ -1,19 +1,16 @@
 #include "engine/sweep.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <span>
 #include <utility>
 
 #include "engine/modes.h"
 #include "engine/period_lanes.h"
 #include "engine/period_run.h"
 #include "engine/sweep_kernel.h"
+#include "engine/task_scheduler.h"
 #include "model/error.h"
 
 namespace osc {
@@ -119,115 +116,45 @@ void RunSerial(const SweepJob& job, SpectrumFiles& spectra, TimeHistoryFiles& la
 }
 
 // The periods, in groups of `width`, on job.threads workers while the
-// calling thread writes finished lines in sweep order and answers the observer. A worker stops when
-// the user cancels or when an earlier period has failed (its error is the one the run reports).
+// calling thread writes finished lines in sweep order and answers the
+// observer. A group stops when the user cancels or when an earlier period
+// has failed (its error is the one the run reports).
 void RunParallel(const SweepJob& job, int lanes, SpectrumFiles& spectra,
                  TimeHistoryFiles& lastPeriodFiles, std::vector<SpectrumLine>& lines) {
   RunObserver* observer = job.observer;
   const int count = static_cast<int>(job.periods.size());
-  const int width = GroupSize(lanes, count, job.threads);
   std::vector<PeriodPeaks> peaks(count);
-  std::vector<char> done(count, 0);
-  std::vector<std::exception_ptr> errors(count);
-  std::atomic<int> next{0};
-  std::atomic<int> failAt{count};  // the earliest failed period so far
-  std::atomic<bool> cancel{false};
-  std::mutex mu;
-  std::condition_variable cv;
-
-  const auto worker = [&] {
-    std::vector<Outcome> out(width);
-    for (;;) {
-      const std::pair<int, int> group = Group(next.fetch_add(1), width, count);
-      const int first = group.first, n = group.second;
-      if (n == 0 || first > failAt.load() || cancel.load()) return;
-      std::fill(out.begin(), out.end(), Outcome{});
-      const std::function<bool()> stop = [&cancel, &failAt, first] {
-        return cancel.load(std::memory_order_relaxed) ||
-               failAt.load(std::memory_order_relaxed) < first;
-      };
-      try {
-        RunGroup(job, lanes, first, n, stop, {}, lastPeriodFiles, out.data());
-      } catch (...) {
-        for (int l = 0; l < n; ++l) out[l].error = std::current_exception();
-      }
-      for (int l = 0; l < n; ++l) {
-        if (!out[l].error) continue;
-        const int j = first + l;
-        int seen = failAt.load();
-        while (j < seen && !failAt.compare_exchange_weak(seen, j)) {
-        }
-        break;
-      }
-      {
-        std::lock_guard lock(mu);
-        for (int l = 0; l < n; ++l) {
-          peaks[first + l] = out[l].peaks;
-          errors[first + l] = out[l].error;
-          done[first + l] = 1;
-        }
-      }
-      cv.notify_one();
+  JobRun run;
+  run.jobs.resize(count);
+  for (int j = 0; j < count; ++j) run.jobs[j] = static_cast<std::size_t>(j);
+  run.threads = job.threads;
+  run.inOrder = true;
+  // Groups of consecutive periods; the last period writes the time-history
+  // files and is a group of its own, run last.
+  run.work.batchSize = static_cast<std::size_t>(GroupSize(lanes, count, job.threads));
+  run.work.joins = [count](std::size_t last, std::size_t next) {
+    return next == last + 1 && next + 1 < static_cast<std::size_t>(count);
+  };
+  run.work.run = [&](unsigned, std::span<const std::size_t> batch,
+                     const std::function<bool()>& stop, std::exception_ptr* errors) {
+    const int first = static_cast<int>(batch.front()), n = static_cast<int>(batch.size());
+    std::vector<Outcome> out(n);
+    RunGroup(job, lanes, first, n, stop, {}, lastPeriodFiles, out.data());
+    for (int l = 0; l < n; ++l) {
+      peaks[first + l] = out[l].peaks;
+      errors[l] = out[l].error;
     }
   };
-
-  std::vector<std::thread> pool;
-  pool.reserve(job.threads);
-  for (unsigned t = 0; t < job.threads; ++t) pool.emplace_back(worker);
-  // Safe to call twice: a cancel joins the workers and then throws through
-  // the handler below, which joins again.
-  const auto joinAll = [&] {
-    for (auto& t : pool) {
-      if (t.joinable()) t.join();
-    }
+  bool stopping = false;
+  run.shouldStop = [&] { return stopping = observer && observer->ShouldStop(); };
+  run.onFinished = [&](std::size_t j, bool) {
+    const double T = job.periods[j];
+    spectra.Write(T, peaks[j].disp, peaks[j].acc);
+    lines.push_back({T, peaks[j].disp, peaks[j].acc});
+    // The periods finished in sweep order before a stop are kept silently.
+    if (observer && !stopping) observer->OnProgress(static_cast<double>(lines.size()) / count);
   };
-
-  int written = 0;
-  std::exception_ptr failure;
-  try {
-    std::unique_lock lock(mu);
-    while (written < count && !failure) {
-      cv.wait_for(lock, std::chrono::milliseconds(20));
-      while (written < count && done[written]) {
-        if (errors[written]) {
-          failure = errors[written];
-          break;
-        }
-        const PeriodPeaks pk = peaks[written];
-        lock.unlock();
-        const double T = job.periods[written];
-        spectra.Write(T, pk.disp, pk.acc);
-        lines.push_back({T, pk.disp, pk.acc});
-        ++written;
-        if (observer) observer->OnProgress(static_cast<double>(written) / count);
-        lock.lock();
-      }
-      if (failure || written == count) break;
-      lock.unlock();
-      const bool stopNow = observer && observer->ShouldStop();
-      lock.lock();
-      if (stopNow) {
-        cancel.store(true);
-        lock.unlock();
-        joinAll();
-        // The periods finished in sweep order before the stop are kept.
-        while (written < count && done[written] && !errors[written]) {
-          const double T = job.periods[written];
-          spectra.Write(T, peaks[written].disp, peaks[written].acc);
-          lines.push_back({T, peaks[written].disp, peaks[written].acc});
-          ++written;
-        }
-        ThrowCancelled();
-      }
-    }
-  } catch (...) {
-    cancel.store(true);
-    joinAll();
-    throw;
-  }
-  cancel.store(true);
-  joinAll();
-  if (failure) std::rethrow_exception(failure);
+  RunJobs(run);
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
-// One oscillator of a spectra study run on its own, with its histories kept
-// in memory: what a point of a spectrum stands for, shown as time histories
-// and a force-displacement loop.
+// One oscillator of a spectra study run on its own: the study's record,
+// damping, period and oscillator handed to RunOscillatorHistory.
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
-
 #include "spectra/inelastic_spectrum.h"
+#include "spectra/oscillator_history.h"
 #include "study/study.h"
 
 namespace osc {
@@ -20,36 +17,10 @@ struct OscillatorPick {
   double eta = 0;
 };
 
-// The response at the record's own points (the first point at rest).
-struct OscillatorHistory {
-  std::vector<double> timeS;
-  std::vector<double> dispMm;  // relative displacement
-  std::vector<double> accG;    // total acceleration of the mass
-  // The restoring force: kN for the program's oscillator; for the elastic
-  // oscillator, which has no mass of its own, the force per unit weight
-  // w^2 u / g.
-  std::vector<double> force;
-  std::string forceCaption;  // "Force (kN)" or "Force / weight (-)"
-  // Energies at the same points as timeS: relative input, kinetic, damping
-  // and spring. kJ for the program's oscillator; the elastic oscillator has
-  // no mass of its own, so its energies are per unit mass, in kJ per tonne
-  // (numerically J/kg: E_K = v^2 / 2 with v in m/s).
-  std::vector<double> inputKj, kineticKj, dampingKj, springKj;
-  std::string energyCaption;  // "Energy (kJ)" or "Energy / mass (kJ/t)"
-  // The largest |E_I - (E_K + E_D + E_S)| over the largest E_I (a fraction),
-  // as EnergyBalance measures it; 0 when the record put no energy in.
-  double balanceError = 0;
-  std::string title;      // record, damping, period (and eta)
-  double peakDispMm = 0;  // max |dispMm|
-  double peakAccG = 0;    // max |accG|
-};
-
-// Runs one oscillator of `study` over its whole record. Elastic: the exact
-// recursion of ElasticResponse (the same steps), sampled at the record's
-// points; its energies are integrated over the same steps. Linear/nonlinear: the oscillator of the
-// study's own rows, so the peaks equal the row's SD and SA (PeakMode::Samples for elastic). Throws
-// osc::Error naming a bad index, a bad record or a failing oscillator;
-// "cancelled" when `stop` says so.
+// Runs one oscillator of `study` over its whole record (the study's own
+// rows' oscillator, so the peaks equal the row's SD and SA), titled with the
+// record, damping, period (and eta). Throws osc::Error naming a bad index, a
+// bad record or a failing oscillator; "cancelled" when `stop` says so.
 OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& pick,
                                       const StopRequested& stop = {});
 

@@ -1,19 +1,16 @@
 #include "study/study.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <span>
 
 #include "data/line_format.h"
 #include "engine/modes.h"
 #include "engine/oscillator.h"
 #include "engine/period_run.h"
 #include "engine/sweep_kernel.h"
+#include "engine/task_scheduler.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/inelastic_spectrum.h"
@@ -23,15 +20,6 @@
 namespace osc {
 
 namespace fs = std::filesystem;
-
-const char* OscillatorKindName(OscillatorKind kind) {
-  switch (kind) {
-    case OscillatorKind::Elastic: return "elastic";
-    case OscillatorKind::Linear: return "linear";
-    case OscillatorKind::Nonlinear: return "nonlinear";
-  }
-  return "?";
-}
 
 fs::path StudyRecordPath(const StudyRecord& r, const Study& study) {
   if (r.catalogue) return FindCatalogueRecord(r.given, study.workDir, study.recordDirs);
@@ -166,109 +154,38 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
 
   for (size_t ri = 0; ri < study.records.size(); ++ri) {
     const std::shared_ptr<const TaskRecord> rec = LoadTaskRecord(study, ri);
-    std::atomic<bool> cancel{false};
-    const StopRequested stop = [&cancel] { return cancel.load(std::memory_order_relaxed); };
-    const size_t count = perRecord;
     const size_t first = ri * perRecord;  // the record's first task index
     const size_t P = study.periods.size();
-
-    std::vector<char> done(count, 0);
-    std::vector<std::exception_ptr> errors(count);
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> failAt{count};  // the earliest failed task so far
-    std::mutex mu;
-    std::condition_variable cv;
-    std::vector<size_t> finishedOrder;
-
-    // Workers take a group of consecutive periods of one damping at a time
+    JobRun run;  // the record's tasks, numbered from 0
+    run.jobs.resize(perRecord);
+    for (size_t k = 0; k < perRecord; ++k) run.jobs[k] = k;
+    run.threads = study.threads ? study.threads : HardwareThreads();
+    // A worker takes consecutive periods of one damping at a time
     // (fixed-strength periods share the kernel's lanes).
-    const size_t G = std::min(StudyTaskGroupSize(study, kernelWidth), P);
-    const size_t perDamping = (P + G - 1) / G;
-    const size_t groups = study.dampingsPct.size() * perDamping;
-    const auto worker = [&] {
-      for (;;) {
-        const size_t g = next.fetch_add(1);
-        const size_t d = g / perDamping, p0 = (g % perDamping) * G;
-        const size_t k0 = d * P + p0;
-        if (g >= groups || k0 > failAt.load() || cancel.load()) return;
-        const size_t n = std::min(G, P - p0);
-        std::vector<TaskResult> results;
-        try {
-          results = ComputeStudyTaskGroup(study, *rec, d, p0, n, kernelWidth, stop);
-        } catch (...) {
-          results.assign(n, TaskResult{});
-          for (TaskResult& r : results) r.error = std::current_exception();
-        }
-        for (size_t j = 0; j < n; ++j) {
-          const size_t k = k0 + j;
-          if (results[j].error) {
-            size_t seen = failAt.load();
-            while (k < seen && !failAt.compare_exchange_weak(seen, k)) {
-            }
-          } else {
-            PlaceTaskRows(study, first + k, std::move(results[j].rows), result);
-          }
-        }
-        {
-          std::lock_guard lock(mu);
-          for (size_t j = 0; j < n; ++j) {
-            errors[k0 + j] = results[j].error;
-            done[k0 + j] = 1;
-            finishedOrder.push_back(k0 + j);
-          }
-        }
-        cv.notify_one();
+    run.work.batchSize = std::min(StudyTaskGroupSize(study, kernelWidth), P);
+    run.work.joins = [P](size_t last, size_t next) {
+      return next == last + 1 && next / P == last / P;
+    };
+    run.work.run = [&](unsigned, std::span<const size_t> batch, const StopRequested& stop,
+                       std::exception_ptr* errors) {
+      const size_t k0 = batch.front();
+      std::vector<TaskResult> results =
+          ComputeStudyTaskGroup(study, *rec, k0 / P, k0 % P, batch.size(), kernelWidth, stop);
+      for (size_t j = 0; j < batch.size(); ++j) {
+        errors[j] = results[j].error;
+        if (!errors[j]) PlaceTaskRows(study, first + k0 + j, std::move(results[j].rows), result);
       }
     };
-
-    unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
-    threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(groups));
-    std::vector<std::thread> pool;
-    const auto joinAll = [&] {
-      cancel.store(true);
-      for (auto& t : pool)
-        if (t.joinable()) t.join();
+    size_t reported = 0;
+    run.onFinished = [&](size_t k, bool ok) {
+      ++reported;
+      if (ok && onPeriod) onPeriod(result, ri, k / P, k % P);
+      if (observer) observer->OnProgress((finishedBefore + reported) / total);
     };
-    try {
-      for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
-      size_t reported = 0;
-      std::unique_lock lock(mu);
-      while (reported < count) {
-        cv.wait_for(lock, std::chrono::milliseconds(20));
-        while (reported < finishedOrder.size()) {
-          const size_t k = finishedOrder[reported++];
-          if (errors[k]) continue;
-          lock.unlock();
-          if (onPeriod) onPeriod(result, ri, k / P, k % P);
-          if (observer) observer->OnProgress((finishedBefore + reported) / total);
-          lock.lock();
-        }
-        if (failAt.load() < count) {
-          // Every task before the failed one must finish so that the error
-          // reported is the earliest, whatever the thread count.
-          const size_t f = failAt.load();
-          bool earlierDone = true;
-          for (size_t k = 0; k < f && earlierDone; ++k) earlierDone = done[k];
-          if (earlierDone) break;
-        }
-        lock.unlock();
-        const bool stopNow = observer && observer->ShouldStop();
-        lock.lock();
-        if (stopNow) {
-          lock.unlock();
-          joinAll();
-          ThrowCancelled();
-        }
-      }
-    } catch (...) {
-      joinAll();
-      throw;
-    }
-    joinAll();
-    const size_t f = failAt.load();
+    run.shouldStop = [observer] { return observer && observer->ShouldStop(); };
     // The task's message already names the record, damping and period.
-    if (f < count) std::rethrow_exception(errors[f]);
-    finishedBefore += count;
+    RunJobs(run);
+    finishedBefore += perRecord;
   }
   for (const auto& row : result.ductility) result.unconverged += row.converged ? 0 : 1;
   return result;

@@ -15,13 +15,9 @@
 #include "engine/run_observer.h"
 #include "model/params.h"
 #include "spectra/elastic_spectrum.h"
+#include "spectra/oscillator_kind.h"
 
 namespace osc {
-
-enum class OscillatorKind { Elastic, Linear, Nonlinear };
-
-// "elastic", "linear", "nonlinear".
-const char* OscillatorKindName(OscillatorKind kind);
 
 struct StudyRecord {
   StudyRecord() = default;
@@ -105,6 +101,30 @@ struct StudyResult {
   std::vector<SpectrumRow> spectrum;    // record, damping, period order
   std::vector<DuctilityRow> ductility;  // record, damping, target, period order
   std::size_t unconverged = 0;
+  // The study's counts of dampings, ductility targets and periods, set with
+  // the rows' places (LayOutStudyRows).
+  std::size_t dampings = 0, targets = 0, periods = 0;
+
+  // The row of record r, damping d (and target t), period p.
+  SpectrumRow& SpectrumAt(std::size_t r, std::size_t d, std::size_t p) {
+    return spectrum[SpectrumIndex(r, d, p)];
+  }
+  const SpectrumRow& SpectrumAt(std::size_t r, std::size_t d, std::size_t p) const {
+    return spectrum[SpectrumIndex(r, d, p)];
+  }
+  DuctilityRow& DuctilityAt(std::size_t r, std::size_t d, std::size_t t, std::size_t p) {
+    return ductility[DuctilityIndex(r, d, t, p)];
+  }
+  const DuctilityRow& DuctilityAt(std::size_t r, std::size_t d, std::size_t t,
+                                  std::size_t p) const {
+    return ductility[DuctilityIndex(r, d, t, p)];
+  }
+  std::size_t SpectrumIndex(std::size_t r, std::size_t d, std::size_t p) const {
+    return (r * dampings + d) * periods + p;
+  }
+  std::size_t DuctilityIndex(std::size_t r, std::size_t d, std::size_t t, std::size_t p) const {
+    return ((r * dampings + d) * targets + t) * periods + p;
+  }
 };
 
 // Told of each finished period (all of its rows are in place); on the

@@ -1,11 +1,14 @@
 #include "study/study_csv.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "engine/modes.h"
 #include "spectra/inelastic_spectrum.h"
 #include "study/csv_writer.h"
+#include "study/quantities.h"
+#include "study/study_kind.h"
 #include "study/suite_stats.h"
 
 namespace osc {
@@ -135,92 +138,12 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
 }
 
 std::string StudyRowsCsv(const Study& study, const StudyResult& result) {
-  std::string out;
-  const auto head = [&](const RecordInfo& r, size_t d) {
-    std::string l;
-    AppendCsvText(l, r.given);
-    AppendCsvNumber(l, r.scale);
-    AppendCsvNumber(l, study.dampingsPct[d]);
-    return l;
-  };
-  if (!study.ductilityTargets.empty()) {
-    out +=
-        "record,scale,damping_pct,mu_target,period_s,eta,fy_mn,cy,r,uy_mm,um_mm,mu,sa_g,"
-        "trials,converged,status\n";
-    for (const DuctilityRow& row : result.ductility) {
-      std::string l = head(result.records[row.record], row.damping);
-      AppendCsvNumber(l, study.ductilityTargets[row.target]);
-      AppendCsvNumber(l, study.periods[row.period]);
-      if (row.eta > 0) {
-        for (double v : {row.eta, row.fyMn, row.cy, row.r, row.uyMm, row.umMm, row.mu, row.saG})
-          AppendCsvNumber(l, v);
-      } else {
-        l += ",,,,,,,,";  // nothing was found: no numbers
-      }
-      l += "," + std::to_string(row.trials) + "," + (row.converged ? "1" : "0");
-      AppendCsvText(l, row.status);
-      out += l + "\n";
-    }
-    return out;
-  }
-  const bool elastic = study.kind == OscillatorKind::Elastic;
-  out += elastic ? "record,scale,damping_pct,period_s,sd_mm,sv_mm_s,sa_g,psv_mm_s,psa_g\n"
-                 : "record,scale,damping_pct,period_s,sd_mm,sa_g,ductility\n";
-  for (const SpectrumRow& row : result.spectrum) {
-    std::string l = head(result.records[row.record], row.damping);
-    AppendCsvNumber(l, study.periods[row.period]);
-    if (elastic) {
-      for (double v : {row.sdMm, row.svMmS, row.saG, row.psvMmS, row.psaG}) AppendCsvNumber(l, v);
-    } else {
-      AppendCsvNumber(l, row.sdMm);
-      AppendCsvNumber(l, row.saG);
-      if (study.kind == OscillatorKind::Nonlinear) {
-        AppendCsvNumber(l, row.ductility);
-      } else {
-        l += ",";  // a linear oscillator has no yield: no ductility demand
-      }
-    }
-    out += l + "\n";
-  }
-  return out;
+  return KindOf(study).RowsCsv(study, result);
 }
 
 namespace {
 
-struct Quantity {
-  const char* name;
-  std::function<double(const SpectrumRow&)> ofSpectrum;
-  std::function<double(const DuctilityRow&)> ofDuctility;
-};
-
-std::vector<Quantity> QuantitiesOf(const Study& study) {
-  if (!study.ductilityTargets.empty()) {
-    return {{"eta", {}, [](const DuctilityRow& r) { return r.eta; }},
-            {"fy_mn", {}, [](const DuctilityRow& r) { return r.fyMn; }},
-            {"cy", {}, [](const DuctilityRow& r) { return r.cy; }},
-            {"r", {}, [](const DuctilityRow& r) { return r.r; }},
-            {"uy_mm", {}, [](const DuctilityRow& r) { return r.uyMm; }},
-            {"um_mm", {}, [](const DuctilityRow& r) { return r.umMm; }},
-            {"mu", {}, [](const DuctilityRow& r) { return r.mu; }},
-            {"sa_g", {}, [](const DuctilityRow& r) { return r.saG; }}};
-  }
-  std::vector<Quantity> q = {{"sd_mm", [](const SpectrumRow& r) { return r.sdMm; }, {}}};
-  if (study.kind == OscillatorKind::Elastic) {
-    q.push_back({"sv_mm_s", [](const SpectrumRow& r) { return r.svMmS; }, {}});
-  }
-  q.push_back({"sa_g", [](const SpectrumRow& r) { return r.saG; }, {}});
-  if (study.kind == OscillatorKind::Elastic) {
-    q.push_back({"psv_mm_s", [](const SpectrumRow& r) { return r.psvMmS; }, {}});
-    q.push_back({"psa_g", [](const SpectrumRow& r) { return r.psaG; }, {}});
-  }
-  if (study.kind == OscillatorKind::Nonlinear) {
-    q.push_back({"ductility", [](const SpectrumRow& r) { return r.ductility; }, {}});
-  }
-  return q;
-}
-
-void AppendStats(std::string& l, const std::vector<double>& values) {
-  const SuiteStats s = ComputeSuiteStats(values);
+void AppendStats(std::string& l, const SuiteStats& s) {
   for (double v : {s.mean, s.stdDev, s.median, s.sigmaLn, s.p16, s.p84}) AppendCsvNumber(l, v);
   l += "," + std::to_string(s.n);
 }
@@ -228,45 +151,24 @@ void AppendStats(std::string& l, const std::vector<double>& values) {
 }  // namespace
 
 std::string StudyStatsCsv(const Study& study, const StudyResult& result) {
-  const size_t R = study.records.size(), D = study.dampingsPct.size(), P = study.periods.size(),
+  const size_t D = study.dampingsPct.size(), P = study.periods.size(),
                M = study.ductilityTargets.size();
-  const std::vector<Quantity> quantities = QuantitiesOf(study);
-  std::string out;
-  if (M > 0) {
-    out += "damping_pct,period_s,mu_target,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
-    for (size_t d = 0; d < D; ++d)
-      for (size_t t = 0; t < M; ++t)
-        for (size_t p = 0; p < P; ++p)
-          for (const Quantity& q : quantities) {
-            std::vector<double> values;
-            for (size_t r = 0; r < R; ++r) {
-              const DuctilityRow& row = result.ductility[((r * D + d) * M + t) * P + p];
-              if (row.converged) values.push_back(q.ofDuctility(row));  // found rows only
-            }
-            std::string l;
-            AppendCsvNumber(l, study.dampingsPct[d]);
-            AppendCsvNumber(l, study.periods[p]);
-            AppendCsvNumber(l, study.ductilityTargets[t]);
-            AppendCsvText(l, q.name);
-            AppendStats(l, values);
-            out += l + "\n";
-          }
-    return out;
-  }
-  out += "damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
+  const std::vector<QuantityInfo> quantities = StatsQuantities(study);
+  std::string out = M > 0 ? "damping_pct,period_s,mu_target,quantity,mean,std,median,sigma_ln,p16,"
+                            "p84,n\n"
+                          : "damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
   for (size_t d = 0; d < D; ++d)
-    for (size_t p = 0; p < P; ++p)
-      for (const Quantity& q : quantities) {
-        std::vector<double> values;
-        for (size_t r = 0; r < R; ++r)
-          values.push_back(q.ofSpectrum(result.spectrum[(r * D + d) * P + p]));
-        std::string l;
-        AppendCsvNumber(l, study.dampingsPct[d]);
-        AppendCsvNumber(l, study.periods[p]);
-        AppendCsvText(l, q.name);
-        AppendStats(l, values);
-        out += l + "\n";
-      }
+    for (size_t t = 0; t < std::max<size_t>(M, 1); ++t)
+      for (size_t p = 0; p < P; ++p)
+        for (const QuantityInfo& q : quantities) {
+          std::string l;
+          AppendCsvNumber(l, study.dampingsPct[d]);
+          AppendCsvNumber(l, study.periods[p]);
+          if (M > 0) AppendCsvNumber(l, study.ductilityTargets[t]);
+          AppendCsvText(l, q.column);
+          AppendStats(l, SuiteStatsAt(result, q.q, d, t, p));
+          out += l + "\n";
+        }
   return out;
 }
 

@@ -55,8 +55,14 @@ class TaskRecordCache {
   std::shared_ptr<const TaskRecord> last_;
 };
 
-// Computes one task. A failure is an osc::Error whose message starts with the
-// record, damping and period ("NAME, damping 5 %, period 0.1 s: ...");
+// A task's rows, or its error (as ComputeStudyTask throws it).
+struct TaskResult {
+  TaskRows rows;
+  std::exception_ptr error;
+};
+
+// Computes one task (through its study's kind, study_kind.h). A failure is an osc::Error whose
+// message starts with the record, damping and period ("NAME, damping 5 %, period 0.1 s: ...");
 // "cancelled" passes unchanged. A constant-ductility task runs its trials in
 // `kernelWidth` lanes, beside those it is about to ask for (the same rows for
 // every width).
@@ -71,12 +77,6 @@ TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t
 // lane.
 std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth);
 
-// A task's rows, or its error (as ComputeStudyTask throws it).
-struct TaskResult {
-  TaskRows rows;
-  std::exception_ptr error;
-};
-
 // The tasks of periods p0 .. p0 + n - 1 of one record and damping, computed
 // together in the lanes of the vector kernels (`kernelWidth` lanes). Every task's rows are
 // ComputeStudyTask's, byte for byte. Only "cancelled" is thrown.
@@ -84,11 +84,28 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
                                               std::size_t damping, std::size_t p0, std::size_t n,
                                               int kernelWidth, const StopRequested& stop);
 
+// Inside a catch handler: keeps the exception in flight as `out`'s error, an
+// osc::Error named as ComputeStudyTask names it; "cancelled" is thrown on.
+void KeepTaskError(TaskResult& out, const Study& study, const TaskRecord& rec, std::size_t d,
+                   std::size_t p);
+// Periods p0 .. p0 + n - 1 each computed alone by ComputeStudyTask.
+std::vector<TaskResult> ComputeTasksAlone(const Study& study, const TaskRecord& rec, std::size_t d,
+                                          std::size_t p0, std::size_t n, int kernelWidth,
+                                          const StopRequested& stop);
+
 // Puts a task's rows in their places of a result laid out by LayOutStudyRows.
 void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult& result);
 
 // Sizes result.spectrum or result.ductility and fills in every row's indices.
 void LayOutStudyRows(const Study& study, StudyResult& result);
+
+// The record's points x the substeps of each interval for task k: of the
+// elastic recursion (intervals cut to T/20, so short periods cost more) and
+// of the program's oscillator (cut to the time step).
+struct TaskSteps {
+  double elastic = 0, substeps = 0;
+};
+TaskSteps TaskStepsOf(const Study& study, const std::vector<RecordInfo>& records, std::size_t k);
 
 // A relative estimate of a task's cost, for handing out the costliest first:
 // the record's points x the substeps of each interval (elastic: intervals cut

@@ -2,116 +2,97 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
+#include <span>
 
 #include "engine/sweep_kernel.h"
 
 namespace osc {
 
-TaskPool::TaskPool(const Study& study, unsigned threads)
-    : study_(study),
-      kernelWidth_(SweepKernelWidth()),
-      groupSize_(StudyTaskGroupSize(study, kernelWidth_)) {
-  for (unsigned i = 0; i < std::max(1u, threads); ++i) threads_.emplace_back([this] { Work(); });
-}
+namespace {
 
-TaskPool::~TaskPool() {
-  {
-    std::lock_guard lock(mu_);
-    stop_ = true;
-    todo_.clear();
+// Sets o's failure from the exception in flight.
+void KeepFailure(TaskOutcome& o) {
+  try {
+    throw;
+  } catch (const Error& e) {
+    o.failed = true;
+    o.errorKind = e.kind();
+    o.message = e.what();
+  } catch (const std::exception& e) {
+    o.failed = true;
+    o.errorKind = Error::Kind::Arithmetic;
+    o.message = e.what();
   }
-  todoCv_.notify_all();
-  for (auto& t : threads_) t.join();
 }
 
-void TaskPool::Submit(std::size_t task) {
-  {
-    std::lock_guard lock(mu_);
-    todo_.push_back(task);
-    ++inFlight_;
-  }
-  todoCv_.notify_one();
-}
-
-std::optional<TaskOutcome> TaskPool::Next(std::chrono::milliseconds wait) {
-  std::unique_lock lock(mu_);
-  if (!doneCv_.wait_for(lock, wait, [this] { return !done_.empty(); })) return std::nullopt;
-  TaskOutcome o = std::move(done_.front());
-  done_.pop_front();
-  --inFlight_;
-  return o;
-}
-
-std::size_t TaskPool::InFlight() const {
-  std::lock_guard lock(mu_);
-  return inFlight_;
-}
-
-void TaskPool::Work() {
-  TaskRecordCache cache;
-  const StopRequested never = [] { return false; };
-  for (;;) {
-    std::vector<std::size_t> group;
-    {
-      std::unique_lock lock(mu_);
-      todoCv_.wait(lock, [this] { return stop_ || !todo_.empty(); });
-      if (stop_) return;
-      group.push_back(todo_.front());
-      todo_.pop_front();
-      // The next periods of the same record and damping, if queued in order.
-      const std::size_t P = study_.periods.size();
-      while (group.size() < groupSize_ && !todo_.empty() && todo_.front() == group.back() + 1 &&
-             todo_.front() / P == group.front() / P) {
-        group.push_back(todo_.front());
-        todo_.pop_front();
-      }
-    }
-    std::vector<TaskOutcome> outcomes(group.size());
+// How the scheduler runs study tasks: consecutive periods of one record and
+// damping share a batch; `keep` takes each task's outcome.
+SchedulerWork StudyTaskWork(const Study& study, std::vector<TaskRecordCache>& caches,
+                            const std::function<void(TaskOutcome&&)>& keep) {
+  const int kernelWidth = SweepKernelWidth();
+  const std::size_t P = study.periods.size();
+  SchedulerWork work;
+  work.batchSize = StudyTaskGroupSize(study, kernelWidth);
+  work.joins = [P](std::size_t last, std::size_t next) {
+    return next == last + 1 && next / P == last / P;
+  };
+  work.run = [&study, &caches, keep, kernelWidth](
+                 unsigned worker, std::span<const std::size_t> batch,
+                 const std::function<bool()>& stop, std::exception_ptr* errors) {
+    std::vector<TaskOutcome> outcomes(batch.size());
     try {
-      const StudyTask t = StudyTaskAt(study_, group.front());
+      const StudyTask t = StudyTaskAt(study, batch.front());
       std::vector<TaskResult> results =
-          ComputeStudyTaskGroup(study_, cache.Get(study_, t.record), t.damping, t.period,
-                                group.size(), kernelWidth_, never);
-      for (std::size_t j = 0; j < group.size(); ++j) {
+          ComputeStudyTaskGroup(study, caches[worker].Get(study, t.record), t.damping, t.period,
+                                batch.size(), kernelWidth, stop);
+      for (std::size_t j = 0; j < batch.size(); ++j) {
         if (!results[j].error) {
           outcomes[j].rows = std::move(results[j].rows);
           continue;
         }
         try {
           std::rethrow_exception(results[j].error);
-        } catch (const Error& e) {
-          outcomes[j].failed = true;
-          outcomes[j].errorKind = e.kind();
-          outcomes[j].message = e.what();
-        } catch (const std::exception& e) {
-          outcomes[j].failed = true;
-          outcomes[j].errorKind = Error::Kind::Arithmetic;
-          outcomes[j].message = e.what();
+        } catch (...) {
+          KeepFailure(outcomes[j]);
         }
       }
-    } catch (const Error& e) {
-      for (TaskOutcome& o : outcomes) {
-        o.failed = true;
-        o.errorKind = e.kind();
-        o.message = e.what();
-      }
-    } catch (const std::exception& e) {
-      for (TaskOutcome& o : outcomes) {
-        o.failed = true;
-        o.errorKind = Error::Kind::Arithmetic;
-        o.message = e.what();
-      }
+    } catch (...) {
+      for (TaskOutcome& o : outcomes) KeepFailure(o);
     }
-    {
-      std::lock_guard lock(mu_);
-      for (std::size_t j = 0; j < group.size(); ++j) {
-        outcomes[j].task = group[j];
-        done_.push_back(std::move(outcomes[j]));
-      }
+    for (std::size_t j = 0; j < batch.size(); ++j) {
+      outcomes[j].task = batch[j];
+      if (outcomes[j].failed)
+        errors[j] = std::make_exception_ptr(Error(outcomes[j].errorKind, outcomes[j].message));
+      keep(std::move(outcomes[j]));
     }
-    doneCv_.notify_all();
-  }
+  };
+  return work;
+}
+
+}  // namespace
+
+TaskPool::TaskPool(const Study& study, unsigned threads) {
+  // One cache per thread, kept for the pool's life by the work function.
+  auto caches = std::make_shared<std::vector<TaskRecordCache>>(std::max(1u, threads));
+  SchedulerWork work = StudyTaskWork(study, *caches, [this](TaskOutcome&& o) {
+    std::lock_guard lock(mu_);
+    outcomes_[o.task] = std::move(o);
+  });
+  work.skipAfterFailure = false;
+  work.run = [caches, run = std::move(work.run)](
+                 unsigned worker, std::span<const std::size_t> b, const std::function<bool()>& stop,
+                 std::exception_ptr* errors) { run(worker, b, stop, errors); };
+  scheduler_ = std::make_unique<TaskScheduler>(threads, std::move(work));
+}
+
+std::optional<TaskOutcome> TaskPool::Next(std::chrono::milliseconds wait) {
+  const auto f = scheduler_->Next(wait);
+  if (!f) return std::nullopt;
+  std::lock_guard lock(mu_);
+  const auto it = outcomes_.find(f->job);
+  TaskOutcome o = std::move(it->second);
+  outcomes_.erase(it);
+  return o;
 }
 
 std::vector<std::pair<std::size_t, TaskRows>> ComputeTasks(
@@ -119,32 +100,30 @@ std::vector<std::pair<std::size_t, TaskRows>> ComputeTasks(
     const std::function<void(std::size_t, std::size_t)>& onDone) {
   std::vector<std::pair<std::size_t, TaskRows>> out;
   out.reserve(tasks.size());
-  TaskPool pool(study, std::clamp<unsigned>(threads, 1, std::max<unsigned>(1, tasks.size())));
-  std::size_t next = 0, finished = 0;
-  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-  std::size_t failAt = kNone;
-  TaskOutcome failure;
-  for (;;) {
-    // Enough queued for every thread to fill the kernel's lanes.
-    while (pool.InFlight() < pool.threads() * pool.groupSize() && next < tasks.size()) {
-      const std::size_t k = tasks[next++];
-      if (k < failAt) pool.Submit(k);
-    }
-    if (pool.InFlight() == 0) break;
-    std::optional<TaskOutcome> o = pool.Next(std::chrono::milliseconds(100));
-    if (!o) continue;
+  std::mutex mu;
+  std::map<std::size_t, TaskRows> rows;  // by task, until the calling thread takes them
+  std::vector<TaskRecordCache> caches(
+      std::clamp<unsigned>(threads, 1, std::max<unsigned>(1, tasks.size())));
+  JobRun run;
+  run.jobs = tasks;
+  run.threads = static_cast<unsigned>(caches.size());
+  run.work = StudyTaskWork(study, caches, [&](TaskOutcome&& o) {
+    if (o.failed) return;
+    std::lock_guard lock(mu);
+    rows[o.task] = std::move(o.rows);
+  });
+  std::size_t finished = 0;
+  run.onFinished = [&](std::size_t task, bool ok) {
     ++finished;
-    if (o->failed) {
-      if (o->task < failAt) {
-        failAt = o->task;
-        failure = std::move(*o);
-      }
-    } else {
-      out.emplace_back(o->task, std::move(o->rows));
+    if (ok) {
+      std::lock_guard lock(mu);
+      const auto it = rows.find(task);
+      out.emplace_back(task, std::move(it->second));
+      rows.erase(it);
     }
     if (onDone) onDone(finished, tasks.size());
-  }
-  if (failAt != kNone) throw Error(failure.errorKind, failure.message);
+  };
+  RunJobs(run);
   return out;
 }
 

@@ -1,21 +1,21 @@
-// Threads that compute study tasks handed to them one at a time, each thread
-// with its own last-record cache; the finished tasks come back in the order
-// they finish. A thread takes, with the task at the front of the queue, the
-// queued tasks of the next periods of its record and damping that can share
-// the kernel's lanes (StudyTaskGroupSize). The distributed run and the sharded run feed it.
+// Study tasks on the program's scheduler, each worker thread with its own
+// last-record cache; the finished tasks come back in the order they finish.
+// A thread takes, with the task at the front of the queue, the queued tasks
+// of the next periods of its record and damping that can share the kernel's
+// lanes (StudyTaskGroupSize). The distributed run and the sharded run feed it.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "engine/task_scheduler.h"
 #include "model/error.h"
 #include "study/study.h"
 #include "study/study_task.h"
@@ -32,37 +32,29 @@ struct TaskOutcome {
 
 class TaskPool {
  public:
-  // threads >= 1. The study must outlive the pool.
+  // threads >= 1. The study must outlive the pool. Every submitted task
+  // runs, whatever fails before it.
   TaskPool(const Study& study, unsigned threads);
-  ~TaskPool();
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
-  void Submit(std::size_t task);
+  void Submit(std::size_t task) { scheduler_->Submit(task); }
   // A finished task, or nothing when none finished within `wait`.
   std::optional<TaskOutcome> Next(std::chrono::milliseconds wait);
   // Tasks submitted and not yet returned by Next.
-  std::size_t InFlight() const;
-  unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+  std::size_t InFlight() const { return scheduler_->InFlight(); }
+  unsigned threads() const { return scheduler_->threads(); }
   // Tasks a thread may take at once.
-  std::size_t groupSize() const { return groupSize_; }
+  std::size_t groupSize() const { return scheduler_->batchSize(); }
 
  private:
-  void Work();
-  const Study& study_;
-  int kernelWidth_ = 1;
-  std::size_t groupSize_ = 1;
-  mutable std::mutex mu_;
-  std::condition_variable todoCv_, doneCv_;
-  std::deque<std::size_t> todo_;
-  std::deque<TaskOutcome> done_;
-  std::size_t inFlight_ = 0;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
+  std::mutex mu_;
+  std::map<std::size_t, TaskOutcome> outcomes_;  // by task, until Next returns them
+  std::unique_ptr<TaskScheduler> scheduler_;     // last: its threads use the members above
 };
 
-// Computes the given tasks (in the order given, the pool taking the next
-// whenever a thread is free) and returns their rows by task index. When tasks
+// Computes the given tasks (in the order given, a thread taking the next
+// whenever it is free) and returns their rows by task index. When tasks
 // fail, no task after the earliest failed index is started, and the earliest
 // failure is thrown once the tasks before it are done, so the error is the
 // same for every thread count. `onDone(finished, total)` after each task.

@@ -46,8 +46,7 @@ bool StudyRunner::Start(Study study) {
   clock_.start();
   thread_ = QThread::create([this, study = std::move(study)] {
     Observer observer(this, stop_, clock_);
-    const std::size_t M = study.ductilityTargets.size(), P = study.periods.size(),
-                      D = study.dampingsPct.size();
+    const std::size_t M = study.ductilityTargets.size();
     const auto onPeriod = [&](const StudyResult& partial, std::size_t r, std::size_t d,
                               std::size_t p) {
       PeriodRows rows;
@@ -55,10 +54,10 @@ bool StudyRunner::Start(Study study) {
       rows.damping = d;
       rows.period = p;
       if (M == 0) {
-        rows.spectrum.push_back(partial.spectrum[(r * D + d) * P + p]);
+        rows.spectrum.push_back(partial.SpectrumAt(r, d, p));
       } else {
         for (std::size_t t = 0; t < M; ++t)
-          rows.ductility.push_back(partial.ductility[((r * D + d) * M + t) * P + p]);
+          rows.ductility.push_back(partial.DuctilityAt(r, d, t, p));
       }
       QMetaObject::invokeMethod(
           this, [this, rows = std::move(rows)] { emit periodDone(rows); }, Qt::QueuedConnection);

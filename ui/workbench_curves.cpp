@@ -10,6 +10,9 @@
 #include <cmath>
 
 #include "model/error.h"
+#include "study/quantities.h"
+#include "study/study_csv.h"
+#include "study/study_task.h"
 #include "study/suite_stats.h"
 #include "ui/history_window.h"
 #include "ui/workbench_plot.h"
@@ -17,68 +20,12 @@
 
 namespace osc::ui {
 
-namespace {
-
-enum class Quantity { SD, SV, SA, PSV, PSA, Mu, Cy, R, Eta, Um };
-
-struct QuantityInfo {
-  Quantity q;
-  const char* name;     // in the list
-  const char* caption;  // the axis
-};
-
-constexpr QuantityInfo kSD{Quantity::SD, "SD", "SD (mm)"};
-constexpr QuantityInfo kSV{Quantity::SV, "SV", "SV (mm/s)"};
-constexpr QuantityInfo kSA{Quantity::SA, "SA", "SA (g)"};
-constexpr QuantityInfo kPSV{Quantity::PSV, "PSV", "PSV (mm/s)"};
-constexpr QuantityInfo kPSA{Quantity::PSA, "PSA", "PSA (g)"};
-constexpr QuantityInfo kMu{Quantity::Mu, "Ductility demand", "Ductility demand (-)"};
-constexpr QuantityInfo kCy{Quantity::Cy, "Cy", "Cy = Fy / (m g) (-)"};
-constexpr QuantityInfo kR{Quantity::R, "R", "R = Fe / Fy (-)"};
-constexpr QuantityInfo kEta{Quantity::Eta, "\u03b7", "\u03b7 strength factor (-)"};
-constexpr QuantityInfo kUm{Quantity::Um, "Peak displacement", "Peak displacement (mm)"};
-
-std::vector<QuantityInfo> QuantitiesOf(const Study& s) {
-  if (!s.ductilityTargets.empty()) return {kCy, kR, kEta, kUm, kSA};
-  switch (s.kind) {
-    case OscillatorKind::Elastic: return {kSD, kSA, kPSA, kPSV, kSV};
-    case OscillatorKind::Linear: return {kSD, kSA};
-    case OscillatorKind::Nonlinear: return {kSD, kSA, kMu};
-  }
-  return {};
-}
-
-double ValueOf(Quantity q, const SpectrumRow& r) {
-  switch (q) {
-    case Quantity::SD: return r.sdMm;
-    case Quantity::SV: return r.svMmS;
-    case Quantity::SA: return r.saG;
-    case Quantity::PSV: return r.psvMmS;
-    case Quantity::PSA: return r.psaG;
-    case Quantity::Mu: return r.ductility;
-    default: return NAN;
-  }
-}
-
-double ValueOf(Quantity q, const DuctilityRow& r) {
-  if (r.eta <= 0) return NAN;  // no strength found
-  switch (q) {
-    case Quantity::Cy: return r.cy;
-    case Quantity::R: return r.r;
-    case Quantity::Eta: return r.eta;
-    case Quantity::Um: return r.umMm;
-    case Quantity::SA: return r.saG;
-    default: return NAN;
-  }
-}
-}  // namespace
-
 void WorkbenchWindow::FillQuantities() {
   filling_ = true;
   const QString was = quantity_->currentText();
   quantity_->clear();
-  for (const QuantityInfo& q : QuantitiesOf(*shown_)) {
-    quantity_->addItem(QString::fromUtf8(q.name), static_cast<int>(q.q));
+  for (const QuantityInfo& q : ShownQuantities(*shown_)) {
+    quantity_->addItem(QString::fromUtf8(q.label), static_cast<int>(q.q));
   }
   const int i = quantity_->findText(was);
   quantity_->setCurrentIndex(i >= 0 ? i : 0);
@@ -92,18 +39,20 @@ void WorkbenchWindow::Redraw(bool rescale) {
   }
   const Study& s = *shown_;
   const auto q = static_cast<Quantity>(quantity_->currentData().toInt());
-  QString caption;
-  for (const QuantityInfo& info : QuantitiesOf(s))
-    if (info.q == q) caption = QString::fromUtf8(info.caption);
+  const QString caption = QString::fromUtf8(InfoOf(q).caption);
   const std::size_t R = s.records.size(), D = s.dampingsPct.size(), P = s.periods.size(),
                     M = s.ductilityTargets.size();
   const std::size_t targets = std::max<std::size_t>(M, 1);
   const bool logY = logY_->isChecked();
+  // The row index of (r, d, p) is also its done_ flag's.
+  const auto done = [&](std::size_t r, std::size_t d, std::size_t p) {
+    return done_[rows_.SpectrumIndex(r, d, p)] != 0;
+  };
   // value(r, d, t, p): NaN while the period is not done or has no number.
   const auto value = [&](std::size_t r, std::size_t d, std::size_t t, std::size_t p) {
-    if (!done_[(r * D + d) * P + p]) return double(NAN);
-    const double v = M == 0 ? ValueOf(q, rows_.spectrum[(r * D + d) * P + p])
-                            : ValueOf(q, rows_.ductility[((r * D + d) * M + t) * P + p]);
+    if (!done(r, d, p)) return double(NAN);
+    const double v =
+        M == 0 ? ValueOf(q, rows_.SpectrumAt(r, d, p)) : ValueOf(q, rows_.DuctilityAt(r, d, t, p));
     return logY && !(v > 0) ? double(NAN) : v;
   };
   const auto groupName = [&](std::size_t d, std::size_t t) {
@@ -136,10 +85,11 @@ void WorkbenchWindow::Redraw(bool rescale) {
         PlotCurve mean{QStringLiteral("suite mean (lognormal), ") + groupName(d, t), {}, {}};
         PlotBand band{QStringLiteral("\u00b11\u03c3 band, ") + groupName(d, t), {}, {}, {}};
         for (std::size_t p = 0; p < P; ++p) {
-          std::vector<double> vs;
-          for (std::size_t r = 0; r < R; ++r) vs.push_back(value(r, d, t, p));
-          if (std::any_of(vs.begin(), vs.end(), [](double v) { return std::isnan(v); })) continue;
-          const SuiteStats st = ComputeSuiteStats(vs);
+          // Once every record has the period: the statistics file's numbers.
+          bool all = true;
+          for (std::size_t r = 0; r < R && all; ++r) all = done(r, d, p);
+          if (!all) continue;
+          const SuiteStats st = SuiteStatsAt(rows_, q, d, t, p);
           if (std::isnan(st.median)) continue;
           mean.x.push_back(s.periods[p]);
           mean.y.push_back(st.median);
@@ -160,10 +110,8 @@ HistoryWindow* WorkbenchWindow::OpenOscillator(int curve, double periodS) {
   const auto it = std::find(s.periods.begin(), s.periods.end(), periodS);
   if (it == s.periods.end()) return nullptr;
   OscillatorPick pick{key.record, key.damping, static_cast<std::size_t>(it - s.periods.begin()), 0};
-  const std::size_t D = s.dampingsPct.size(), P = s.periods.size(), M = s.ductilityTargets.size();
-  if (M > 0) {
-    const DuctilityRow& row =
-        rows_.ductility[((key.record * D + key.damping) * M + key.target) * P + pick.period];
+  if (!s.ductilityTargets.empty()) {
+    const DuctilityRow& row = rows_.DuctilityAt(key.record, key.damping, key.target, pick.period);
     if (!(row.eta > 0)) {
       Fail(QStringLiteral("This point has no strength: ") + QText(row.status));
       return nullptr;

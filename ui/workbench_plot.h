@@ -36,6 +36,9 @@ class WorkbenchPlot : public QCustomPlot {
 
   int CurveCount() const { return static_cast<int>(curves_.size()); }
   const std::vector<PlotCurve>& Curves() const { return curves_; }
+  // The suite curves and their bands.
+  const std::vector<PlotCurve>& Means() const { return means_; }
+  const std::vector<PlotBand>& Bands() const { return bands_; }
 
   // The nearest curve point to a pixel position within `maxPx` pixels:
   // curve index and the point's x, or curve -1.

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "model/error.h"
+#include "study/study_task.h"
 #include "ui/messenger.h"
 #include "ui/study_runner.h"
 #include "ui/workbench_plot.h"
@@ -133,11 +134,8 @@ bool WorkbenchWindow::Run() {
   shown_ = s;
   final_.reset();
   rows_ = StudyResult{};
-  const std::size_t R = s.records.size(), D = s.dampingsPct.size(), P = s.periods.size(),
-                    M = s.ductilityTargets.size();
-  if (M == 0) rows_.spectrum.resize(R * D * P);
-  else rows_.ductility.resize(R * D * M * P);
-  done_.assign(R * D * P, 0);
+  LayOutStudyRows(s, rows_);
+  done_.assign(s.records.size() * s.dampingsPct.size() * s.periods.size(), 0);
   FillQuantities();
   progress_->setValue(0);
   remaining_->setText(QStringLiteral("starting"));
@@ -154,16 +152,14 @@ void WorkbenchWindow::Cancel() {
 }
 void WorkbenchWindow::OnPeriod(const PeriodRows& rows) {
   if (!shown_) return;
-  const Study& s = *shown_;
-  const std::size_t D = s.dampingsPct.size(), P = s.periods.size(), M = s.ductilityTargets.size();
+  const std::size_t M = shown_->ductilityTargets.size();
   if (M == 0) {
-    rows_.spectrum[(rows.record * D + rows.damping) * P + rows.period] = rows.spectrum.front();
+    rows_.SpectrumAt(rows.record, rows.damping, rows.period) = rows.spectrum.front();
   } else {
     for (std::size_t t = 0; t < M; ++t)
-      rows_.ductility[((rows.record * D + rows.damping) * M + t) * P + rows.period] =
-          rows.ductility[t];
+      rows_.DuctilityAt(rows.record, rows.damping, t, rows.period) = rows.ductility[t];
   }
-  done_[(rows.record * D + rows.damping) * P + rows.period] = 1;
+  done_[rows_.SpectrumIndex(rows.record, rows.damping, rows.period)] = 1;
   if (!redraw_->isActive()) redraw_->start();
 }
 

@@ -144,5 +144,46 @@ TEST(TaskCodec, RowsComeBackBitForBit) {
   EXPECT_THROW(FromHex("0g", "test"), Error);
 }
 
+// The result files list rows record by record, then damping, (target,) period
+// (the nested order below); each accessor must find the row laid out for
+// its indices at that place.
+TEST(StudyRows, AccessorsFindTheRowOfTheirIndicesInFileOrder) {
+  Study s;
+  s.records = {{"a", false, 1}, {"b", false, 1}};
+  s.dampingsPct = {2, 5, 10};
+  s.periods = {0.1, 0.2, 0.5, 1.0};
+  StudyResult spectra;
+  LayOutStudyRows(s, spectra);
+  ASSERT_EQ(spectra.spectrum.size(), 2u * 3 * 4);
+  std::size_t i = 0;
+  for (std::size_t r = 0; r < 2; ++r)
+    for (std::size_t d = 0; d < 3; ++d)
+      for (std::size_t p = 0; p < 4; ++p, ++i) {
+        const SpectrumRow& row = spectra.SpectrumAt(r, d, p);
+        EXPECT_EQ(&row, &spectra.spectrum[i]);
+        EXPECT_EQ(row.record, r);
+        EXPECT_EQ(row.damping, d);
+        EXPECT_EQ(row.period, p);
+      }
+
+  s.kind = OscillatorKind::Nonlinear;
+  s.ductilityTargets = {2, 4};
+  StudyResult ductility;
+  LayOutStudyRows(s, ductility);
+  ASSERT_EQ(ductility.ductility.size(), 2u * 3 * 2 * 4);
+  i = 0;
+  for (std::size_t r = 0; r < 2; ++r)
+    for (std::size_t d = 0; d < 3; ++d)
+      for (std::size_t t = 0; t < 2; ++t)
+        for (std::size_t p = 0; p < 4; ++p, ++i) {
+          const DuctilityRow& row = ductility.DuctilityAt(r, d, t, p);
+          EXPECT_EQ(&row, &ductility.ductility[i]);
+          EXPECT_EQ(row.record, r);
+          EXPECT_EQ(row.damping, d);
+          EXPECT_EQ(row.target, t);
+          EXPECT_EQ(row.period, p);
+        }
+}
+
 }  // namespace
 }  // namespace osc

@@ -1,0 +1,23 @@
+#include "study/study_kind.h"
+
+#include "study/csv_writer.h"
+
+namespace osc {
+
+// In spectrum_kind.cpp and ductility_kind.cpp.
+const StudyKind& SpectrumStudyKind();
+const StudyKind& DuctilityStudyKind();
+
+const StudyKind& KindOf(const Study& study) {
+  return study.ductilityTargets.empty() ? SpectrumStudyKind() : DuctilityStudyKind();
+}
+
+std::string RowHead(const Study& study, const RecordInfo& record, std::size_t damping) {
+  std::string l;
+  AppendCsvText(l, record.given);
+  AppendCsvNumber(l, record.scale);
+  AppendCsvNumber(l, study.dampingsPct[damping]);
+  return l;
+}
+
+}  // namespace osc
