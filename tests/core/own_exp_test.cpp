@@ -162,5 +162,51 @@ TEST(OwnExp, SameBitsInEveryVectorWidth) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// OwnExpPair(x) shares one reduction between exp(x) and exp(-x); each half
+// must be the single call's bits, on both sides of the bound where the
+// single scalar call stops taking its shortcut (|x| < 708) and in the
+// special ranges.
+TEST(OwnExp, PairGivesTheSingleCallsBits) {
+  const auto sameBits = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double edges[] = {0.0,
+                          -0.0,
+                          1e-310,
+                          1.0,
+                          0.5 * 0.69314718055994530942,  // |r| at its largest: a tie of k
+                          1.5 * 0.69314718055994530942,
+                          707.99999999999989,
+                          708.0,
+                          708.00000000000011,
+                          709.78,
+                          7.09782712893383973096e+02,
+                          745.13321910194111,
+                          746.0,
+                          1e300,
+                          inf,
+                          std::numeric_limits<double>::quiet_NaN()};
+  long mismatches = 0;
+  const auto check = [&](double x) {
+    const ExpPair p = OwnExpPair(x);
+    if (!sameBits(p.plus, OwnExp(x)) || !sameBits(p.minus, OwnExp(-x))) ++mismatches;
+  };
+  for (double x : edges) {
+    check(x);
+    check(-x);
+  }
+  std::mt19937_64 gen(23);
+  struct Range {
+    double lo, hi;
+  };
+  for (const Range r : {Range{-1.0, 1.0}, Range{-40.0, 40.0}, Range{-750.0, 750.0}}) {
+    std::uniform_real_distribution<double> dist(r.lo, r.hi);
+    for (int i = 0; i < 1'000'000; ++i) check(dist(gen));
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 }  // namespace
 }  // namespace osc
