@@ -113,7 +113,7 @@ class Master {
          osc::StderrProgress& progress)
       : study_(study),
         order_(osc::TasksCostliestFirst(study, records)),
-        pool_(study, ThreadsOf(study)),
+        pool_(study, ThreadsOf(study), static_cast<std::size_t>(worldSize) * ThreadsOf(study)),
         openWorkers_(worldSize - 1),
         progress_(progress) {
     result_.records = records;
@@ -126,11 +126,11 @@ class Master {
     while (true) {
       bool busy = false;
       // A group of tasks queued behind each running one, so that no thread
-      // waits for this loop.
-      while (pool_.InFlight() < 2 * pool_.threads() * pool_.groupSize()) {
-        const std::size_t k = NextTask();
-        if (k == kNone) break;
-        pool_.Submit(k);
+      // waits for this loop; whole groups, so that the lanes stay full.
+      while (pool_.InFlight() + pool_.groupSize() <= 2 * pool_.threads() * pool_.groupSize()) {
+        const std::vector<std::size_t> group = NextGroup();
+        if (group.empty()) break;
+        for (std::size_t k : group) pool_.Submit(k);
         busy = true;
       }
       busy |= ServeMessages();
@@ -159,13 +159,22 @@ class Master {
  private:
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-  // The costliest task not handed out yet; none past the earliest failure.
-  std::size_t NextTask() {
-    while (next_ < order_.size()) {
-      const std::size_t k = order_[next_++];
-      if (k < failAt_) return k;
+  // The costliest task not handed out yet and the tasks after it in the
+  // order that are the next periods of its record and damping, up to a group
+  // (handed out together, they share the kernel's lanes on the rank that
+  // takes them); none past the earliest failure. Empty when none is left.
+  std::vector<std::size_t> NextGroup() {
+    const std::size_t P = study_.periods.size();
+    std::vector<std::size_t> group;
+    while (group.size() < pool_.groupSize()) {
+      while (next_ < order_.size() && order_[next_] >= failAt_) ++next_;
+      if (next_ == order_.size()) break;
+      const std::size_t k = order_[next_];
+      if (!group.empty() && (k != group.back() + 1 || k / P != group.front() / P)) break;
+      group.push_back(k);
+      ++next_;
     }
-    return kNone;
+    return group;
   }
 
   void Take(osc::TaskOutcome o) {
@@ -196,12 +205,13 @@ class Master {
       if (st.MPI_TAG == kTagRequest) {
         osc::ByteReader r(bytes, "a request from rank " + std::to_string(st.MPI_SOURCE));
         const std::int64_t want = r.Int();
+        // Whole groups, as many as the request has room for (at least one).
         std::vector<std::int64_t> tasks;
-        while (static_cast<std::int64_t>(tasks.size()) < want) {
-          const std::size_t k = NextTask();
-          if (k == kNone) break;
-          tasks.push_back(static_cast<std::int64_t>(k));
-        }
+        do {
+          const std::vector<std::size_t> group = NextGroup();
+          if (group.empty()) break;
+          for (std::size_t k : group) tasks.push_back(static_cast<std::int64_t>(k));
+        } while (static_cast<std::int64_t>(tasks.size() + pool_.groupSize()) <= want);
         remote_ += tasks.size();
         if (tasks.empty()) --openWorkers_;
         MPI_Send(tasks.data(), static_cast<int>(tasks.size() * sizeof(std::int64_t)), MPI_BYTE,
@@ -230,13 +240,15 @@ class Master {
 
 // Any other rank: keeps a task queued behind each running one (so that its
 // threads never wait for a message), sends back rows as they come.
-void Work(const osc::Study& study) {
-  osc::TaskPool pool(study, ThreadsOf(study));
+void Work(const osc::Study& study, int worldSize) {
+  osc::TaskPool pool(study, ThreadsOf(study),
+                     static_cast<std::size_t>(worldSize) * ThreadsOf(study));
   bool more = true;    // rank 0 may still have tasks
   bool asked = false;  // a request waits for its answer
   while (true) {
+    // Asked for once a whole group fits, so that groups arrive whole.
     const std::size_t room = 2 * pool.threads() * pool.groupSize() - pool.InFlight();
-    if (more && !asked && room > 0) {
+    if (more && !asked && room >= pool.groupSize()) {
       osc::ByteWriter w;
       w.Int(static_cast<std::int64_t>(room));
       MPI_Send(w.bytes().data(), static_cast<int>(w.bytes().size()), MPI_BYTE, 0, kTagRequest,
@@ -296,7 +308,7 @@ int Main(int argc, char** argv) {
       AbortJob("rank " + std::to_string(rank) +
                " cannot read the study that rank 0 read: " + e.what());
     }
-    Work(opts.study);
+    Work(opts.study, size);
   } else {
     const osc::Study& study = opts.study;
     if (!opts.quiet && study.kind != osc::OscillatorKind::Elastic)

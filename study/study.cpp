@@ -169,8 +169,12 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
     std::vector<size_t> finishedOrder;
 
     // Workers take a group of consecutive periods of one damping at a time
-    // (fixed-strength periods share the kernel's lanes).
-    const size_t G = std::min(StudyTaskGroupSize(study, kernelWidth), P);
+    // (fixed-strength periods share the kernel's lanes), sized for the
+    // threads that share this record's dampings.
+    unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
+    threads = std::max(1u, threads);
+    const size_t G =
+        std::min(StudyTaskGroupSize(study, kernelWidth, threads, study.dampingsPct.size()), P);
     const size_t perDamping = (P + G - 1) / G;
     const size_t groups = study.dampingsPct.size() * perDamping;
     const auto worker = [&] {
@@ -209,7 +213,6 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
       }
     };
 
-    unsigned threads = study.threads ? study.threads : std::thread::hardware_concurrency();
     threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(groups));
     std::vector<std::thread> pool;
     const auto joinAll = [&] {

@@ -8,10 +8,11 @@
 
 namespace osc {
 
-TaskPool::TaskPool(const Study& study, unsigned threads)
+TaskPool::TaskPool(const Study& study, unsigned threads, std::size_t workers)
     : study_(study),
       kernelWidth_(SweepKernelWidth()),
-      groupSize_(StudyTaskGroupSize(study, kernelWidth_)) {
+      groupSize_(
+          StudyTaskGroupSize(study, kernelWidth_, workers ? workers : std::max(1u, threads))) {
   for (unsigned i = 0; i < std::max(1u, threads); ++i) threads_.emplace_back([this] { Work(); });
 }
 

@@ -32,8 +32,10 @@ struct TaskOutcome {
 
 class TaskPool {
  public:
-  // threads >= 1. The study must outlive the pool.
-  TaskPool(const Study& study, unsigned threads);
+  // threads >= 1. `workers`: the threads of every process sharing the
+  // study's tasks (ranks x threads), for the group size; 0: `threads`. The
+  // study must outlive the pool.
+  TaskPool(const Study& study, unsigned threads, std::size_t workers = 0);
   ~TaskPool();
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
