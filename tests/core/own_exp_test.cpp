@@ -74,10 +74,34 @@ TEST(OwnExp, WithinOneUlpOfTheExactValueOverTheWholeRange) {
     differ += a.differ;
   }
   // At most one ulp from the exact value means at most one ulp from the
-  // nearest double; most results are the nearest double itself.
+  // nearest double; with one rounding of a unit's size (the last addition)
+  // nearly every result is the nearest double itself: those that are not lie
+  // within a few hundredths of an ulp of a midpoint, or in the subnormal
+  // range, rounded twice.
   const double share = static_cast<double>(differ) / static_cast<double>(total);
   RecordProperty("share_not_nearest", testing::PrintToString(share));
-  EXPECT_LT(share, 0.15);
+  EXPECT_LT(share, 0.01);
+}
+
+// The table entries against the long-double exp2 (64-bit significand, good
+// to about 2^-63): T_hi must be the double nearest 2^(j/128) and T_hi + T_lo
+// must carry it to long-double precision. A value within the long double's
+// own error of a midpoint between two doubles would leave T_hi undecided:
+// none of the 128 is.
+TEST(OwnExp, TableHoldsTheNearestDoublesOfThePowersOfTwo) {
+  const long double tol = std::ldexp(1.0L, -61);
+  for (int j = 0; j < 128; ++j) {
+    SCOPED_TRACE(j);
+    const long double exact = std::exp2(static_cast<long double>(j) / 128);
+    const double hi = own_exp_detail::kPow2Table[2 * j];
+    const double lo = own_exp_detail::kPow2Table[2 * j + 1];
+    const long double ulp = std::nextafter(hi, 2.0) - hi;
+    const long double fromMid = std::fabs(std::fabs(exact - hi) - ulp / 2);
+    ASSERT_GT(fromMid, tol * exact) << "too close to a midpoint to decide";
+    EXPECT_LT(std::fabs(exact - hi), ulp / 2) << "T_hi is not the nearest double";
+    EXPECT_LE(std::fabs(static_cast<long double>(hi) + lo - exact), tol * exact);
+    EXPECT_LE(std::fabs(lo), ulp / 2);
+  }
 }
 
 TEST(OwnExp, SpecialArguments) {
