@@ -238,8 +238,23 @@ template <class V>
 // gives the same bits as the two-factor scaling the full range needs.
 inline constexpr double kDirectBound = 707.0;
 
-[[gnu::always_inline]] inline double TimesPow2(double y, std::int64_t k) {
-  return y * std::bit_cast<double>((k + 1023) << 52);
+template <class V>
+[[gnu::always_inline]] inline V TimesPow2(V y, const IntOf<V>& k) {
+  return y * std::bit_cast<V>((k + 1023) << 52);
+}
+
+// True when every lane of x lies strictly inside the direct bound (false
+// for a NaN).
+template <class V>
+[[gnu::always_inline]] inline bool AllDirect(V x) {
+  if constexpr (sizeof(V) == sizeof(double)) {
+    return x < kDirectBound && x > -kDirectBound;
+  } else {
+    const IntOf<V> inside = (x < kDirectBound) & (x > -kDirectBound);
+    std::int64_t all = -1;
+    for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l) all &= inside[l];
+    return all != 0;
+  }
 }
 
 }  // namespace own_exp_detail
@@ -251,12 +266,14 @@ template <class V>
   constexpr double kOverflow = 7.09782712893383973096e+02;    // above: exp(x) > DBL_MAX
   constexpr double kUnderflow = -7.45133219101941108420e+02;  // below: exp(x) < 2^-1075
 
+  // A scalar argument of moderate size skips the special cases: the same
+  // operations on the same values, without the selects. Vectors do not
+  // branch here: the model's lanes often mix moderate and huge arguments
+  // (the pinching term's), and the branch would often be mispredicted.
   if constexpr (sizeof(V) == sizeof(double)) {
-    // A scalar argument of moderate size skips the special cases: the same
-    // operations on the same values, without the selects.
-    if (x < kDirectBound && x > -kDirectBound) {
+    if (AllDirect(x)) {
       const Reduced<V> d = Reduce(x);
-      return TimesPow2(Combine<V>(d.j, d.even + d.odd), d.k);
+      return TimesPow2<V>(Combine<V>(d.j, d.even + d.odd), d.k);
     }
   }
 
@@ -289,17 +306,19 @@ template <class V>
 // reduction is odd in x (round-to-nearest is symmetric, so -x gives -n and
 // -r): the even part of exp(r) - 1 serves both, the odd part changes sign,
 // and -n gives its own table entry and power of two.
+template <class V>
 struct ExpPair {
-  double plus, minus;  // exp(x), exp(-x)
+  V plus, minus;  // exp(x), exp(-x)
 };
 
-[[gnu::always_inline]] inline ExpPair OwnExpPair(double x) {
+template <class V>
+[[gnu::always_inline]] inline ExpPair<V> OwnExpPair(V x) {
   using namespace own_exp_detail;
-  if (!(x < kDirectBound && x > -kDirectBound)) return {OwnExp(x), OwnExp(-x)};
-  const Reduced<double> d = Reduce(x);
-  const std::int64_t nm = -(d.k * 128 + d.j);  // the n of -x
-  return {TimesPow2(Combine<double>(d.j, d.even + d.odd), d.k),
-          TimesPow2(Combine<double>(nm & 127, d.even - d.odd), nm >> 7)};
+  if (!AllDirect(x)) return {OwnExp(x), OwnExp(-x)};
+  const Reduced<V> d = Reduce(x);
+  const IntOf<V> nm = -(d.k * 128 + d.j);  // the n of -x
+  return {TimesPow2<V>(Combine<V>(d.j, d.even + d.odd), d.k),
+          TimesPow2<V>(Combine<V>(nm & 127, d.even - d.odd), nm >> 7)};
 }
 
 }  // namespace osc

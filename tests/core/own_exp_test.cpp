@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -187,9 +188,9 @@ TEST(OwnExp, SameBitsInEveryVectorWidth) {
 }
 
 // OwnExpPair(x) shares one reduction between exp(x) and exp(-x); each half
-// must be the single call's bits, on both sides of the bound where the
-// single scalar call stops taking its shortcut (|x| < 708) and in the
-// special ranges.
+// must be the single call's bits, on both sides of the bound where the call
+// stops taking its shortcut (|x| < 707) and in the special ranges; in 2-, 4-
+// and 8-lane vectors too, whose lanes take the shortcut only all together.
 TEST(OwnExp, PairGivesTheSingleCallsBits) {
   const auto sameBits = [](double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
@@ -200,11 +201,12 @@ TEST(OwnExp, PairGivesTheSingleCallsBits) {
                           -0.0,
                           1e-310,
                           1.0,
-                          0.5 * 0.69314718055994530942,  // |r| at its largest: a tie of k
-                          1.5 * 0.69314718055994530942,
-                          707.99999999999989,
+                          0.5 * 0.69314718055994530942 / 128,  // |r| at its largest: n ties
+                          1.5 * 0.69314718055994530942 / 128,
+                          706.99999999999989,
+                          707.0,
+                          707.00000000000011,
                           708.0,
-                          708.00000000000011,
                           709.78,
                           7.09782712893383973096e+02,
                           745.13321910194111,
@@ -214,7 +216,7 @@ TEST(OwnExp, PairGivesTheSingleCallsBits) {
                           std::numeric_limits<double>::quiet_NaN()};
   long mismatches = 0;
   const auto check = [&](double x) {
-    const ExpPair p = OwnExpPair(x);
+    const ExpPair<double> p = OwnExpPair(x);
     if (!sameBits(p.plus, OwnExp(x)) || !sameBits(p.minus, OwnExp(-x))) ++mismatches;
   };
   for (double x : edges) {
@@ -230,6 +232,28 @@ TEST(OwnExp, PairGivesTheSingleCallsBits) {
     for (int i = 0; i < 1'000'000; ++i) check(dist(gen));
   }
   EXPECT_EQ(mismatches, 0);
+
+  long laneMismatches = 0;
+  std::uniform_real_distribution<double> wide(-750.0, 750.0), usual(-40.0, 40.0);
+  for (int i = 0; i < 100'000; ++i) {
+    V8 x;
+    for (int l = 0; l < 8; ++l) {
+      x[l] = (i % 5 == 0 && l == i % 8) ? edges[(i / 5) % std::size(edges)]
+                                        : (i % 2 ? usual(gen) : wide(gen));
+    }
+    const ExpPair<V8> p8 = OwnExpPair(x);
+    const ExpPair<V4> p4 = OwnExpPair(V4{x[4], x[5], x[6], x[7]});
+    const ExpPair<V2> p2 = OwnExpPair(V2{x[2], x[3]});
+    for (int l = 0; l < 8; ++l) {
+      const double plus = OwnExp(x[l]), minus = OwnExp(-x[l]);
+      bool same = sameBits(p8.plus[l], plus) && sameBits(p8.minus[l], minus);
+      if (l >= 4) same = same && sameBits(p4.plus[l - 4], plus) && sameBits(p4.minus[l - 4], minus);
+      if (l == 2 || l == 3)
+        same = same && sameBits(p2.plus[l - 2], plus) && sameBits(p2.minus[l - 2], minus);
+      if (!same) ++laneMismatches;
+    }
+  }
+  EXPECT_EQ(laneMismatches, 0);
 }
 
 }  // namespace
