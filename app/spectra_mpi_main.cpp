@@ -130,7 +130,7 @@ class Master {
       while (pool_.InFlight() + pool_.groupSize() <= 2 * pool_.threads() * pool_.groupSize()) {
         const std::vector<std::size_t> group = NextGroup();
         if (group.empty()) break;
-        for (std::size_t k : group) pool_.Submit(k);
+        pool_.Submit(group);
         busy = true;
       }
       busy |= ServeMessages();
@@ -268,7 +268,7 @@ void Work(const osc::Study& study, int worldSize) {
         MPI_Recv(tasks.data(), count, MPI_BYTE, 0, kTagTasks, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         asked = false;
         if (tasks.empty()) more = false;
-        for (std::int64_t k : tasks) pool.Submit(static_cast<std::size_t>(k));
+        pool.Submit(std::vector<std::size_t>(tasks.begin(), tasks.end()));
       }
     }
     if (!more && !asked && pool.InFlight() == 0) return;

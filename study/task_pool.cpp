@@ -35,6 +35,16 @@ void TaskPool::Submit(std::size_t task) {
   todoCv_.notify_one();
 }
 
+void TaskPool::Submit(const std::vector<std::size_t>& tasks) {
+  if (tasks.empty()) return;
+  {
+    std::lock_guard lock(mu_);
+    todo_.insert(todo_.end(), tasks.begin(), tasks.end());
+    inFlight_ += tasks.size();
+  }
+  todoCv_.notify_all();
+}
+
 std::optional<TaskOutcome> TaskPool::Next(std::chrono::milliseconds wait) {
   std::unique_lock lock(mu_);
   if (!doneCv_.wait_for(lock, wait, [this] { return !done_.empty(); })) return std::nullopt;
@@ -126,11 +136,15 @@ std::vector<std::pair<std::size_t, TaskRows>> ComputeTasks(
   std::size_t failAt = kNone;
   TaskOutcome failure;
   for (;;) {
-    // Enough queued for every thread to fill the kernel's lanes.
-    while (pool.InFlight() < pool.threads() * pool.groupSize() && next < tasks.size()) {
+    // Enough queued for every thread to fill the kernel's lanes, queued at
+    // once.
+    std::vector<std::size_t> more;
+    while (pool.InFlight() + more.size() < pool.threads() * pool.groupSize() &&
+           next < tasks.size()) {
       const std::size_t k = tasks[next++];
-      if (k < failAt) pool.Submit(k);
+      if (k < failAt) more.push_back(k);
     }
+    pool.Submit(more);
     if (pool.InFlight() == 0) break;
     std::optional<TaskOutcome> o = pool.Next(std::chrono::milliseconds(100));
     if (!o) continue;

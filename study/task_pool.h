@@ -41,6 +41,9 @@ class TaskPool {
   TaskPool& operator=(const TaskPool&) = delete;
 
   void Submit(std::size_t task);
+  // Queues the tasks at once, so that no thread starts on the first of a
+  // group before the rest of it is queued.
+  void Submit(const std::vector<std::size_t>& tasks);
   // A finished task, or nothing when none finished within `wait`.
   std::optional<TaskOutcome> Next(std::chrono::milliseconds wait);
   // Tasks submitted and not yet returned by Next.
