@@ -140,7 +140,7 @@ class Master {
       : study_(study),
         records_(records),
         order_(osc::TasksCostliestFirst(study, records)),
-        pool_(study, ThreadsOf(study)),
+        pool_(study, ThreadsOf(study), static_cast<std::size_t>(worldSize) * ThreadsOf(study)),
         openWorkers_(worldSize - 1),
         watch_(worldSize, rankTimeoutS, osc::RankWatch::Clock::now()),
         progress_(progress) {
@@ -154,12 +154,13 @@ class Master {
     while (true) {
       bool busy = false;
       // A group of tasks queued behind each running one, so that no thread
-      // waits for this loop.
-      while (pool_.InFlight() < 2 * pool_.threads() * pool_.groupSize()) {
-        const std::size_t k = NextTask();
-        if (k == kNone) break;
-        pool_.Submit(k);
-        watch_.HandedOut(0, k, osc::StudyTaskCost(study_, records_, k), Clock::now());
+      // waits for this loop; whole groups, so that the lanes stay full.
+      while (pool_.InFlight() + pool_.groupSize() <= 2 * pool_.threads() * pool_.groupSize()) {
+        const std::vector<std::size_t> group = NextGroup();
+        if (group.empty()) break;
+        pool_.Submit(group);
+        for (std::size_t k : group)
+          watch_.HandedOut(0, k, osc::StudyTaskCost(study_, records_, k), Clock::now());
         busy = true;
       }
       busy |= ServeMessages();
@@ -202,13 +203,22 @@ class Master {
     }
   }
 
-  // The costliest task not handed out yet; none past the earliest failure.
-  std::size_t NextTask() {
-    while (next_ < order_.size()) {
-      const std::size_t k = order_[next_++];
-      if (k < failAt_) return k;
+  // The costliest task not handed out yet and the tasks after it in the
+  // order that are the next periods of its record and damping, up to a group
+  // (handed out together, they share the kernel's lanes on the rank that
+  // takes them); none past the earliest failure. Empty when none is left.
+  std::vector<std::size_t> NextGroup() {
+    const std::size_t P = study_.periods.size();
+    std::vector<std::size_t> group;
+    while (group.size() < pool_.groupSize()) {
+      while (next_ < order_.size() && order_[next_] >= failAt_) ++next_;
+      if (next_ == order_.size()) break;
+      const std::size_t k = order_[next_];
+      if (!group.empty() && (k != group.back() + 1 || k / P != group.front() / P)) break;
+      group.push_back(k);
+      ++next_;
     }
-    return kNone;
+    return group;
   }
 
   void Take(int rank, osc::TaskOutcome o) {
@@ -241,12 +251,13 @@ class Master {
         watch_.Heard(st.MPI_SOURCE, Clock::now());
         osc::ByteReader r(bytes, "a request from rank " + std::to_string(st.MPI_SOURCE));
         const std::int64_t want = r.Int();
+        // Whole groups, as many as the request has room for (at least one).
         std::vector<std::int64_t> tasks;
-        while (static_cast<std::int64_t>(tasks.size()) < want) {
-          const std::size_t k = NextTask();
-          if (k == kNone) break;
-          tasks.push_back(static_cast<std::int64_t>(k));
-        }
+        do {
+          const std::vector<std::size_t> group = NextGroup();
+          if (group.empty()) break;
+          for (std::size_t k : group) tasks.push_back(static_cast<std::int64_t>(k));
+        } while (static_cast<std::int64_t>(tasks.size() + pool_.groupSize()) <= want);
         remote_ += tasks.size();
         for (std::int64_t k : tasks)
           watch_.HandedOut(st.MPI_SOURCE, static_cast<std::size_t>(k),
@@ -285,15 +296,17 @@ class Master {
 
 // Any other rank: keeps a task queued behind each running one (so that its
 // threads never wait for a message), sends back rows as they come.
-void Work(const osc::Study& study, int rank, double rankTimeoutS) {
+void Work(const osc::Study& study, int rank, int worldSize, double rankTimeoutS) {
   using Clock = std::chrono::steady_clock;
-  osc::TaskPool pool(study, ThreadsOf(study));
+  osc::TaskPool pool(study, ThreadsOf(study),
+                     static_cast<std::size_t>(worldSize) * ThreadsOf(study));
   bool more = true;    // rank 0 may still have tasks
   bool asked = false;  // a request waits for its answer
   Clock::time_point askedAt{};
   while (true) {
+    // Asked for once a whole group fits, so that groups arrive whole.
     const std::size_t room = 2 * pool.threads() * pool.groupSize() - pool.InFlight();
-    if (more && !asked && room > 0) {
+    if (more && !asked && room >= pool.groupSize()) {
       osc::ByteWriter w;
       w.Int(static_cast<std::int64_t>(room));
       MPI_Send(w.bytes().data(), static_cast<int>(w.bytes().size()), MPI_BYTE, 0, kTagRequest,
@@ -314,7 +327,7 @@ void Work(const osc::Study& study, int rank, double rankTimeoutS) {
         MPI_Recv(tasks.data(), count, MPI_BYTE, 0, kTagTasks, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         asked = false;
         if (tasks.empty()) more = false;
-        for (std::int64_t k : tasks) pool.Submit(static_cast<std::size_t>(k));
+        pool.Submit(std::vector<std::size_t>(tasks.begin(), tasks.end()));
       } else if (Clock::now() - askedAt > std::chrono::duration<double>(rankTimeoutS)) {
         // Rank 0 answers a request at once between its own tasks.
         AbortJob("rank " + std::to_string(rank) + ": rank 0 has not answered a request for " +
@@ -359,7 +372,7 @@ int Main(int argc, char** argv) {
       AbortJob("rank " + std::to_string(rank) +
                " cannot read the study that rank 0 read: " + e.what());
     }
-    Work(opts.study, rank, RankTimeoutOf(opts));
+    Work(opts.study, rank, size, RankTimeoutOf(opts));
   } else {
     const osc::Study& study = opts.study;
     if (!opts.quiet && study.kind != osc::OscillatorKind::Elastic)

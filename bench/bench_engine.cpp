@@ -15,6 +15,7 @@
 
 #include "engine/analysis.h"
 #include "engine/oscillator.h"
+#include "libc_exp_equations.h"
 
 namespace {
 
@@ -71,7 +72,9 @@ void BM_Substep(benchmark::State& state) { SubstepLoop<false>(state); }
 void BM_SubstepEnergy(benchmark::State& state) { SubstepLoop<true>(state); }
 
 // The same formulas with nothing else: no tracker, no limit, no result lines.
-void BM_BareLoop(benchmark::State& state) {
+// LibcExp: with the C library's exp instead of the program's own.
+template <bool LibcExp>
+void BareLoop(benchmark::State& state) {
   const osc::ParamSet p = DefaultParams(true);
   const osc::GroundRecord rec = osc::NormaliseRecord(SyntheticRecord(), p.PeakDisp);
   const osc::OscillatorModel m = osc::OscillatorModel::From(p);
@@ -84,8 +87,13 @@ void BM_BareLoop(benchmark::State& state) {
       const double h = (t1 - t0) / 200;
       for (int k = 0; k < 200; ++k) {
         const double x = t0 + k * h;
-        osc::Derivs(m, g, 1.0, x, y, dy);
-        osc::Rk4(m, g, 1.0, y, dy, x, h, you, fault);
+        if constexpr (LibcExp) {
+          oscbench::DerivsLibcExp(m, g, 1.0, x, y, dy);
+          oscbench::Rk4LibcExp(m, g, 1.0, y, dy, x, h, you);
+        } else {
+          osc::Derivs(m, g, 1.0, x, y, dy);
+          osc::Rk4(m, g, 1.0, y, dy, x, h, you, fault);
+        }
         y = you;
       }
     }
@@ -95,6 +103,9 @@ void BM_BareLoop(benchmark::State& state) {
   state.counters["ns_per_substep"] = benchmark::Counter(
       static_cast<double>(substeps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_BareLoop(benchmark::State& state) { BareLoop<false>(state); }
+void BM_BareLoopLibcExp(benchmark::State& state) { BareLoop<true>(state); }
 
 // Whole runs through RunAnalysis, with the result files written to a
 // temporary folder.
@@ -141,6 +152,7 @@ void BM_SweepHiRes60s(benchmark::State& state) {
 BENCHMARK(BM_Substep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubstepEnergy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLoopLibcExp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeHistory60s)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepHiRes60s)
     ->Arg(1)

@@ -73,7 +73,8 @@ struct GroundSegment {
   const double sv = v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
   const double a = m.SatScale * z;
   // One exponential pair serves both terms of Phi.
-  const double q = std::fabs((OwnExp(a) - OwnExp(-a)) * 0.5);
+  const ExpPair<double> ea = OwnExpPair(a);
+  const double q = std::fabs((ea.plus - ea.minus) * 0.5);
   const double sz = z > 0.0 ? 1.0 : -1.0;  // z / |z|, z is never zero here
   const double phi = q * m.PhiSym + sz * (m.PhiDir * sv) * q;
 

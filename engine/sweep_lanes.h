@@ -85,7 +85,8 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V, T>& g, V DegF
 
   const V sv = Sel<V>(v > 0.0, zero + 1.0, Sel<V>(v < 0.0, zero - 1.0, zero));
   const V a = m.SatScale * z;
-  const V q = Abs<V>((OwnExp(a) - OwnExp(-a)) * 0.5);
+  const ExpPair<V> ea = OwnExpPair(a);
+  const V q = Abs<V>((ea.plus - ea.minus) * 0.5);
   const V sz = Sel<V>(z > 0.0, zero + 1.0, zero - 1.0);
   const V phi = q * m.PhiSym + sz * (m.PhiDir * sv) * q;
 

@@ -6,6 +6,7 @@
 #include "spectra/elastic_lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,13 +41,31 @@ struct IntervalClasses {
   std::vector<double> length;     // representative length of each class
 };
 
+// A hash of a length that is equal for lengths equal by == (0 and -0) and
+// costs a multiplication (the library's hash of a double runs a byte loop).
+struct LengthHash {
+  std::size_t operator()(double x) const {
+    const std::uint64_t bits = x == 0.0 ? 0 : std::bit_cast<std::uint64_t>(x);
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 17);
+  }
+};
+
 IntervalClasses ClassesOf(const RawRecord& rec) {
   IntervalClasses c;
-  std::unordered_map<double, std::uint32_t> index;
+  std::unordered_map<double, std::uint32_t, LengthHash> index;
   c.of.reserve(rec.time.size() - 1);
+  double before = 0;  // the length of the interval before
   for (std::size_t i = 0; i + 1 < rec.time.size(); ++i) {
     const double length = rec.time[i + 1] - rec.time[i];
-    auto [it, added] = index.emplace(length, static_cast<std::uint32_t>(c.length.size()));
+    // Most records keep one spacing: an interval as long as the one before
+    // (by the lookup's ==) is of its class, without a lookup.
+    if (i > 0 && length == before) {
+      c.of.push_back(c.of.back());
+      continue;
+    }
+    before = length;
+    // try_emplace allocates a node only for a new length.
+    auto [it, added] = index.try_emplace(length, static_cast<std::uint32_t>(c.length.size()));
     if (added) c.length.push_back(length);
     c.of.push_back(it->second);
   }

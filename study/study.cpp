@@ -161,8 +161,10 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
     for (size_t k = 0; k < perRecord; ++k) run.jobs[k] = k;
     run.threads = study.threads ? study.threads : HardwareThreads();
     // A worker takes consecutive periods of one damping at a time
-    // (fixed-strength periods share the kernel's lanes).
-    run.work.batchSize = std::min(StudyTaskGroupSize(study, kernelWidth), P);
+    // (fixed-strength periods share the kernel's lanes), in groups sized for
+    // the threads that share this record's dampings.
+    run.work.batchSize = std::min(
+        StudyTaskGroupSize(study, kernelWidth, run.threads, study.dampingsPct.size()), P);
     run.work.joins = [P](size_t last, size_t next) {
       return next == last + 1 && next / P == last / P;
     };

@@ -1,6 +1,8 @@
 #include "study/study_task.h"
 
 #include <algorithm>
+#include <queue>
+#include <functional>
 #include <cmath>
 #include <numeric>
 
@@ -95,15 +97,54 @@ std::vector<TaskResult> ComputeTasksAlone(const Study& study, const TaskRecord& 
   return out;
 }
 
-std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth) {
+namespace {
+
+// The periods of the busiest of `workers` when each of `blocks` runs of P
+// periods is cut into groups of G (the last one shorter) and the groups go,
+// largest first, each to the least loaded worker.
+std::size_t BusiestWorkerPeriods(std::size_t P, std::size_t blocks, std::size_t G,
+                                 std::size_t workers) {
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> load;
+  for (std::size_t w = 0; w < workers; ++w) load.push(0);
+  const auto give = [&](std::size_t periods, std::size_t groups) {
+    for (std::size_t i = 0; i < groups; ++i) {
+      const std::size_t least = load.top();
+      load.pop();
+      load.push(least + periods);
+    }
+  };
+  give(G, blocks * (P / G));
+  if (P % G != 0) give(P % G, blocks);
+  std::size_t busiest = 0;
+  for (; !load.empty(); load.pop()) busiest = load.top();
+  return busiest;
+}
+
+}  // namespace
+
+std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth, std::size_t workers,
+                               std::size_t blocks) {
   if (kernelWidth < 2) return 1;
   const std::size_t W = static_cast<std::size_t>(kernelWidth);
   // Elastic: lanes take only periods that cut the record's intervals into as
   // many steps, so a group offers more periods than lanes. Constant
   // ductility: twice as many searches as lanes, so that while some wait for
   // their trial the others fill the lanes.
-  if (study.kind == OscillatorKind::Elastic) return 4 * W;
-  return study.ductilityTargets.empty() ? W : 2 * W;
+  const std::size_t G = study.kind == OscillatorKind::Elastic ? 4 * W
+                        : study.ductilityTargets.empty()      ? W
+                                                              : 2 * W;
+  const std::size_t P = study.periods.size();
+  if (blocks == 0) blocks = study.records.size() * study.dampingsPct.size();
+  if (workers < 2 || P == 0 || blocks == 0) return G;
+  // Four lanes compute a period for about the cost of eight (the README's
+  // sweep figures by lane count), two lanes for much more: the floor.
+  const std::size_t floor = std::min<std::size_t>(W, 4);
+  std::size_t best = G, fewest = BusiestWorkerPeriods(P, blocks, G, workers);
+  for (std::size_t g = G / 2; g >= floor; g /= 2) {
+    const std::size_t busiest = BusiestWorkerPeriods(P, blocks, g, workers);
+    if (busiest < fewest) best = g, fewest = busiest;
+  }
+  return best;
 }
 
 std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskRecord& rec,

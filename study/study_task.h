@@ -70,12 +70,20 @@ TaskRows ComputeStudyTask(const Study& study, const TaskRecord& rec, std::size_t
                           std::size_t period, const StopRequested& stop, int kernelWidth = 1);
 
 // How many consecutive periods of one record and damping are computed
-// together. With a kernel of several lanes: the lane count for
+// together. With a kernel of several lanes: at most the lane count for
 // fixed-strength studies, whose periods share the lanes; twice that for
 // constant-ductility studies, whose searches share them; four times that for
 // elastic studies, whose lanes take periods of equal step counts. 1 with one
 // lane.
-std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth);
+//
+// `workers` (ranks x threads) share the groups of `blocks` runs of the
+// study's periods (a run: one record and damping; 0: every record and
+// damping of the study). Of that size and its halves down to min(lanes, 4),
+// the largest that leaves the busiest worker the fewest periods when the
+// groups go, largest first, each to the least loaded worker: no worker idles
+// while another still holds several groups. One worker: the full size.
+std::size_t StudyTaskGroupSize(const Study& study, int kernelWidth, std::size_t workers = 1,
+                               std::size_t blocks = 0);
 
 // The tasks of periods p0 .. p0 + n - 1 of one record and damping, computed
 // together in the lanes of the vector kernels (`kernelWidth` lanes). Every task's rows are

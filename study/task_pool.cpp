@@ -28,11 +28,11 @@ void KeepFailure(TaskOutcome& o) {
 // How the scheduler runs study tasks: consecutive periods of one record and
 // damping share a batch; `keep` takes each task's outcome.
 SchedulerWork StudyTaskWork(const Study& study, std::vector<TaskRecordCache>& caches,
-                            const std::function<void(TaskOutcome&&)>& keep) {
+                            std::size_t workers, const std::function<void(TaskOutcome&&)>& keep) {
   const int kernelWidth = SweepKernelWidth();
   const std::size_t P = study.periods.size();
   SchedulerWork work;
-  work.batchSize = StudyTaskGroupSize(study, kernelWidth);
+  work.batchSize = StudyTaskGroupSize(study, kernelWidth, workers);
   work.joins = [P](std::size_t last, std::size_t next) {
     return next == last + 1 && next / P == last / P;
   };
@@ -71,10 +71,11 @@ SchedulerWork StudyTaskWork(const Study& study, std::vector<TaskRecordCache>& ca
 
 }  // namespace
 
-TaskPool::TaskPool(const Study& study, unsigned threads) {
+TaskPool::TaskPool(const Study& study, unsigned threads, std::size_t workers) {
   // One cache per thread, kept for the pool's life by the work function.
   auto caches = std::make_shared<std::vector<TaskRecordCache>>(std::max(1u, threads));
-  SchedulerWork work = StudyTaskWork(study, *caches, [this](TaskOutcome&& o) {
+  const std::size_t sharing = workers ? workers : std::max(1u, threads);
+  SchedulerWork work = StudyTaskWork(study, *caches, sharing, [this](TaskOutcome&& o) {
     std::lock_guard lock(mu_);
     outcomes_[o.task] = std::move(o);
   });
@@ -107,7 +108,7 @@ std::vector<std::pair<std::size_t, TaskRows>> ComputeTasks(
   JobRun run;
   run.jobs = tasks;
   run.threads = static_cast<unsigned>(caches.size());
-  run.work = StudyTaskWork(study, caches, [&](TaskOutcome&& o) {
+  run.work = StudyTaskWork(study, caches, run.threads, [&](TaskOutcome&& o) {
     if (o.failed) return;
     std::lock_guard lock(mu);
     rows[o.task] = std::move(o.rows);

@@ -32,13 +32,18 @@ struct TaskOutcome {
 
 class TaskPool {
  public:
-  // threads >= 1. The study must outlive the pool. Every submitted task
-  // runs, whatever fails before it.
-  TaskPool(const Study& study, unsigned threads);
+  // threads >= 1. `workers`: the threads of every process sharing the
+  // study's tasks (ranks x threads), for the group size; 0: `threads`. The
+  // study must outlive the pool. Every submitted task runs, whatever fails
+  // before it.
+  TaskPool(const Study& study, unsigned threads, std::size_t workers = 0);
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
   void Submit(std::size_t task) { scheduler_->Submit(task); }
+  // Queues the tasks at once, so that no thread starts on the first of a
+  // group before the rest of it is queued.
+  void Submit(const std::vector<std::size_t>& tasks) { scheduler_->Submit(tasks); }
   // A finished task, or nothing when none finished within `wait`.
   std::optional<TaskOutcome> Next(std::chrono::milliseconds wait);
   // Tasks submitted and not yet returned by Next.

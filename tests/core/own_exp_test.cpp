@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -74,10 +75,34 @@ TEST(OwnExp, WithinOneUlpOfTheExactValueOverTheWholeRange) {
     differ += a.differ;
   }
   // At most one ulp from the exact value means at most one ulp from the
-  // nearest double; most results are the nearest double itself.
+  // nearest double; with one rounding of a unit's size (the last addition)
+  // nearly every result is the nearest double itself: those that are not lie
+  // within a few hundredths of an ulp of a midpoint, or in the subnormal
+  // range, rounded twice.
   const double share = static_cast<double>(differ) / static_cast<double>(total);
   RecordProperty("share_not_nearest", testing::PrintToString(share));
-  EXPECT_LT(share, 0.15);
+  EXPECT_LT(share, 0.01);
+}
+
+// The table entries against the long-double exp2 (64-bit significand, good
+// to about 2^-63): T_hi must be the double nearest 2^(j/128) and T_hi + T_lo
+// must carry it to long-double precision. A value within the long double's
+// own error of a midpoint between two doubles would leave T_hi undecided:
+// none of the 128 is.
+TEST(OwnExp, TableHoldsTheNearestDoublesOfThePowersOfTwo) {
+  const long double tol = std::ldexp(1.0L, -61);
+  for (int j = 0; j < 128; ++j) {
+    SCOPED_TRACE(j);
+    const long double exact = std::exp2(static_cast<long double>(j) / 128);
+    const double hi = own_exp_detail::kPow2Table[2 * j];
+    const double lo = own_exp_detail::kPow2Table[2 * j + 1];
+    const long double ulp = std::nextafter(hi, 2.0) - hi;
+    const long double fromMid = std::fabs(std::fabs(exact - hi) - ulp / 2);
+    ASSERT_GT(fromMid, tol * exact) << "too close to a midpoint to decide";
+    EXPECT_LT(std::fabs(exact - hi), ulp / 2) << "T_hi is not the nearest double";
+    EXPECT_LE(std::fabs(static_cast<long double>(hi) + lo - exact), tol * exact);
+    EXPECT_LE(std::fabs(lo), ulp / 2);
+  }
 }
 
 TEST(OwnExp, SpecialArguments) {
@@ -160,6 +185,75 @@ TEST(OwnExp, SameBitsInEveryVectorWidth) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// OwnExpPair(x) shares one reduction between exp(x) and exp(-x); each half
+// must be the single call's bits, on both sides of the bound where the call
+// stops taking its shortcut (|x| < 707) and in the special ranges; in 2-, 4-
+// and 8-lane vectors too, whose lanes take the shortcut only all together.
+TEST(OwnExp, PairGivesTheSingleCallsBits) {
+  const auto sameBits = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double edges[] = {0.0,
+                          -0.0,
+                          1e-310,
+                          1.0,
+                          0.5 * 0.69314718055994530942 / 128,  // |r| at its largest: n ties
+                          1.5 * 0.69314718055994530942 / 128,
+                          706.99999999999989,
+                          707.0,
+                          707.00000000000011,
+                          708.0,
+                          709.78,
+                          7.09782712893383973096e+02,
+                          745.13321910194111,
+                          746.0,
+                          1e300,
+                          inf,
+                          std::numeric_limits<double>::quiet_NaN()};
+  long mismatches = 0;
+  const auto check = [&](double x) {
+    const ExpPair<double> p = OwnExpPair(x);
+    if (!sameBits(p.plus, OwnExp(x)) || !sameBits(p.minus, OwnExp(-x))) ++mismatches;
+  };
+  for (double x : edges) {
+    check(x);
+    check(-x);
+  }
+  std::mt19937_64 gen(23);
+  struct Range {
+    double lo, hi;
+  };
+  for (const Range r : {Range{-1.0, 1.0}, Range{-40.0, 40.0}, Range{-750.0, 750.0}}) {
+    std::uniform_real_distribution<double> dist(r.lo, r.hi);
+    for (int i = 0; i < 1'000'000; ++i) check(dist(gen));
+  }
+  EXPECT_EQ(mismatches, 0);
+
+  long laneMismatches = 0;
+  std::uniform_real_distribution<double> wide(-750.0, 750.0), usual(-40.0, 40.0);
+  for (int i = 0; i < 100'000; ++i) {
+    V8 x;
+    for (int l = 0; l < 8; ++l) {
+      x[l] = (i % 5 == 0 && l == i % 8) ? edges[(i / 5) % std::size(edges)]
+                                        : (i % 2 ? usual(gen) : wide(gen));
+    }
+    const ExpPair<V8> p8 = OwnExpPair(x);
+    const ExpPair<V4> p4 = OwnExpPair(V4{x[4], x[5], x[6], x[7]});
+    const ExpPair<V2> p2 = OwnExpPair(V2{x[2], x[3]});
+    for (int l = 0; l < 8; ++l) {
+      const double plus = OwnExp(x[l]), minus = OwnExp(-x[l]);
+      bool same = sameBits(p8.plus[l], plus) && sameBits(p8.minus[l], minus);
+      if (l >= 4) same = same && sameBits(p4.plus[l - 4], plus) && sameBits(p4.minus[l - 4], minus);
+      if (l == 2 || l == 3)
+        same = same && sameBits(p2.plus[l - 2], plus) && sameBits(p2.minus[l - 2], minus);
+      if (!same) ++laneMismatches;
+    }
+  }
+  EXPECT_EQ(laneMismatches, 0);
 }
 
 }  // namespace

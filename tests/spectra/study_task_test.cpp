@@ -66,6 +66,50 @@ TEST(StudyTasks, CostsRankLongerRecordsShortElasticPeriodsAndDuctilityHigher) {
   EXPECT_EQ(order[29], 9u);
 }
 
+// The group size against loads worked out by hand: the groups of each run
+// of periods (one record and damping) go largest first to the least loaded
+// worker; the size is the largest of the full size and its halves (down to
+// min(lanes, 4)) that leaves the busiest worker the fewest periods.
+TEST(StudyTasks, GroupSizeKeepsEveryWorkerBusy) {
+  struct Case {
+    OscillatorKind kind;
+    bool ductility;
+    std::size_t records, dampings, periods;
+    int lanes;
+    std::size_t workers, blocks;
+    std::size_t expected;
+    const char* why;
+  };
+  const auto FS = OscillatorKind::Nonlinear;
+  const auto EL = OscillatorKind::Elastic;
+  const Case cases[] = {
+      {FS, false, 4, 1, 20, 8, 1, 0, 8, "one worker: the lanes"},
+      {FS, false, 4, 1, 20, 1, 2, 0, 1, "one lane: one period"},
+      {FS, false, 4, 1, 20, 8, 2, 0, 8,
+       "8 groups of 8 and 4 of 4 split 40/40; groups of 4 give no less"},
+      {FS, false, 1, 1, 20, 8, 4, 0, 8, "8, 8, 4 and five 4s both leave 8 to the busiest"},
+      {FS, false, 1, 1, 12, 8, 3, 0, 4, "8 + 4 leaves a thread idle; 4, 4, 4: one each"},
+      {FS, false, 4, 1, 12, 8, 3, 1, 4, "one record at a time: as above"},
+      {FS, false, 4, 1, 12, 8, 3, 0, 8,
+       "four records at once: 4 x (8 + 4) split 16/16/16, as do twelve 4s"},
+      {EL, false, 1, 1, 100, 8, 2, 0, 16,
+       "32: 64/36; 16: six 16s 48/48 then 4, busiest 52; 8 and 4 no better"},
+      {FS, true, 1, 1, 20, 8, 4, 0, 8, "16 + 4: 16; 8, 8, 4: 8; five 4s: 8"},
+      {FS, true, 1, 1, 6, 2, 3, 0, 2, "two lanes: 4 + 2 gives 4; 2, 2, 2 gives 2"},
+      {FS, false, 1, 1, 6, 2, 3, 0, 2, "two lanes, fixed strength: never below the lanes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Study s;
+    s.kind = c.kind;
+    s.records.assign(c.records, {"a", true, 1});
+    s.dampingsPct.assign(c.dampings, 5.0);
+    s.periods.assign(c.periods, 1.0);
+    if (c.ductility) s.ductilityTargets = {2};
+    EXPECT_EQ(StudyTaskGroupSize(s, c.lanes, c.workers, c.blocks), c.expected);
+  }
+}
+
 TEST(StudyTasks, PartsCoverEveryTaskOnceWithBalancedWork) {
   const std::vector<RecordInfo> recs = {Info(1000, 0.02), Info(3000, 0.02), Info(2000, 0.01)};
   for (OscillatorKind kind : {OscillatorKind::Elastic, OscillatorKind::Nonlinear}) {
