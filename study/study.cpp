@@ -163,8 +163,8 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
     // A worker takes consecutive periods of one damping at a time
     // (fixed-strength periods share the kernel's lanes), in groups sized for
     // the threads that share this record's dampings.
-    run.work.batchSize = std::min(
-        StudyTaskGroupSize(study, kernelWidth, run.threads, study.dampingsPct.size()), P);
+    run.work.batchSize =
+        std::min(StudyTaskGroupSize(study, kernelWidth, run.threads, study.dampingsPct.size()), P);
     run.work.joins = [P](size_t last, size_t next) {
       return next == last + 1 && next / P == last / P;
     };

@@ -1,10 +1,10 @@
 #include "study/study_task.h"
 
 #include <algorithm>
-#include <queue>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <numeric>
+#include <queue>
 
 #include "data/line_format.h"
 #include "engine/modes.h"
