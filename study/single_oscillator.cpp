@@ -166,7 +166,8 @@ OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& 
     ElasticHistory(raw, T, dampingPct / 100, h);
   } else {
     const bool nl = study.kind == OscillatorKind::Nonlinear;
-    const InelasticCase c = MakeInelasticCase(study.params, nl, dampingPct, raw);
+    InelasticCase c = MakeInelasticCase(study.params, nl, dampingPct, raw);
+    c.keepLoopShape = study.keepLoopShape;
     ParamSet p;
     if (pick.eta > 0) {
       p = StrengthScaledParams(c, T, pick.eta);

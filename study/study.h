@@ -14,6 +14,7 @@
 #include "engine/run_observer.h"
 #include "model/params.h"
 #include "spectra/elastic_spectrum.h"
+#include "spectra/inelastic_spectrum.h"
 
 namespace osc {
 
@@ -36,6 +37,8 @@ struct Study {
   std::string gridText = "lo";           // the grid as given, for the file header
   std::vector<double> ductilityTargets;  // nonlinear only: constant-ductility spectra
   PeakMode peaks = PeakMode::Steps;      // elastic only
+  DuctilityRules ductilityRules;         // constant ductility: scan step, acceptance
+  bool keepLoopShape = false;            // constant ductility: Kappa of the entered system
   ParamSet params = DefaultParams();     // linear and nonlinear: the oscillator's inputs
   unsigned threads = 0;                  // 0: one per hardware thread
   // Where relative paths and catalogue names are looked for first.

@@ -32,6 +32,7 @@ std::shared_ptr<const TaskRecord> LoadTaskRecord(const Study& study, std::size_t
     for (double d : study.dampingsPct) {
       // The case points at rec->raw, which stays where it is.
       rec->cases.push_back(MakeInelasticCase(study.params, nl, d, rec->raw));
+      rec->cases.back().keepLoopShape = study.keepLoopShape;
       rec->normalised.push_back(NormaliseRecord(rec->raw, rec->cases.back().base.PeakDisp));
     }
   }
@@ -121,9 +122,9 @@ TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, s
   }
   const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps);
   const double sdM = e.sdMm / 1000;
-  DuctilityRowsInto(
-      out, study, rec, d, p, sdM,
-      ConstantDuctility(c, T, sdM, study.ductilityTargets, DuctilityRules{}, stop, kernelWidth));
+  DuctilityRowsInto(out, study, rec, d, p, sdM,
+                    ConstantDuctility(c, T, sdM, study.ductilityTargets, study.ductilityRules, stop,
+                                      kernelWidth));
   return out;
 }
 
@@ -211,7 +212,7 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
     }
     const std::vector<std::vector<DuctilityResult>> res =
         ConstantDuctilities(rec.cases[d], periods.data(), sdM.data(), periods.size(),
-                            study.ductilityTargets, DuctilityRules{}, stop, kernelWidth);
+                            study.ductilityTargets, study.ductilityRules, stop, kernelWidth);
     for (std::size_t k = 0; k < index.size(); ++k) {
       try {
         DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sdM[k], res[k]);

@@ -152,6 +152,7 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
       EXPECT_TRUE(SameBits(got[k].saG, one[k].saG));
       EXPECT_EQ(got[k].trials, one[k].trials);
       EXPECT_EQ(got[k].converged, one[k].converged);
+      EXPECT_EQ(got[k].nonmonotonic, one[k].nonmonotonic);
       EXPECT_EQ(got[k].status, one[k].status);
       ++rows;
     }
@@ -178,8 +179,8 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
                      std::to_string(periods[j]));
         expectSameRows(together[j], one[j]);
         if (j % 2 == 0) {
-          expectSameRows(
-              ConstantDuctility(c, periods[j], sdM[j], targets, DuctilityRules{}, {}, w), one[j]);
+          expectSameRows(ConstantDuctility(c, periods[j], sdM[j], targets, DuctilityRules{}, {}, w),
+                         one[j]);
         }
       }
     }
