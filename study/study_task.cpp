@@ -62,12 +62,15 @@ SpectrumRow ElasticRow(const TaskRecord& rec, std::size_t d, std::size_t p, cons
   return row;
 }
 
+// R = Fe / Fy divides peaks taken alike: the program's oscillator takes its
+// peaks at the record's samples, so Fe is the stiffness times the elastic
+// peak displacement at the samples (sampleSdM, m).
 void DuctilityRowsInto(TaskRows& out, const Study& study, const TaskRecord& rec, std::size_t d,
-                       std::size_t p, double sdM, const std::vector<DuctilityResult>& res) {
+                       std::size_t p, double sampleSdM, const std::vector<DuctilityResult>& res) {
   const InelasticCase& c = rec.cases[d];
   const double T = study.periods[p];
   const double mass = SweepMass(c.base.Stiffness, T);
-  const double fe = c.base.Stiffness * sdM;
+  const double fe = c.base.Stiffness * sampleSdM;
   for (std::size_t t = 0; t < res.size(); ++t) {
     out.ductility.emplace_back();
     DuctilityRow& row = out.ductility.back();
@@ -120,9 +123,11 @@ TaskRows ComputeRows(const Study& study, const TaskRecord& rec, std::size_t d, s
     row.ductility = f.ductility;
     return out;
   }
+  // The search starts from the elastic strength with peaks at every step.
   const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps);
   const double sdM = e.sdMm / 1000;
-  DuctilityRowsInto(out, study, rec, d, p, sdM,
+  const double sampleSdM = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Samples).sdMm / 1000;
+  DuctilityRowsInto(out, study, rec, d, p, sampleSdM,
                     ConstantDuctility(c, T, sdM, study.ductilityTargets, study.ductilityRules, stop,
                                       kernelWidth));
   return out;
@@ -202,12 +207,14 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
   if (n > 1 && kernelWidth > 1 && !study.ductilityTargets.empty()) {
     // The periods' searches share the lanes.
     const std::vector<ElasticOutcome> peaks = elastic(PeakMode::Steps);
-    std::vector<double> periods, sdM;
-    std::vector<std::size_t> index;  // the group's periods whose elastic run succeeded
+    const std::vector<ElasticOutcome> samplePeaks = elastic(PeakMode::Samples);
+    std::vector<double> periods, sdM, sampleSdM;
+    std::vector<std::size_t> index;  // the group's periods whose elastic runs succeeded
     for (std::size_t j = 0; j < n; ++j) {
-      if (failed(j, peaks[j].error)) continue;
+      if (failed(j, peaks[j].error) || failed(j, samplePeaks[j].error)) continue;
       periods.push_back(study.periods[p0 + j]);
       sdM.push_back(peaks[j].peaks.sdMm / 1000);
+      sampleSdM.push_back(samplePeaks[j].peaks.sdMm / 1000);
       index.push_back(j);
     }
     const std::vector<std::vector<DuctilityResult>> res =
@@ -215,7 +222,7 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
                             study.ductilityTargets, study.ductilityRules, stop, kernelWidth);
     for (std::size_t k = 0; k < index.size(); ++k) {
       try {
-        DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sdM[k], res[k]);
+        DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sampleSdM[k], res[k]);
       } catch (...) {
         keepError(index[k]);
       }

@@ -284,6 +284,40 @@ TEST(DuctilitySearch, ShortPeriodStrengthRangeFollowsTheElasticStrength) {
   EXPECT_NE(StudyCommentBlock(s, r).find("x the elastic strength"), std::string::npos);
 }
 
+// R = Fe / Fy with Fe from the elastic peak at the record's samples, where the
+// program's oscillator takes its peaks. A constant ground acceleration a0
+// from t = 0 has the closed-form response u(t) = -(a0 / w^2) (1 - e^(-z w t)
+// (cos wd t + z / sqrt(1 - z^2) sin wd t)); at T = 0.13 s its first peak
+// (t = Td / 2 = 0.0651 s) falls between the samples 0.06 and 0.08 s, next to
+// the elastic recursion's step at 0.065 s (steps of 0.005 s <= T / 20).
+TEST(DuctilitySearch, RatioRUsesTheElasticPeakAtTheSamples) {
+  osctest::TempDir dir;
+  std::string rec;
+  const double a0 = 1.5, dt = 0.02;
+  const int n = 100;
+  for (int i = 0; i <= n; ++i) rec += FormatNumber(i * dt) + "," + FormatNumber(a0) + "\n";
+  dir.Write("rec.txt", rec);
+  Study s = StudyOf(dir, OscillatorKind::Nonlinear, "0.13");
+  s.ductilityTargets = {2};
+  const StudyResult r = RunStudy(s);
+  ASSERT_EQ(r.ductility.size(), 1u);
+  const DuctilityRow& row = r.ductility[0];
+  ASSERT_GT(row.eta, 0) << row.status;
+  const double z = 0.05, w = 2 * M_PI / 0.13, wd = w * std::sqrt(1 - z * z);
+  const auto u = [&](double t) {
+    return a0 / (w * w) *
+           (1 - std::exp(-z * w * t) *
+                    (std::cos(wd * t) + z / std::sqrt(1 - z * z) * std::sin(wd * t)));
+  };
+  double atSamples = 0;
+  for (int i = 0; i <= n; ++i) atSamples = std::max(atSamples, std::fabs(u(i * dt)));
+  const double fe = s.params.Stiffness * atSamples;  // MN
+  EXPECT_NEAR(row.r, fe / row.fyMn, 1e-9 * row.r);
+  // The peak between the samples is over 1 % higher: an Fe from it would
+  // give another R.
+  EXPECT_GT(u(M_PI / wd) / atSamples - 1, 0.01);
+}
+
 // With the loop shape kept, each row is the run of the entered system's
 // Kappa at the row's strength; Kappa derived from the scaled Peak Resistance
 // gives another peak at that strength.
