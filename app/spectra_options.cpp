@@ -36,6 +36,13 @@ const char* const kSpectraUsage =
     "                       list T1,T2,... (s; default lo)\n"
     "  --ductility LIST     nonlinear only: constant-ductility spectra for these targets\n"
     "                       (each > 1), e.g. 2,4,6\n"
+    "  --scan-step PCT      constant ductility: strength steps of the scan in % (0.5 to 50,\n"
+    "                       default 5)\n"
+    "  --accept-nonmonotonic  constant ductility: count rows whose scan saw the demand\n"
+    "                       fall and rise again (status converged-nonmonotonic) as\n"
+    "                       converged\n"
+    "  --keep-loop-shape    constant ductility: keep the entered system's Kappa for every\n"
+    "                       strength (default: Kappa follows each scaled Peak Resistance)\n"
     "  --peaks steps|samples  elastic only: peaks at every step of the recursion (default)\n"
     "                       or at the record's samples only\n"
     "  --input FILE         linear/nonlinear: parameters from an input data file (indat.dat)\n"
@@ -64,6 +71,7 @@ const char* const kSpectraUsage =
     "\n"
     "Exit status: 0 on success, 1 for a data fault (a record, suite or input file),\n"
     "2 for a wrong command line, 3 when some constant-ductility rows did not converge\n"
+    "or are converged-nonmonotonic without --accept-nonmonotonic\n"
     "(the file is still written).\n";
 
 namespace {
@@ -119,6 +127,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     }
   }
   bool scaleAllowed = false;  // a record option stands just before
+  std::string ductilityOnly;  // the last option that needs --ductility
   static const char* const kRunOptions[] = {
       "--out",   "--stats",       "--quiet", "-q", "--threads", "--shard", "--shard-from-env",
       "--merge", "--rank-timeout"};
@@ -181,6 +190,19 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       } else {
         Bad("--peaks: \"" + p + "\" is not steps or samples");
       }
+    } else if (a == "--scan-step") {
+      const std::string& text = value();
+      const auto v = ParseNumber(text);
+      if (!v) Bad("--scan-step: \"" + text + "\" is not a number");
+      s.ductilityRules.scanStep = ScanStepFactor(*v);
+      s.ductilityRules.scanStepPct = *v;
+      ductilityOnly = a;
+    } else if (a == "--accept-nonmonotonic") {
+      s.ductilityRules.acceptNonmonotonic = true;
+      ductilityOnly = a;
+    } else if (a == "--keep-loop-shape") {
+      s.keepLoopShape = true;
+      ductilityOnly = a;
     } else if (a == "--input") {
       o.inputFile = value();
     } else if (a == "--set") {
@@ -228,6 +250,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     Bad("--merge takes the study from its parts: give only --out, --stats, --quiet with it");
   if (o.merge && o.parts.empty()) Bad("--merge needs the part files");
   if (o.shard && o.shardFromEnv) Bad("--shard and --shard-from-env: give one of them");
+  if (!ductilityOnly.empty() && s.ductilityTargets.empty())
+    Bad(ductilityOnly + ": only with --ductility (constant-ductility spectra)");
   o.warnings = RepeatedRecords(s.records);
   return o;
 }

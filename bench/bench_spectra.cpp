@@ -144,6 +144,46 @@ void BM_ConstantDuctilityHi(benchmark::State& state) {
 }
 BENCHMARK(BM_ConstantDuctilityHi)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The cost of refining the rows whose scan saw non-monotonic demand: the same
+// constant-ductility spectra (mu = 4, 6, 8 on the hi grid, cyclic
+// degradation 0.05, where demand is often not monotonic) with the refinement
+// (arg 1) and without it (arg 0: a refinement step equal to the scan step).
+// The trials per period and the CPU time of the two give its cost.
+void BM_DuctilityRefinement(benchmark::State& state) {
+  const osc::RawRecord rec = SyntheticRecord(20.0, 0.01);
+  osc::ParamSet p = osc::DefaultParams();
+  p.TimeStep = 0.001;
+  p.CyclicDeg = 0.05;
+  const osc::InelasticCase c = osc::MakeInelasticCase(p, true, 5.0, rec);
+  const auto periods = osc::ParsePeriodGrid("hi");
+  const std::vector<double> targets{4, 6, 8};
+  osc::DuctilityRules rules;
+  if (state.range(0) == 0) rules.refineStep = rules.scanStep;
+  double trials = 0, flagged = 0;
+  const int width = osc::SweepKernelWidth();
+  const std::size_t group = width > 1 ? 2 * static_cast<std::size_t>(width) : 1;
+  for (auto _ : state) {
+    std::vector<double> sd;
+    for (double t : periods) sd.push_back(osc::ElasticResponse(rec, 1.0, t, 0.05).sdMm / 1000);
+    for (std::size_t p0 = 0; p0 < periods.size(); p0 += group) {
+      const std::size_t n = std::min(group, periods.size() - p0);
+      const auto rows = osc::ConstantDuctilities(c, periods.data() + p0, sd.data() + p0, n, targets,
+                                                 rules, {}, width);
+      for (const auto& period : rows) {
+        for (const auto& r : period) {
+          flagged += r.nonmonotonic ? 1 : 0;
+          trials += r.trials;  // trials shared by targets count for each
+        }
+      }
+    }
+  }
+  state.counters["trials_per_row"] =
+      trials / (periods.size() * targets.size()) / state.iterations();
+  state.counters["flagged_rows"] = flagged / state.iterations();
+  state.counters["lanes"] = width;
+}
+BENCHMARK(BM_DuctilityRefinement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -63,16 +63,22 @@ DuctilitySearch::DuctilitySearch(const InelasticCase& c, double periodS, double 
       out_(targets.size()),
       reached_(targets.size(), 0),
       open_(targets.size(), 1),
-      brackets_(targets.size()) {
+      brackets_(targets.size()),
+      nonmonotonic_(targets.size(), 0),
+      refined_(targets.size(), 0) {
   Start(elasticSdM);
 }
 
 // The elastic strength first: eta0 = Stiffness x SD / Peak Resistance, the
-// strength at which the elastic demand just reaches the entered peak.
+// strength at which the elastic demand just reaches the entered peak. The
+// range searched is relative to it, so that it holds the answer at every
+// period whatever strength was entered.
 void DuctilitySearch::Start(double elasticSdM) {
   const double fe = c_.base.Stiffness * elasticSdM;  // MN
-  eta0_ = std::clamp(fe / c_.base.PeakResistance, rules_.etaMin, rules_.etaMax);
-  if (!(fe > 0) || !std::isfinite(fe)) {
+  eta0_ = fe / c_.base.PeakResistance;
+  etaLow_ = eta0_ * rules_.etaMin;
+  etaHigh_ = eta0_ * rules_.etaMax;
+  if (!(fe > 0) || !std::isfinite(fe) || !(eta0_ > 0) || !std::isfinite(eta0_)) {
     for (auto& r : out_) r.status = "the elastic oscillator does not move: no strength to find";
     phase_ = Phase::Done;
     return;
@@ -88,7 +94,7 @@ void DuctilitySearch::Start(double elasticSdM) {
     // take, stopped above the highest target.
     const double maxTarget = *std::max_element(targets_.begin(), targets_.end());
     ahead_ = {need_};
-    for (double e = eta0_ * rules_.scanStep; ahead_.size() < lanes_ && e >= rules_.etaMin;
+    for (double e = eta0_ * rules_.scanStep; ahead_.size() < lanes_ && e >= etaLow_;
          e *= rules_.scanStep)
       ahead_.push_back({e, maxTarget});
   }
@@ -115,6 +121,7 @@ void DuctilitySearch::Take(const Trial& t) {
   switch (phase_) {
     case Phase::Elastic:
       elastic_ = t;
+      scanned_.push_back(t);
       for (std::size_t k = 0; k < targets_.size(); ++k) {
         out_[k].trials = 1;
         reached_[k] = t.mu >= targets_[k];
@@ -122,6 +129,7 @@ void DuctilitySearch::Take(const Trial& t) {
       StartScan(true);
       return;
     case Phase::Scan: TakeScanTrial(t); return;
+    case Phase::Refine: TakeRefineTrial(t); return;
     case Phase::Bisection: TakeBisectionTrial(t); return;
     case Phase::Shown: TakeShownTrial(t); return;
     case Phase::Done: return;
@@ -169,7 +177,7 @@ void DuctilitySearch::ScanStep() {
     if (scan_.downward) {
       StartScan(false);
     } else {
-      StartTarget(0);
+      FinishScans();
     }
     return;
   }
@@ -178,7 +186,7 @@ void DuctilitySearch::ScanStep() {
   } else {
     scan_.eta /= rules_.scanStep;
   }
-  const bool beyond = scan_.downward ? scan_.eta < rules_.etaMin : scan_.eta > rules_.etaMax;
+  const bool beyond = scan_.downward ? scan_.eta < etaLow_ : scan_.eta > etaHigh_;
   if (beyond) {
     for (std::size_t k = 0; k < targets_.size(); ++k) {
       if (!scan_.active[k]) continue;
@@ -186,10 +194,10 @@ void DuctilitySearch::ScanStep() {
       out_[k].status =
           scan_.downward
               ? "no strength down to " + Num(rules_.etaMin) +
-                    " x the entered strength reaches a ductility of " + Num(targets_[k]) +
+                    " x the elastic strength reaches a ductility of " + Num(targets_[k]) +
                     " (demand " + Num(scan_.prev.mu) + " at the weakest)"
               : "even " + Num(rules_.etaMax) +
-                    " x the entered strength has a ductility demand above " + Num(targets_[k]);
+                    " x the elastic strength has a ductility demand above " + Num(targets_[k]);
       brackets_[k].found = false;
       scan_.active[k] = 0;
       open_[k] = 0;
@@ -197,7 +205,7 @@ void DuctilitySearch::ScanStep() {
     if (scan_.downward) {
       StartScan(false);
     } else {
-      StartTarget(0);
+      FinishScans();
     }
     return;
   }
@@ -206,6 +214,7 @@ void DuctilitySearch::ScanStep() {
 }
 
 void DuctilitySearch::TakeScanTrial(const Trial& t) {
+  scanned_.push_back(t);
   for (std::size_t k = 0; k < targets_.size(); ++k) {
     if (!scan_.active[k]) continue;
     ++out_[k].trials;
@@ -219,6 +228,146 @@ void DuctilitySearch::TakeScanTrial(const Trial& t) {
   ScanStep();
 }
 
+// ---- Non-monotonic demand ---------------------------------------------------
+
+void DuctilitySearch::FinishScans() {
+  for (std::size_t k = 0; k < targets_.size(); ++k)
+    nonmonotonic_[k] = open_[k] && brackets_[k].found && SawNonmonotonic(k);
+  StartTarget(0);
+}
+
+// Demand grows as strength falls. Seen from the strongest scanned strength
+// down: a fall of the demand at a step no weaker than the bracket (a complete
+// run below a stronger one), or the demand on both sides of the target more
+// than once over the whole scan. A stopped run's demand is a lower bound: it
+// shows a crossing only when it reaches the target, and never a fall.
+bool DuctilitySearch::SawNonmonotonic(std::size_t k) const {
+  std::vector<Trial> seen = scanned_;
+  std::sort(seen.begin(), seen.end(), [](const Trial& a, const Trial& b) { return a.eta > b.eta; });
+  const double target = targets_[k];
+  const double weakest = brackets_[k].reached.eta;
+  int sides = 0;
+  int last = -1;  // 1: reaches the target, 0: below it
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const Trial& t = seen[i];
+    if (i > 0 && t.eta >= weakest && t.complete && t.mu < seen[i - 1].mu) return true;
+    const int side = t.mu >= target ? 1 : (t.complete ? 0 : -1);
+    if (side < 0 || side == last) continue;
+    if (last >= 0) ++sides;
+    last = side;
+  }
+  return sides > 1;
+}
+
+// ---- Refinement ------------------------------------------------------------
+
+void DuctilitySearch::StartRefine(std::size_t k) {
+  phase_ = Phase::Refine;
+  k_ = k;
+  refined_[k] = 1;
+  std::vector<Trial> seen = scanned_;
+  std::sort(seen.begin(), seen.end(), [](const Trial& a, const Trial& b) { return a.eta > b.eta; });
+  const double floor = brackets_[k].below.eta;
+  std::vector<Segment> segs;
+  // Just above the bracket: up to the next scanned strength, or one scan
+  // step when none was scanned there.
+  double top = floor / rules_.scanStep;
+  for (const Trial& t : seen)
+    if (t.eta > floor) top = std::min(top, t.eta);
+  segs.push_back({floor, std::min(top, etaHigh_)});
+  // Around each peak of the demand at or above the bracket's strong end.
+  for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+    const Trial& w = seen[i + 1];
+    if (w.eta < floor || !w.complete || !(w.mu < seen[i].mu)) continue;
+    segs.push_back({w.eta, seen[i].eta});
+    if (i > 0) segs.push_back({seen[i].eta, seen[i - 1].eta});
+  }
+  std::sort(segs.begin(), segs.end(), [](const Segment& a, const Segment& b) {
+    return a.hi > b.hi || (a.hi == b.hi && a.lo > b.lo);
+  });
+  refine_ = Refine{};
+  for (const Segment& g : segs) {
+    if (!(g.hi > g.lo)) continue;
+    if (!refine_.segments.empty() && refine_.segments.back().hi == g.hi &&
+        refine_.segments.back().lo == g.lo)
+      continue;
+    refine_.segments.push_back(g);
+  }
+  StartSegment();
+}
+
+// An interval's top is a scanned strength (its run known) or, just above
+// the bracket with nothing scanned there, a strength to run.
+void DuctilitySearch::StartSegment() {
+  if (refine_.segment >= refine_.segments.size()) {
+    StartTarget(k_);  // nothing stronger reaches the target: the bracket stands
+    return;
+  }
+  const Segment& g = refine_.segments[refine_.segment];
+  refine_.eta = g.hi;
+  refine_.up = false;
+  refine_.any = false;
+  for (const Trial& t : scanned_) {
+    if (t.eta == g.hi && t.complete && t.mu < targets_[k_]) {
+      refine_.any = true;
+      refine_.prev = t;
+      RefineStep();
+      return;
+    }
+  }
+  Need(refine_.eta, targets_[k_] * (1 + rules_.muTolerance));
+  if (lanes_ > 1 && !book_.Has(need_)) ahead_ = RefineAhead();
+}
+
+void DuctilitySearch::RefineStep() {
+  if (refine_.up) {
+    refine_.eta /= rules_.refineStep;
+    if (refine_.eta > etaHigh_) {
+      StartTarget(k_);
+      return;
+    }
+  } else {
+    refine_.eta *= rules_.refineStep;
+    if (!(refine_.eta > refine_.segments[refine_.segment].lo)) {
+      ++refine_.segment;
+      StartSegment();
+      return;
+    }
+  }
+  Need(refine_.eta, targets_[k_] * (1 + rules_.muTolerance));
+  if (lanes_ > 1 && !book_.Has(need_)) ahead_ = RefineAhead();
+}
+
+void DuctilitySearch::TakeRefineTrial(const Trial& t) {
+  ++out_[k_].trials;
+  const bool reached = t.mu >= targets_[k_];
+  Bracket& b = brackets_[k_];
+  if (refine_.up) {
+    if (reached) {
+      refine_.prev = t;
+      RefineStep();
+    } else {
+      b = Bracket{refine_.prev, t, true};
+      StartTarget(k_);
+    }
+    return;
+  }
+  if (reached && !refine_.any) {
+    refine_.up = true;  // the top step reaches the target already
+    refine_.prev = t;
+    RefineStep();
+    return;
+  }
+  if (reached) {
+    b = Bracket{t, refine_.prev, true};
+    StartTarget(k_);
+    return;
+  }
+  refine_.any = true;
+  refine_.prev = t;
+  RefineStep();
+}
+
 // ---- Bisection -------------------------------------------------------------
 
 void DuctilitySearch::StartTarget(std::size_t k) {
@@ -226,6 +375,11 @@ void DuctilitySearch::StartTarget(std::size_t k) {
   if (k == targets_.size()) {
     ahead_.clear();
     phase_ = Phase::Done;
+    return;
+  }
+  // A scan as fine as the refinement has nothing to refine.
+  if (nonmonotonic_[k] && !refined_[k] && rules_.scanStep < rules_.refineStep) {
+    StartRefine(k);
     return;
   }
   phase_ = Phase::Bisection;
@@ -267,8 +421,9 @@ void DuctilitySearch::FinishTarget() {
     r.umMm = pick->umMm;
     r.mu = pick->mu;
     r.saG = pick->saG;
-    r.converged = true;
-    r.status = "converged";
+    r.nonmonotonic = nonmonotonic_[k_] != 0;
+    r.converged = !r.nonmonotonic || rules_.acceptNonmonotonic;
+    r.status = r.nonmonotonic ? "converged-nonmonotonic" : "converged";
     StartTarget(k_ + 1);
     return;
   }
@@ -291,6 +446,7 @@ void DuctilitySearch::TakeShownTrial(const Trial& shown) {
   r.mu = shown.mu;
   r.saG = shown.saG;
   r.converged = false;
+  r.nonmonotonic = nonmonotonic_[k_] != 0;
   r.status = "the ductility demand jumps from " + Num(hi_.mu) + " to " + Num(shown.mu) +
              " within " + Num(rules_.etaTolerance * 100) + " % of the strength";
   StartTarget(k_ + 1);

@@ -89,7 +89,7 @@ class DuctilitySearch {
   const std::vector<DuctilityResult>& results() const { return out_; }
 
  private:
-  enum class Phase { Elastic, Scan, Bisection, Shown, Done };
+  enum class Phase { Elastic, Scan, Refine, Bisection, Shown, Done };
 
   // A scan in steps of rules.scanStep from the elastic strength: downward
   // for the targets the elastic strength does not reach, then upward for
@@ -119,7 +119,24 @@ class DuctilitySearch {
   void ScanStep();           // the next step, or the next phase
   void TakeScanTrial(const Trial& t);
 
-  void StartTarget(std::size_t k);  // bisection of the first open target >= k
+  // Flags the targets whose scan saw non-monotonic demand, then the targets'
+  // refinements and bisections.
+  void FinishScans();
+  bool SawNonmonotonic(std::size_t k) const;
+
+  // Where the scan saw non-monotonic demand, a stronger strength may reach
+  // the target between two scan steps. The refinement tries, in steps of
+  // rules.refineStep, the scan interval just above the bracket and the two
+  // scan intervals around each peak of the scanned demand above it,
+  // strongest first; the first strength that reaches the target gives the
+  // bracket (when that is an interval's top, the steps go up from it until
+  // one does not reach the target).
+  void StartRefine(std::size_t k);
+  void StartSegment();  // the top of refine_.segments[refine_.segment]
+  void RefineStep();
+  void TakeRefineTrial(const Trial& t);
+
+  void StartTarget(std::size_t k);  // refinement or bisection of the first open target >= k
   void BisectionStep();
   void TakeBisectionTrial(const Trial& t);
   void FinishTarget();
@@ -130,6 +147,7 @@ class DuctilitySearch {
   // Look-ahead lists (ductility_search_ahead.cpp).
   std::vector<TrialRequest> ScanAhead() const;
   std::vector<TrialRequest> BisectionAhead() const;
+  std::vector<TrialRequest> RefineAhead() const;
 
   const InelasticCase& c_;
   double periodS_;
@@ -144,11 +162,26 @@ class DuctilitySearch {
   std::vector<DuctilityResult> out_;
 
   double eta0_ = 0;
-  Trial elastic_;              // the run at the elastic strength
-  std::vector<char> reached_;  // targets the elastic strength reaches
-  std::vector<char> open_;     // targets not given up
+  double etaLow_ = 0, etaHigh_ = 0;  // the strength range: rules' factors x eta0
+  Trial elastic_;                    // the run at the elastic strength
+  std::vector<char> reached_;        // targets the elastic strength reaches
+  std::vector<char> open_;           // targets not given up
   std::vector<Bracket> brackets_;
   Scan scan_;
+  std::vector<Trial> scanned_;      // the elastic run and every scan step
+  std::vector<char> nonmonotonic_;  // per target
+  std::vector<char> refined_;       // per target: refinement done
+  struct Segment {
+    double lo, hi;  // strengths lo < eta <= hi
+  };
+  struct Refine {
+    std::vector<Segment> segments;  // strongest first
+    std::size_t segment = 0;
+    double eta = 0;    // the step in hand
+    bool up = false;   // an interval's top reached the target: going up
+    bool any = false;  // prev holds a step of this interval
+    Trial prev;        // the step before
+  } refine_;
   std::size_t k_ = 0;  // the target being bisected
   Trial lo_, hi_;      // its bracket
 };

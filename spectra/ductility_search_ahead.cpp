@@ -12,10 +12,10 @@ std::vector<TrialRequest> DuctilitySearch::ScanAhead() const {
   std::vector<TrialRequest> ahead;
   const double limit = ScanLimit();
   if (scan_.downward) {
-    for (double e = scan_.eta; ahead.size() < lanes_ && e >= rules_.etaMin; e *= rules_.scanStep)
+    for (double e = scan_.eta; ahead.size() < lanes_ && e >= etaLow_; e *= rules_.scanStep)
       ahead.push_back({e, limit});
   } else {
-    for (double e = scan_.eta; ahead.size() < lanes_ && e <= rules_.etaMax; e /= rules_.scanStep)
+    for (double e = scan_.eta; ahead.size() < lanes_ && e <= etaHigh_; e /= rules_.scanStep)
       ahead.push_back({e, limit});
   }
   return ahead;
@@ -67,6 +67,22 @@ std::vector<TrialRequest> DuctilitySearch::BisectionAhead() const {
     tree(a, m, accept, depth - 1);  // it does not
   };
   for (const Frontier& f : fronts) tree(f.a, f.b, f.accept, f.depth);
+  return ahead;
+}
+
+// The refinement's next steps down to the bracket (or up, once the top has
+// reached the target), with its stop limit.
+std::vector<TrialRequest> DuctilitySearch::RefineAhead() const {
+  std::vector<TrialRequest> ahead;
+  const double limit = targets_[k_] * (1 + rules_.muTolerance);
+  if (refine_.up) {
+    for (double e = refine_.eta; ahead.size() < lanes_ && e <= etaHigh_; e /= rules_.refineStep)
+      ahead.push_back({e, limit});
+  } else {
+    for (double e = refine_.eta; ahead.size() < lanes_ && e > refine_.segments[refine_.segment].lo;
+         e *= rules_.refineStep)
+      ahead.push_back({e, limit});
+  }
   return ahead;
 }
 

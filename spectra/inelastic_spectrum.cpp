@@ -5,6 +5,8 @@
 
 #include "engine/modes.h"
 #include "engine/period_lanes.h"
+#include "model/error.h"
+#include "model/number_text.h"
 
 namespace osc {
 
@@ -62,7 +64,19 @@ ParamSet StrengthScaledParams(const InelasticCase& c, double periodS, double eta
   p.YieldDisp *= eta;
   p.MassKg = SweepMass(p.Stiffness, periodS);
   DeriveParams(p, c.nonlinear ? AnalysisType::Nonlinear : AnalysisType::Linear);
+  if (c.nonlinear && c.keepLoopShape) {
+    // The entered system's loop shape; the yield ratio follows Kappa.
+    p.Kappa = c.base.Kappa;
+    p.YieldRatio = ComputeYieldRatio(p);
+  }
   return p;
+}
+
+double ScanStepFactor(double pct) {
+  if (!(pct >= 0.5 && pct <= 50))
+    throw Error(Error::Kind::Input, "--scan-step " + FormatNumber(pct) +
+                                        ": give a step from 0.5 to 50 % of the strength");
+  return 1 - pct / 100;
 }
 
 std::vector<DuctilityResult> ConstantDuctility(const InelasticCase& c, double periodS,

@@ -24,6 +24,9 @@ using StopRequested = std::function<bool()>;
 struct InelasticCase {
   ParamSet base;
   bool nonlinear = true;
+  // Kappa of the entered system for every strength factor (one loop shape for
+  // the whole search); otherwise Kappa follows each scaled Peak Resistance.
+  bool keepLoopShape = false;
   const RawRecord* record = nullptr;  // accelerations already scaled
 };
 
@@ -61,13 +64,24 @@ std::vector<FixedStrengthOutcome> FixedStrengthResponses(const InelasticCase& c,
                                                          int width, const StopRequested& stop);
 
 // The rules of the constant-ductility search (DuctilitySearch): tolerances,
-// scan step and the bounds of the strength factor.
+// scan step, the refinement step and the strength range.
 struct DuctilityRules {
   double muTolerance = 0.01;    // achieved mu within 1 % of the target
   double etaTolerance = 0.001;  // bracket narrower than 0.1 % of eta
   double scanStep = 0.95;       // strength steps of 5 %
+  double scanStepPct = 5;       // the same in % as given, for headers
+  double refineStep = 0.99;     // steps of 1 % where the scan saw non-monotonic demand
+  // The strengths searched: etaMin .. etaMax times the elastic strength of
+  // the period and damping (eta0 below).
   double etaMin = 1e-4, etaMax = 1e4;
+  // A row whose scan saw non-monotonic demand counts as converged (status
+  // "converged-nonmonotonic" either way).
+  bool acceptNonmonotonic = false;
 };
+
+// The scan factor of a step of `pct` % (0.5 .. 50): 1 - pct / 100. Throws
+// osc::Error naming --scan-step otherwise.
+double ScanStepFactor(double pct);
 
 struct DuctilityResult {
   double eta = 0;
@@ -76,6 +90,9 @@ struct DuctilityResult {
   double saG = 0;
   int trials = 0;
   bool converged = false;
+  // The scan saw the demand fall and rise again, or cross the target more
+  // than once, around this target.
+  bool nonmonotonic = false;
   std::string status;
 };
 

@@ -132,7 +132,7 @@ void InelasticHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec
 
 OscillatorHistory RunOscillatorHistory(const RawRecord& record, OscillatorKind kind,
                                        const ParamSet& params, double periodS, double dampingPct,
-                                       double eta, const StopRequested& stop) {
+                                       double eta, const StopRequested& stop, bool keepLoopShape) {
   if (eta != 0 && kind != OscillatorKind::Nonlinear) {
     throw Error(Error::Kind::Input, "a strength factor needs the nonlinear oscillator");
   }
@@ -144,7 +144,8 @@ OscillatorHistory RunOscillatorHistory(const RawRecord& record, OscillatorKind k
     ElasticHistory(record, periodS, dampingPct / 100, h);
   } else {
     const bool nl = kind == OscillatorKind::Nonlinear;
-    const InelasticCase c = MakeInelasticCase(params, nl, dampingPct, record);
+    InelasticCase c = MakeInelasticCase(params, nl, dampingPct, record);
+    c.keepLoopShape = keepLoopShape;
     const ParamSet p =
         eta > 0 ? StrengthScaledParams(c, periodS, eta) : PeriodParams(c.base, periodS);
     h.forceCaption = "Force (kN)";

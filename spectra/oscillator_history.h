@@ -44,10 +44,12 @@ struct OscillatorHistory {
 // energies are integrated over the same steps. Linear/nonlinear: `params`
 // (the entered set) at that period, as the spectra's rows run it, so the
 // peaks equal a row's SD and SA (PeakMode::Samples for elastic); eta > 0 runs
-// the strength-scaled system of a constant-ductility row (nonlinear only).
+// the strength-scaled system of a constant-ductility row (nonlinear only),
+// with the entered system's Kappa when `keepLoopShape`.
 // The title is left empty. Throws osc::Error; "cancelled" when `stop` says so.
 OscillatorHistory RunOscillatorHistory(const RawRecord& record, OscillatorKind kind,
                                        const ParamSet& params, double periodS, double dampingPct,
-                                       double eta, const StopRequested& stop = {});
+                                       double eta, const StopRequested& stop = {},
+                                       bool keepLoopShape = false);
 
 }  // namespace osc

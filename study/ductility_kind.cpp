@@ -10,12 +10,15 @@ namespace osc {
 
 namespace {
 
+// R = Fe / Fy divides peaks taken alike: the program's oscillator takes its
+// peaks at the record's samples, so Fe is the stiffness times the elastic
+// peak displacement at the samples (sampleSdM, m).
 void DuctilityRowsInto(TaskRows& out, const Study& study, const TaskRecord& rec, std::size_t d,
-                       std::size_t p, double sdM, const std::vector<DuctilityResult>& res) {
+                       std::size_t p, double sampleSdM, const std::vector<DuctilityResult>& res) {
   const InelasticCase& c = rec.cases[d];
   const double T = study.periods[p];
   const double mass = SweepMass(c.base.Stiffness, T);
-  const double fe = c.base.Stiffness * sdM;
+  const double fe = c.base.Stiffness * sampleSdM;
   for (std::size_t t = 0; t < res.size(); ++t) {
     out.ductility.emplace_back();
     DuctilityRow& row = out.ductility.back();
@@ -58,11 +61,13 @@ class DuctilityKind final : public StudyKind {
     TaskRows out;
     const double T = study.periods[p];
     const double zeta = study.dampingsPct[d] / 100;
+    // The search starts from the elastic strength with peaks at every step.
     const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps);
     const double sdM = e.sdMm / 1000;
-    DuctilityRowsInto(out, study, rec, d, p, sdM,
+    const double sampleSdM = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Samples).sdMm / 1000;
+    DuctilityRowsInto(out, study, rec, d, p, sampleSdM,
                       ConstantDuctility(rec.cases[d], T, sdM, study.ductilityTargets,
-                                        DuctilityRules{}, stop, kernelWidth));
+                                        study.ductilityRules, stop, kernelWidth));
     return out;
   }
 
@@ -73,14 +78,19 @@ class DuctilityKind final : public StudyKind {
     std::vector<TaskResult> out(n);
     // The periods' searches share the lanes.
     const std::vector<double> zeta(n, study.dampingsPct[d] / 100);
-    const std::vector<ElasticOutcome> peaks = ElasticResponses(
-        rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n, PeakMode::Steps, kernelWidth);
-    std::vector<double> periods, sdM;
-    std::vector<std::size_t> index;  // the group's periods whose elastic run succeeded
+    const auto elastic = [&](PeakMode mode) {
+      return ElasticResponses(rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n, mode,
+                              kernelWidth);
+    };
+    const std::vector<ElasticOutcome> peaks = elastic(PeakMode::Steps);
+    const std::vector<ElasticOutcome> samplePeaks = elastic(PeakMode::Samples);
+    std::vector<double> periods, sdM, sampleSdM;
+    std::vector<std::size_t> index;  // the group's periods whose elastic runs succeeded
     for (std::size_t j = 0; j < n; ++j) {
-      if (peaks[j].error) {
+      const std::exception_ptr& error = peaks[j].error ? peaks[j].error : samplePeaks[j].error;
+      if (error) {
         try {
-          std::rethrow_exception(peaks[j].error);
+          std::rethrow_exception(error);
         } catch (...) {
           KeepTaskError(out[j], study, rec, d, p0 + j);
         }
@@ -88,14 +98,15 @@ class DuctilityKind final : public StudyKind {
       }
       periods.push_back(study.periods[p0 + j]);
       sdM.push_back(peaks[j].peaks.sdMm / 1000);
+      sampleSdM.push_back(samplePeaks[j].peaks.sdMm / 1000);
       index.push_back(j);
     }
     const std::vector<std::vector<DuctilityResult>> res =
         ConstantDuctilities(rec.cases[d], periods.data(), sdM.data(), periods.size(),
-                            study.ductilityTargets, DuctilityRules{}, stop, kernelWidth);
+                            study.ductilityTargets, study.ductilityRules, stop, kernelWidth);
     for (std::size_t k = 0; k < index.size(); ++k) {
       try {
-        DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sdM[k], res[k]);
+        DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sampleSdM[k], res[k]);
       } catch (...) {
         KeepTaskError(out[index[k]], study, rec, d, p0 + index[k]);
       }

@@ -37,8 +37,8 @@ OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& 
   const RawRecord raw = ScaledRecord(study, r);
   if (study.kind == OscillatorKind::Elastic && raw.time.size() < 2)
     throw Error(Error::Kind::Input, r.given + ": fewer than two points");
-  OscillatorHistory h =
-      RunOscillatorHistory(raw, study.kind, study.params, T, dampingPct, pick.eta, stop);
+  OscillatorHistory h = RunOscillatorHistory(raw, study.kind, study.params, T, dampingPct, pick.eta,
+                                             stop, study.keepLoopShape);
   h.title = r.given + ", " + FormatNumber(dampingPct) + " %, T = " + FormatNumber(T) + " s";
   if (pick.eta > 0) h.title += ", eta = " + FormatNumber(pick.eta);
   return h;

@@ -15,6 +15,7 @@
 #include "engine/run_observer.h"
 #include "model/params.h"
 #include "spectra/elastic_spectrum.h"
+#include "spectra/inelastic_spectrum.h"
 #include "spectra/oscillator_kind.h"
 
 namespace osc {
@@ -43,6 +44,8 @@ struct Study {
   std::string gridText = "lo";           // the grid as given, for the file header
   std::vector<double> ductilityTargets;  // nonlinear only: constant-ductility spectra
   PeakMode peaks = PeakMode::Steps;      // elastic only
+  DuctilityRules ductilityRules;         // constant ductility: scan step, acceptance
+  bool keepLoopShape = false;            // constant ductility: Kappa of the entered system
   ParamSet params = DefaultParams();     // linear and nonlinear: the oscillator's inputs
   unsigned threads = 0;                  // 0: one per hardware thread
   // Where relative paths and catalogue names are looked for first.

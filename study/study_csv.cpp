@@ -67,6 +67,12 @@ std::string StudyCommandLine(const Study& study) {
   if (!study.ductilityTargets.empty()) {
     add("--ductility");
     add(List(study.ductilityTargets));
+    if (study.ductilityRules.scanStepPct != DuctilityRules{}.scanStepPct) {
+      add("--scan-step");
+      add(Num(study.ductilityRules.scanStepPct));
+    }
+    if (study.ductilityRules.acceptNonmonotonic) add("--accept-nonmonotonic");
+    if (study.keepLoopShape) add("--keep-loop-shape");
   }
   if (study.kind == OscillatorKind::Elastic) {
     if (study.peaks == PeakMode::Samples) {
@@ -127,11 +133,17 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
   line("periods: " + study.gridText + " (" + std::to_string(study.periods.size()) + " periods, " +
        Num(study.periods.front()) + " to " + Num(study.periods.back()) + " s)");
   if (!study.ductilityTargets.empty()) {
-    const DuctilityRules rules;
+    const DuctilityRules& rules = study.ductilityRules;
     line("ductility targets: " + List(study.ductilityTargets) + "; mu within " +
          Num(rules.muTolerance * 100) + " %, eta within " + Num(rules.etaTolerance * 100) +
-         " %, strength steps of " + Num((1 - rules.scanStep) * 100) + " %, eta from " +
-         Num(rules.etaMin) + " to " + Num(rules.etaMax));
+         " %, strength steps of " + Num(rules.scanStepPct) +
+         " % (of 1 % where the demand is non-monotonic), strengths from " + Num(rules.etaMin) +
+         " to " + Num(rules.etaMax) + " x the elastic strength");
+    line(std::string("non-monotonic rows (status converged-nonmonotonic): ") +
+         (rules.acceptNonmonotonic ? "accepted as converged" : "not counted as converged"));
+    line(std::string("loop shape: ") +
+         (study.keepLoopShape ? "Kappa of the entered system kept for every strength factor"
+                              : "Kappa derived from each strength factor's Peak Resistance"));
   }
   line("g = 9.81 m/s^2");
   return b;

@@ -138,6 +138,7 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
       EXPECT_TRUE(SameBits(got[k].saG, one[k].saG));
       EXPECT_EQ(got[k].trials, one[k].trials);
       EXPECT_EQ(got[k].converged, one[k].converged);
+      EXPECT_EQ(got[k].nonmonotonic, one[k].nonmonotonic);
       EXPECT_EQ(got[k].status, one[k].status);
       ++rows;
     }
