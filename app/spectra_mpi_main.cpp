@@ -22,6 +22,7 @@
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
 #include "app/stderr_progress.h"
+#include "model/envelope_check.h"
 #include "model/error.h"
 #include "study/study.h"
 #include "study/study_task.h"
@@ -89,7 +90,7 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
   try {
     opts = osc::ParseSpectraOptions(args);
     if (opts.help) {
-      std::fputs(osc::kSpectraUsage, stdout);
+      std::fputs(osc::SpectraMpiUsage().c_str(), stdout);
       return -1;
     }
     if (opts.merge || opts.shard || opts.shardFromEnv)
@@ -97,6 +98,10 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
                        "--shard, --shard-from-env and --merge are options of oscilab-spectra; "
                        "an MPI run spreads the whole study over its ranks");
     osc::PrepareStudy(opts);
+    if (opts.study.kind != osc::OscillatorKind::Elastic) {
+      const std::string envelope = osc::EnvelopeWarning(opts.study.params);
+      if (!envelope.empty()) std::fprintf(stderr, "%s: warning: %s\n", kProgram, envelope.c_str());
+    }
     // Every record read once, one at a time, so that a bad record stops the
     // job before any work.
     for (const auto& r : opts.study.records) records.push_back(osc::InspectRecord(r, opts.study));

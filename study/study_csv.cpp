@@ -1,5 +1,6 @@
 #include "study/study_csv.h"
 
+#include <charconv>
 #include <functional>
 #include <vector>
 
@@ -40,6 +41,17 @@ std::vector<std::string> ChangedParams(const ParamSet& p) {
       words.push_back(std::string(info.name) + "=" + Num(p.*(info.field)));
   }
   return words;
+}
+
+// A fraction in %, rounded to 12 significant digits so that the rounding of
+// the fraction itself (1 - 0.95 = 0.05000000000000004) does not show.
+double Percent(double fraction) {
+  const double pct = fraction * 100;
+  char buf[64];
+  const auto written = std::to_chars(buf, buf + sizeof buf, pct, std::chars_format::general, 12);
+  double rounded = pct;
+  std::from_chars(buf, written.ptr, rounded);
+  return rounded;
 }
 
 }  // namespace
@@ -117,8 +129,12 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
     const DuctilitySearch rules;
     line("ductility targets: " + List(study.ductilityTargets) + "; mu within " +
          Num(rules.muTolerance * 100) + " %, eta within " + Num(rules.etaTolerance * 100) +
-         " %, strength steps of " + Num((1 - rules.scanStep) * 100) + " %, eta from " +
+         " %, strength steps of " + Num(Percent(1 - rules.scanStep)) + " %, eta from " +
          Num(rules.etaMin) + " to " + Num(rules.etaMax));
+    line(
+        "fy_mn = eta x Peak Resistance and uy_mm = eta x Displacement @ Yield: both scale "
+        "with eta, so fy/uy is Peak Resistance / Displacement @ Yield, which equals the "
+        "stiffness only when Stiffness x Displacement @ Yield = Peak Resistance");
   }
   line("g = 9.81 m/s^2");
   return b;
@@ -279,9 +295,18 @@ void WriteStudyCsv(const std::filesystem::path& path, const Study& study,
   WriteStaged(path, StudyCommentBlock(study, result), StudyRowsCsv(study, result));
 }
 
+// How the statistics file's columns are computed.
+const char* const kStatsConventions =
+    "# statistics over the records of each row: mean; std, the sample standard deviation "
+    "(divisor n - 1, 0 when n = 1); median = exp(mean of ln x); sigma_ln, the sample standard "
+    "deviation of ln x; p16 = exp(mean ln x - sigma_ln), p84 = exp(mean ln x + sigma_ln) "
+    "(lognormal; nan when a value is 0 or less); n, the records counted (constant-ductility "
+    "rows: the converged ones only)\n";
+
 void WriteStatsCsv(const std::filesystem::path& path, const Study& study,
                    const StudyResult& result) {
-  WriteStaged(path, StudyCommentBlock(study, result), StudyStatsCsv(study, result));
+  WriteStaged(path, StudyCommentBlock(study, result) + kStatsConventions,
+              StudyStatsCsv(study, result));
 }
 
 }  // namespace osc
