@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli_common.h"
 #include "app/param_listing.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
@@ -91,6 +92,10 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
     opts = osc::ParseSpectraOptions(args);
     if (opts.help) {
       std::fputs(osc::SpectraMpiUsage().c_str(), stdout);
+      return -1;
+    }
+    if (opts.version) {
+      std::printf("%s\n", osc::cli::VersionLine(kProgram).c_str());
       return -1;
     }
     if (opts.merge || opts.shard || opts.shardFromEnv)
