@@ -10,8 +10,10 @@ std::string EnvelopeWarning(const ParamSet& p) {
   return "Stiffness x Displacement @ Yield = " + FormatNumber(p.Stiffness) + " MN/m x " +
          FormatNumber(p.YieldDisp) + " m = " + FormatNumber(forceAtYield) +
          " MN exceeds Peak Resistance " + FormatNumber(p.PeakResistance) +
-         " MN: the envelope's inputs contradict each other (the run goes on; the elastic "
-         "branch reaches the peak resistance before the yield displacement)";
+         " MN: the envelope's inputs contradict each other (a line of that stiffness reaches "
+         "Peak Resistance at " +
+         FormatNumber(p.PeakResistance / p.Stiffness) +
+         " m, short of Displacement @ Yield; the run goes on as entered)";
 }
 
 }  // namespace osc

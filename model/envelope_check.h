@@ -8,9 +8,9 @@
 namespace osc {
 
 // Empty when the inputs agree; otherwise one sentence naming the conflict:
-// the initial stiffness reaches the yield displacement at a force
-// Stiffness x Displacement @ Yield above Peak Resistance, so the elastic
-// branch overshoots the strength the envelope is meant to peak at.
+// Stiffness x Displacement @ Yield above Peak Resistance, so that a line of
+// the initial stiffness reaches the peak resistance (at Peak Resistance /
+// Stiffness) before the yield displacement the ductility is measured by.
 std::string EnvelopeWarning(const ParamSet& p);
 
 }  // namespace osc
