@@ -32,11 +32,14 @@ std::string ShellWord(const std::string& w) {
   return q + "'";
 }
 
-// The oscillator's inputs that differ from the defaults, as --set words.
+// The oscillator's inputs that differ from the defaults, as --set words. The
+// damping ratio is left out: every row takes its damping from the --damping
+// list the command line gives, and a command line with both would be refused.
 std::vector<std::string> ChangedParams(const ParamSet& p) {
   const ParamSet d = DefaultParams();
   std::vector<std::string> words;
   for (const auto& info : kParams) {
+    if (info.field == &ParamSet::DampingRatio) continue;
     if (p.*(info.field) != d.*(info.field))
       words.push_back(std::string(info.name) + "=" + Num(p.*(info.field)));
   }

@@ -66,6 +66,31 @@ TEST(DampingRule, TheSameDampingGivenEitherWayGivesTheSameRows) {
   EXPECT_EQ(Rows(Slurp(one.path() / "spectra.csv")), Rows(Slurp(two.path() / "spectra.csv")));
 }
 
+TEST(DampingRule, TheFilesCommandLineRunsAgainToTheSameRows) {
+  // The "# command:" line must reproduce the rows however the damping was
+  // given, so it names the dampings once, with --damping.
+  for (const char* args :
+       {"--oscillator linear --set damping=2", "--oscillator linear --input in.dat --damping 7",
+        "--oscillator nonlinear --input in.dat"}) {
+    osctest::TempDir dir;
+    dir.Write("r.txt", kRecord);
+    ParamTexts texts = DefaultParamTexts();
+    texts["damping"] = "3";
+    SaveInputFile(dir.path() / "in.dat", texts);
+    ASSERT_EQ(RunSpectra(dir, args).status, 0) << args;
+    const std::string csv = Slurp(dir.path() / "spectra.csv");
+    const auto at = csv.find("# command: oscilab-spectra ");
+    ASSERT_NE(at, std::string::npos) << csv;
+    const auto from = at + std::string("# command: oscilab-spectra ").size();
+    const std::string command = csv.substr(from, csv.find('\n', from) - from);
+    EXPECT_EQ(command.find("damping="), std::string::npos) << command;
+    const Outcome again =
+        test::RunIn(dir, "'" OSCILAB_SPECTRA_EXE "' -q " + command + " --out again.csv");
+    ASSERT_EQ(again.status, 0) << command << "\n" << again.err;
+    EXPECT_EQ(Rows(Slurp(dir.path() / "again.csv")), Rows(csv)) << command;
+  }
+}
+
 TEST(DampingRule, BothWaysAtOnceAreRefusedWithoutAFile) {
   for (const char* args : {"--oscillator linear --set damping=2 --damping 5",
                            "--oscillator nonlinear --damping 5 --set damping=5"}) {
