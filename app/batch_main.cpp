@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/batch_options.h"
+#include "app/cli_common.h"
 #include "app/param_listing.h"
 #include "app/stderr_progress.h"
 #include "app/stop_signals.h"
@@ -18,18 +19,20 @@
 #include "data/safe_file.h"
 #include "engine/analysis.h"
 #include "engine/energy_balance.h"
+#include "model/envelope_check.h"
 
 namespace {
 
-// The name the summary gives an analysis mode (ModeCodeFor(type, sweep)).
-const char* ModeName(int mode) {
-  switch (mode) {
-    case 1: return "NONLINEAR time history";
-    case 2: return "LINEAR time history";
-    case 3: return "NONLINEAR response spectra, LO RES";
-    case 4: return "NONLINEAR response spectra, HI RES";
-    case 5: return "LINEAR response spectra, LO RES";
-    case 6: return "LINEAR response spectra, HI RES";
+// The name the summary gives an analysis.
+std::string AnalysisName(osc::AnalysisType type, osc::SpectrumSweep sweep) {
+  const std::string oscillator =
+      type == osc::AnalysisType::Linear ? "LINEAR oscillator" : "NONLINEAR (degrading) oscillator";
+  switch (sweep) {
+    case osc::SpectrumSweep::None: return "time history of the " + oscillator;
+    case osc::SpectrumSweep::LoRes:
+      return "response spectra of the " + oscillator + ", LO RES (20 periods, 0.1 to 2 s)";
+    case osc::SpectrumSweep::HiRes:
+      return "response spectra of the " + oscillator + ", HI RES (100 periods, 0.05 to 5 s)";
   }
   return "?";
 }
@@ -48,6 +51,10 @@ int main(int argc, char** argv) {
     std::fputs(osc::kBatchUsage, stdout);
     return 0;
   }
+  if (opts.version) {
+    std::printf("%s\n", osc::cli::VersionLine("oscilab-batch").c_str());
+    return 0;
+  }
 
   // Before any thread starts, so that every thread inherits the mask.
   osc::BlockStopSignals();
@@ -62,6 +69,8 @@ int main(int argc, char** argv) {
     params.InCycleAlpha = opts.alpha;
     for (const std::string& s : opts.sets) osc::SetParamByName(params, s);
     if (!opts.quiet) std::fputs(osc::ParamListing(params).c_str(), stdout);
+    const std::string envelope = osc::EnvelopeWarning(params);
+    if (!envelope.empty()) std::fprintf(stderr, "oscilab-batch: warning: %s\n", envelope.c_str());
 
     osc::RunOptions run;
     run.type = opts.type;
@@ -73,8 +82,7 @@ int main(int argc, char** argv) {
     const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
     progress.Finish(true);
 
-    const int mode = osc::ModeCodeFor(r.type, r.sweep);
-    std::printf("Analysis: %s (mode %d)\n", ModeName(mode), mode);
+    std::printf("Analysis: %s\n", AnalysisName(r.type, r.sweep).c_str());
     std::printf("Record: %s (%zu points)\n", r.recordFile.string().c_str(), r.recordPoints);
     if (r.IsTimeHistory()) {
       std::printf("Displacement (mm) = %.2f\n", r.RespDisp);

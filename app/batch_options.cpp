@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/cli_common.h"
 #include "model/number_text.h"
 
 namespace osc {
@@ -18,25 +19,37 @@ const char* const kBatchUsage =
     "sweep)\n"
     "  dispspec.dat, accspec.dat               response spectra (sweeps only)\n"
     "\n"
-    "Options:\n"
-    "  --input FILE        take the parameters from an input data file (indat.dat format);\n"
-    "                      default: the main window's default values\n"
-    "  --alpha X           In-Cycle (alpha) value, not kept in the input file (default 5e-3)\n"
-    "  --set NAME=VALUE    set one parameter, after --input and --alpha (may be repeated);\n"
-    "                      NAME: stiffness (MN/m), mass (kg), damping (%), peak-resistance\n"
-    "                      (MN), disp-peak (m), disp-yield (m), resistance-sf, shape1,\n"
-    "                      shape2, alpha, cyclic, global-stiffness, pinch1 ... pinch5,\n"
-    "                      time-step (s)\n"
-    "  --linear            LINEAR analysis (default NONLINEAR)\n"
-    "  --spectra lo|hi     response spectra over 20 periods (0.1-2.0 s) or 100 (0.05-5.0 s)\n"
-    "  --record NAME       a catalogue record (default NRIDGE1-60); looked for as NAME.DAT\n"
-    "                      in the current directory first, then with the program's records\n"
-    "  --record-file PATH  a record file of your own: \"time,acceleration\" pairs in s and\n"
-    "                      m/s^2, or a PEER NGA AT2 file\n"
-    "  --threads N         threads of a spectrum sweep (default: one per hardware thread)\n"
-    "  --quiet             no progress report on standard error\n"
-    "  --help              this text\n"
+    "Record (one):\n"
+    "  --record NAME        a catalogue record (default NRIDGE1-60); looked for as NAME.DAT\n"
+    "                       in the current directory first, then with the program's records\n"
+    "  --record-file PATH   a record file of your own: \"time,acceleration\" pairs in s and\n"
+    "                       m/s^2, or a PEER NGA AT2 file\n"
     "\n"
+    "Oscillator:\n"
+    "  --oscillator KIND    nonlinear (the degrading oscillator, the default) or linear (the\n"
+    "                       same equations with the loop-shape scale fixed); --nonlinear and\n"
+    "                       --linear are short for it\n"
+    "  --periods lo|hi      response spectra over 20 periods (0.1-2.0 s by 0.1) or 100\n"
+    "                       (0.05-5.0 s by 0.05) instead of one time history; --spectra is\n"
+    "                       the same option\n"
+    "  --input FILE         the parameters from an input data file (indat.dat format);\n"
+    "                       default: the main window's default values\n"
+    "  --alpha X            In-Cycle (alpha), not kept in the input file (default 5e-3); the\n"
+    "                       same as --set alpha=X\n"
+    "  --set NAME=VALUE     set one parameter, after --input and --alpha (may be repeated);\n"
+    "                       NAME: stiffness (MN/m), mass (kg), damping (%), peak-resistance\n"
+    "                       (MN), disp-peak (m), disp-yield (m), resistance-sf, shape1,\n"
+    "                       shape2, alpha, cyclic, global-stiffness, pinch1 ... pinch5,\n"
+    "                       time-step (s). The damping of the run is the damping parameter.\n"
+    "\n"
+    "Run:\n"
+    "  --threads N          threads of a spectrum sweep (default: one per hardware thread)\n"
+    "  -q, --quiet          no parameter listing and no progress report\n"
+    "  -h, --help           this text\n"
+    "  --version            the program's version\n"
+    "\n"
+    "A warning on standard error tells when Stiffness x Displacement @ Yield exceeds\n"
+    "Peak Resistance: the envelope's inputs then contradict each other (the run goes on).\n"
     "Exit status: 0 on success, 1 when the analysis fails (the message says why),\n"
     "2 for a wrong command line, 130 or 143 when stopped by SIGINT (Ctrl-C) or SIGTERM:\n"
     "the run then ends with \"cancelled\" and its files hold whole lines.\n"
@@ -44,26 +57,29 @@ const char* const kBatchUsage =
 
 namespace {
 
-[[noreturn]] void Bad(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
+using cli::Bad;
 
 }  // namespace
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   BatchOptions o;
-  // Help wins over everything else on the line, right or wrong.
+  // Help and version win over everything else on the line, right or wrong.
   for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
+    if (cli::IsHelp(a)) {
       o.help = true;
+      return o;
+    }
+  }
+  for (const std::string& a : args) {
+    if (cli::IsVersion(a)) {
+      o.version = true;
       return o;
     }
   }
   bool haveRecord = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) Bad(a + " needs a value");
-      return args[++i];
-    };
+    const auto value = [&]() -> const std::string& { return cli::ValueOf(args, i); };
     if (a == "--input") {
       o.inputFile = value();
     } else if (a == "--alpha") {
@@ -75,15 +91,23 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       ParamSet scratch;
       SetParamByName(scratch, value());  // a wrong name or value is a usage fault
       o.sets.push_back(args[i]);
+    } else if (a == "--oscillator") {
+      const std::string& k = value();
+      if (k == "linear") o.type = AnalysisType::Linear;
+      else if (k == "nonlinear") o.type = AnalysisType::Nonlinear;
+      else if (k == "elastic")
+        Bad("--oscillator: oscilab-batch runs linear or nonlinear; elastic spectra come from "
+            "oscilab-spectra");
+      else Bad("--oscillator: \"" + k + "\" is not linear or nonlinear");
     } else if (a == "--linear") {
       o.type = AnalysisType::Linear;
     } else if (a == "--nonlinear") {
       o.type = AnalysisType::Nonlinear;
-    } else if (a == "--spectra") {
+    } else if (a == "--periods" || a == "--spectra") {
       const std::string v = value();
       if (v == "lo") o.sweep = SpectrumSweep::LoRes;
       else if (v == "hi") o.sweep = SpectrumSweep::HiRes;
-      else Bad("--spectra takes lo or hi, not \"" + v + "\"");
+      else Bad(a + ": \"" + v + "\" is not lo or hi");
     } else if (a == "--record") {
       if (haveRecord) Bad("give either --record or --record-file, once");
       haveRecord = true;
@@ -95,15 +119,11 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       o.record.userPath = value();
       o.record.userSupplied = true;
     } else if (a == "--threads") {
-      const std::string v = value();
-      const auto n = ParseNumber(v);
-      if (!n || *n < 1 || *n > 1024 || std::floor(*n) != *n)
-        Bad("--threads takes a whole number from 1 to 1024, not \"" + v + "\"");
-      o.threads = static_cast<unsigned>(*n);
-    } else if (a == "--quiet" || a == "-q") {
+      o.threads = cli::ThreadCount(value());
+    } else if (cli::IsQuiet(a)) {
       o.quiet = true;
     } else {
-      Bad("unknown argument \"" + a + "\" (see --help)");
+      cli::Unknown(a, kBatchUsage);
     }
   }
   if (!o.record.userSupplied) {

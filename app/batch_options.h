@@ -19,6 +19,7 @@ struct BatchOptions {
   unsigned threads = 0;  // 0: one per hardware thread
   bool quiet = false;    // no progress on standard error
   bool help = false;
+  bool version = false;  // --version
 };
 
 // Parses the arguments after the program name. Throws osc::Error with a

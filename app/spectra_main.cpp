@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_common.h"
 #include "app/param_listing.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
 #include "app/spectra_shard.h"
 #include "app/stderr_progress.h"
 #include "app/stop_signals.h"
+#include "model/envelope_check.h"
 #include "model/error.h"
 #include "study/study.h"
 
@@ -40,7 +42,11 @@ int main(int argc, char** argv) {
   try {
     opts = osc::ParseSpectraOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (opts.help) {
-      std::fputs(osc::kSpectraUsage, stdout);
+      std::fputs(osc::SpectraUsage().c_str(), stdout);
+      return 0;
+    }
+    if (opts.version) {
+      std::printf("%s\n", osc::cli::VersionLine("oscilab-spectra").c_str());
       return 0;
     }
     if (opts.rankTimeoutS)
@@ -52,6 +58,10 @@ int main(int argc, char** argv) {
     if (opts.merge) return osc::RunMerge(opts);
     if (opts.shardFromEnv) opts.shard = osc::ShardFromEnvironment();
     osc::PrepareStudy(opts);
+    if (opts.study.kind != osc::OscillatorKind::Elastic) {
+      const std::string envelope = osc::EnvelopeWarning(opts.study.params);
+      if (!envelope.empty()) std::fprintf(stderr, "%s: warning: %s\n", kProgram, envelope.c_str());
+    }
     if (opts.shard) {
       osc::CheckShardFiles(opts);
     } else {

@@ -21,12 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli_common.h"
 #include "app/param_listing.h"
 #include "app/rank_watch.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
 #include "app/stderr_progress.h"
 #include "engine/task_scheduler.h"
+#include "model/envelope_check.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "study/study.h"
@@ -112,7 +114,11 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
   try {
     opts = osc::ParseSpectraOptions(args);
     if (opts.help) {
-      std::fputs(osc::kSpectraUsage, stdout);
+      std::fputs(osc::SpectraMpiUsage().c_str(), stdout);
+      return -1;
+    }
+    if (opts.version) {
+      std::printf("%s\n", osc::cli::VersionLine(kProgram).c_str());
       return -1;
     }
     if (opts.merge || opts.shard || opts.shardFromEnv)
@@ -123,6 +129,10 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
       std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
     osc::PrepareStudy(opts);
     osc::CheckSpectraFiles(opts, osc::StudyOutputs(opts));
+    if (opts.study.kind != osc::OscillatorKind::Elastic) {
+      const std::string envelope = osc::EnvelopeWarning(opts.study.params);
+      if (!envelope.empty()) std::fprintf(stderr, "%s: warning: %s\n", kProgram, envelope.c_str());
+    }
     // Every record read once, one at a time, so that a bad record stops the
     // job before any work.
     for (const auto& r : opts.study.records) records.push_back(osc::InspectRecord(r, opts.study));

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/cli_common.h"
 #include "data/input_file.h"
 #include "data/install_paths.h"
 #include "data/run_files.h"
+#include "engine/oscillator.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/period_grid.h"
@@ -13,11 +15,10 @@
 
 namespace osc {
 
-const char* const kSpectraUsage =
-    "Usage: oscilab-spectra [options]\n"
-    "\n"
-    "Computes response spectra of one or more ground records and writes them as CSV.\n"
-    "\n"
+namespace {
+
+// The records, the oscillator and the spectra: the same for both programs.
+const char* const kStudyOptions =
     "Records (any number, in order):\n"
     "  --record NAME        a catalogue record, looked for as NAME.DAT in the current\n"
     "                       directory first, then with the program's records\n"
@@ -30,7 +31,10 @@ const char* const kSpectraUsage =
     "Oscillator and spectra:\n"
     "  --oscillator KIND    elastic (exact linear elastic, the default), linear (the\n"
     "                       program's LINEAR oscillator) or nonlinear (the degrading one)\n"
-    "  --damping LIST       damping ratios in % of critical, e.g. 2,5,10 (default 5)\n"
+    "  --damping LIST       damping ratios in % of critical, e.g. 2,5,10; default: the\n"
+    "                       parameter set's damping (5 unless --input or --set damping=\n"
+    "                       says otherwise); --damping and --set damping= together are\n"
+    "                       refused\n"
     "  --periods GRID       lo (0.1 to 2 s by 0.1), hi (0.05 to 5 s by 0.05),\n"
     "                       TMIN:TMAX:N evenly spaced, TMIN:TMAX:N:log geometric, or a\n"
     "                       list T1,T2,... (s; default lo)\n"
@@ -46,11 +50,16 @@ const char* const kSpectraUsage =
     "  --peaks steps|samples  elastic only: peaks at every step of the recursion (default)\n"
     "                       or at the record's samples only\n"
     "  --input FILE         linear/nonlinear: parameters from an input data file (indat.dat)\n"
+    "  --alpha X            linear/nonlinear: In-Cycle (alpha), the same as --set alpha=X\n"
     "  --set NAME=VALUE     linear/nonlinear: set one parameter (after --input); NAME:\n"
     "                       stiffness (MN/m), mass (kg), damping (%), peak-resistance (MN),\n"
     "                       disp-peak (m), disp-yield (m), resistance-sf, shape1, shape2,\n"
     "                       alpha, cyclic, global-stiffness, pinch1 ... pinch5, time-step (s)\n"
-    "\n"
+    "                       A warning tells when Stiffness x Displacement @ Yield exceeds\n"
+    "                       Peak Resistance.\n"
+    "\n";
+
+const char* const kRunOptions =
     "Output and run:\n"
     "  --out FILE.csv       the results (default spectra.csv)\n"
     "  --stats FILE.csv     mean, standard deviation and lognormal statistics over the\n"
@@ -58,25 +67,62 @@ const char* const kSpectraUsage =
     "  --threads N          threads (default: one per hardware thread)\n"
     "  --rank-timeout S     oscilab-spectra-mpi: end the job when a rank holding tasks\n"
     "                       has not answered for S seconds more than its tasks are\n"
-    "                       expected to take (default 300)\n"
+    "                       expected to take (default 300)\n";
+
+const char* const kShardOptions =
     "  --shard I/N          compute only part I (1 to N) of N parts of the work and write\n"
     "                       it to OUT.part-I-of-N (a complete part already there is kept)\n"
     "  --shard-from-env     --shard with I and N from a Slurm job array:\n"
     "                       SLURM_ARRAY_TASK_ID - SLURM_ARRAY_TASK_MIN + 1 of\n"
     "                       SLURM_ARRAY_TASK_COUNT\n"
     "  --merge PART...      check that the part files are the complete parts of one\n"
-    "                       study and write its files (--out, --stats) from them\n"
-    "  --quiet              no parameter listing and no progress on standard error\n"
-    "  --help               this text\n"
+    "                       study and write its files (--out, --stats) from them\n";
+
+const char* const kCommonTail =
+    "  -q, --quiet          no parameter listing and no progress on standard error\n"
+    "  -h, --help           this text\n"
+    "  --version            the program's version\n"
     "\n"
     "Exit status: 0 on success, 1 for a data fault (a record, suite or input file),\n"
     "2 for a wrong command line, 3 when some constant-ductility rows did not converge\n"
     "or are converged-nonmonotonic without --accept-nonmonotonic\n"
     "(the file is still written).\n";
 
+const char* const kMpiStart =
+    "\n"
+    "Start it under the MPI launcher; rank 0 reads the records, hands out the work and\n"
+    "writes the files, the other ranks compute:\n"
+    "  mpirun -n 4 build/oscilab-spectra-mpi --suite suite.csv --periods hi --out s.csv\n"
+    "  srun --ntasks=4 --cpus-per-task=8 build/oscilab-spectra-mpi --threads 8 ...\n"
+    "Started alone it runs as a single rank.\n";
+
+}  // namespace
+
+std::string SpectraUsage() {
+  return std::string(
+             "Usage: oscilab-spectra [options]\n"
+             "\n"
+             "Computes response spectra of one or more ground records and writes them as "
+             "CSV.\n"
+             "\n") +
+         kStudyOptions + kRunOptions + kShardOptions + kCommonTail;
+}
+
+std::string SpectraMpiUsage() {
+  return std::string(
+             "Usage: mpirun -n RANKS oscilab-spectra-mpi [options]\n"
+             "       srun --ntasks=RANKS oscilab-spectra-mpi [options]\n"
+             "\n"
+             "Computes the response spectra of oscilab-spectra with the work spread over the\n"
+             "ranks of an MPI job (each rank on its own threads) and writes the same CSV.\n"
+             "\n") +
+         kStudyOptions + kRunOptions + kCommonTail + kMpiStart;
+}
+
 namespace {
 
-[[noreturn]] void Bad(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
+using cli::Bad;
+using cli::PositiveNumber;
 
 // The absolute path of a record file: its folder made canonical (see the
 // header), its own name as given.
@@ -107,13 +153,6 @@ std::vector<std::string> RepeatedRecords(const std::vector<StudyRecord>& records
   return warnings;
 }
 
-double PositiveNumber(const std::string& opt, const std::string& text) {
-  const auto v = ParseNumber(text);
-  if (!v) Bad(opt + ": \"" + text + "\" is not a number");
-  if (!(*v > 0)) Bad(opt + ": " + text + " must be greater than zero");
-  return *v;
-}
-
 }  // namespace
 
 SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
@@ -121,8 +160,14 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
   Study& s = o.study;
   s.periods = ParsePeriodGrid("lo");
   for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
+    if (cli::IsHelp(a)) {
       o.help = true;
+      return o;
+    }
+  }
+  for (const std::string& a : args) {
+    if (cli::IsVersion(a)) {
+      o.version = true;
       return o;
     }
   }
@@ -133,10 +178,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       "--merge", "--rank-timeout"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) Bad(a + " needs a value");
-      return args[++i];
-    };
+    const auto value = [&]() -> const std::string& { return cli::ValueOf(args, i); };
     const bool wasRecord = scaleAllowed;
     scaleAllowed = false;
     if (std::find(std::begin(kRunOptions), std::end(kRunOptions), a) == std::end(kRunOptions) &&
@@ -176,6 +218,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       }
     } else if (a == "--damping") {
       s.dampingsPct = ParseNumberList(value(), "--damping");
+      o.dampingGiven = true;
     } else if (a == "--periods") {
       s.gridText = value();
       s.periods = ParsePeriodGrid(s.gridText);
@@ -205,14 +248,15 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       ductilityOnly = a;
     } else if (a == "--input") {
       o.inputFile = value();
+    } else if (a == "--alpha") {
+      const std::string& text = value();
+      const auto alpha = ParseNumber(text);
+      if (!alpha) Bad("--alpha: \"" + text + "\" is not a number");
+      o.alpha = *alpha;
     } else if (a == "--set") {
       o.sets.push_back(value());
     } else if (a == "--threads") {
-      const std::string& text = value();
-      const auto n = ParseNumber(text);
-      if (!n || *n < 1 || *n > 1024 || *n != static_cast<unsigned>(*n))
-        Bad("--threads: \"" + text + "\" is not a whole number from 1 to 1024");
-      s.threads = static_cast<unsigned>(*n);
+      s.threads = cli::ThreadCount(value());
     } else if (a == "--rank-timeout") {
       const std::string& text = value();
       const auto t = ParseNumber(text);
@@ -223,7 +267,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       o.outFile = value();
     } else if (a == "--stats") {
       o.statsFile = value();
-    } else if (a == "--quiet" || a == "-q") {
+    } else if (cli::IsQuiet(a)) {
       o.quiet = true;
     } else if (a == "--shard") {
       const std::string& text = value();
@@ -243,7 +287,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     } else if (a == "--merge") {
       o.merge = true;
     } else {
-      Bad("unknown option \"" + a + "\" (see --help)");
+      cli::Unknown(a, SpectraUsage());
     }
   }
   if (o.merge && (o.studyOptionGiven || o.shard || o.shardFromEnv))
@@ -267,7 +311,22 @@ void PrepareStudy(SpectraOptions& opts) {
     for (const auto& [name, text] : LoadInputFile(*opts.inputFile)) texts[name] = text;
     study.params = ReadParamSet(texts);
   }
-  for (const std::string& s : opts.sets) SetParamByName(study.params, s);
+  if (opts.alpha) study.params.InCycleAlpha = *opts.alpha;
+  bool dampingSet = false;
+  for (const std::string& s : opts.sets) {
+    SetParamByName(study.params, s);
+    if (s.rfind("damping=", 0) == 0) dampingSet = true;
+  }
+  // One damping rule: the rows' dampings are --damping's list when it is
+  // given, and the parameter set's damping otherwise; naming both would leave
+  // one of them without effect.
+  if (opts.dampingGiven && dampingSet)
+    Bad("--damping and --set damping= both give the damping ratio: give the dampings with "
+        "--damping LIST alone (or one damping with --set damping= alone)");
+  if (!opts.dampingGiven && study.kind != OscillatorKind::Elastic) {
+    CheckDampingRatio(study.params);  // named as the parameter it came from
+    study.dampingsPct = {study.params.DampingRatio};
+  }
   CheckStudy(study);
 }
 

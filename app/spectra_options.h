@@ -20,6 +20,9 @@ struct SpectraOptions {
   std::optional<std::string> statsFile;
   bool quiet = false;
   bool help = false;
+  bool version = false;         // --version
+  std::optional<double> alpha;  // --alpha X, before the --set options
+  bool dampingGiven = false;    // --damping LIST was given
   // --shard I/N: compute part I (from 1) of N and write <out>.part-I-of-N.
   std::optional<std::pair<std::size_t, std::size_t>> shard;
   bool shardFromEnv = false;  // --shard-from-env: I and N from the Slurm job array
@@ -47,7 +50,9 @@ struct SpectraOptions {
 // names.
 SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args);
 
-extern const char* const kSpectraUsage;
+// The --help texts of oscilab-spectra and oscilab-spectra-mpi.
+std::string SpectraUsage();
+std::string SpectraMpiUsage();
 
 // Reads the input data file and applies the --set options to the study's
 // parameters, sets where catalogue records are looked for, and checks the

@@ -37,7 +37,7 @@ void CheckStart(const OscillatorModel& m, double timeStep) {
 
 }  // namespace
 
-void CheckOscillatorParams(const ParamSet& p, bool nonlinear) {
+void CheckDampingRatio(const ParamSet& p) {
   // c = 2 zeta sqrt(k m): a negative ratio feeds energy into the oscillator
   // and 100 % or more is no longer an oscillation.
   if (!(p.DampingRatio >= 0.0 && p.DampingRatio < 100.0)) {
@@ -45,6 +45,10 @@ void CheckOscillatorParams(const ParamSet& p, bool nonlinear) {
                                         " must be at least 0 and less than 100 (the oscillator "
                                         "must be underdamped)");
   }
+}
+
+void CheckOscillatorParams(const ParamSet& p, bool nonlinear) {
+  CheckDampingRatio(p);
   const OscillatorModel m = OscillatorModel::From(p);
   PostPeakLimit::From(p, nonlinear);
   CheckStart(m, p.TimeStep);

@@ -30,6 +30,9 @@ struct IntervalLine {
 // rounding of L / TimeStep), and at least one.
 std::int64_t SubstepCount(double L, double TimeStep);
 
+// The damping ratio's range, 0 <= zeta < 100 %, with the message of its box.
+void CheckDampingRatio(const ParamSet& p);
+
 // Throws the osc::Error an Oscillator of this parameter set would throw when
 // built (a constant division by zero, a zero time step, a zero pinching width
 // at rest), without building one; and a damping ratio outside 0 <= zeta <

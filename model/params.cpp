@@ -1,8 +1,11 @@
 #include "model/params.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "model/error.h"
+#include "model/near_name.h"
 #include "model/number_text.h"
 #include "model/own_exp.h"
 #include "model/shown_text.h"
@@ -141,9 +144,15 @@ void SetParamByName(ParamSet& p, std::string_view assignment) {
   const std::string name(assignment.substr(0, eq));
   const ParamInfo* info = eq == std::string_view::npos ? nullptr : FindParamByName(name);
   if (info == nullptr) {
+    std::string hint;
+    if (eq != std::string_view::npos) {
+      std::vector<std::string> names;
+      for (const auto& known : kParams) names.emplace_back(known.name);
+      if (const auto near = NearestName(name, names)) hint = " (did you mean " + *near + "?)";
+    }
     throw Error(Error::Kind::Input,
-                "\"" + ShownText(assignment, 60) +
-                    "\" is not NAME=VALUE with a parameter name (see --help for the names)");
+                "\"" + ShownText(assignment, 60) + "\" is not NAME=VALUE with a parameter name" +
+                    (hint.empty() ? std::string(" (see --help for the names)") : hint));
   }
   const std::string text(assignment.substr(eq + 1));
   const auto value = ParseNumber(text);

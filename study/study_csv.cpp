@@ -34,16 +34,20 @@ std::string ShellWord(const std::string& w) {
   return q + "'";
 }
 
-// The oscillator's inputs that differ from the defaults, as --set words.
+// The oscillator's inputs that differ from the defaults, as --set words. The
+// damping ratio is left out: every row takes its damping from the --damping
+// list the command line gives, and a command line with both would be refused.
 std::vector<std::string> ChangedParams(const ParamSet& p) {
   const ParamSet d = DefaultParams();
   std::vector<std::string> words;
   for (const auto& info : kParams) {
+    if (info.field == &ParamSet::DampingRatio) continue;
     if (p.*(info.field) != d.*(info.field))
       words.push_back(std::string(info.name) + "=" + Num(p.*(info.field)));
   }
   return words;
 }
+
 
 }  // namespace
 
@@ -144,6 +148,10 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
     line(std::string("loop shape: ") +
          (study.keepLoopShape ? "Kappa of the entered system kept for every strength factor"
                               : "Kappa derived from each strength factor's Peak Resistance"));
+    line(
+        "fy_mn = eta x Peak Resistance and uy_mm = eta x Displacement @ Yield: both scale "
+        "with eta, so fy/uy is Peak Resistance / Displacement @ Yield, which equals the "
+        "stiffness only when Stiffness x Displacement @ Yield = Peak Resistance");
   }
   line("g = 9.81 m/s^2");
   return b;
@@ -203,9 +211,18 @@ void WriteStudyCsv(const std::filesystem::path& path, const Study& study,
   WriteStaged(path, StudyCommentBlock(study, result), StudyRowsCsv(study, result));
 }
 
+// How the statistics file's columns are computed.
+const char* const kStatsConventions =
+    "# statistics over the records of each row: mean; std, the sample standard deviation "
+    "(divisor n - 1, 0 when n = 1); median = exp(mean of ln x); sigma_ln, the sample standard "
+    "deviation of ln x; p16 = exp(mean ln x - sigma_ln), p84 = exp(mean ln x + sigma_ln) "
+    "(lognormal; nan when a value is 0 or less); n, the records counted (constant-ductility "
+    "rows: the converged ones only)\n";
+
 void WriteStatsCsv(const std::filesystem::path& path, const Study& study,
                    const StudyResult& result) {
-  WriteStaged(path, StudyCommentBlock(study, result), StudyStatsCsv(study, result));
+  WriteStaged(path, StudyCommentBlock(study, result) + kStatsConventions,
+              StudyStatsCsv(study, result));
 }
 
 }  // namespace osc

@@ -6,6 +6,7 @@
 #include "data/install_paths.h"
 
 #include "engine/energy_balance.h"
+#include "model/envelope_check.h"
 
 namespace osc::ui {
 
@@ -13,6 +14,8 @@ namespace fs = std::filesystem;
 
 QString CompletionMessage(const RunResult& r) {
   QString text = QStringLiteral("Analysis completed");
+  const std::string envelope = EnvelopeWarning(r.params);
+  if (!envelope.empty()) text += QStringLiteral("\nWarning: ") + QString::fromStdString(envelope);
   if (!r.IsTimeHistory()) return text;  // a sweep has no energy balance
   text += QLatin1Char('\n') + QString::fromStdString(EnergyBalanceLine(r.EnergyBalanceError));
   const std::string warning = CoarseStepWarning(r.EnergyBalanceError, r.params.TimeStep);

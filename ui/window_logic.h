@@ -82,9 +82,10 @@ CommandStates CommandStatesFor(bool running);
 // ("1234.50", or "1234,50" in a German locale).
 QString FormatFixed2(double value, const QLocale& locale = QLocale());
 
-// The message of a completed run: "Analysis completed"; after a time
-// history a second line with the energy balance error, and a third, the
-// coarse-step warning, when that error exceeds 1 %.
+// The message of a completed run: "Analysis completed"; a warning line when
+// the envelope inputs contradict each other (EnvelopeWarning); after a time
+// history a line with the energy balance error, and the coarse-step warning
+// when that error exceeds 1 %.
 QString CompletionMessage(const RunResult& r);
 
 // The text of the About box.

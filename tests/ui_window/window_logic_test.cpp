@@ -111,6 +111,33 @@ TEST(RunOptions, OptionsGiveTheSixModes) {
   }
 }
 
+TEST(CompletionMessage, WarnsOfEnvelopeInputsThatContradictEachOther) {
+  // 8 MN/m x 0.118 m = 0.944 MN exceeds the default 0.623 MN; the defaults
+  // (3.92 x 0.118 = 0.46256 MN) do not.
+  const struct {
+    double stiffness;
+    osc::SpectrumSweep sweep;
+    bool warned;
+  } cases[] = {
+      {8, osc::SpectrumSweep::None, true},
+      {8, osc::SpectrumSweep::LoRes, true},
+      {3.92, osc::SpectrumSweep::None, false},
+  };
+  for (const auto& c : cases) {
+    osc::RunResult r;
+    r.params = osc::DefaultParams();
+    r.params.Stiffness = c.stiffness;
+    r.sweep = c.sweep;
+    const QString text = osc::ui::CompletionMessage(r);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Analysis completed"))) << text.toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("\nWarning: Stiffness x Displacement @ Yield = 8 MN/m "
+                                           "x 0.118 m = 0.944 MN exceeds Peak Resistance "
+                                           "0.623 MN")),
+              c.warned)
+        << text.toStdString();
+  }
+}
+
 TEST(CommandStates, ARunLocksOutWhatWouldDisturbIt) {
   const CommandStates idle = CommandStatesFor(false);
   EXPECT_TRUE(idle.analyse && idle.load && idle.save && idle.display && idle.animate &&
