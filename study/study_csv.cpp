@@ -48,7 +48,6 @@ std::vector<std::string> ChangedParams(const ParamSet& p) {
   return words;
 }
 
-
 }  // namespace
 
 std::string StudyCommandLine(const Study& study) {
