@@ -20,6 +20,7 @@
 #include "engine/analysis.h"
 #include "engine/energy_balance.h"
 #include "model/envelope_check.h"
+#include "model/number_text.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
 
     std::printf("Analysis: %s\n", AnalysisName(r.type, r.sweep).c_str());
     std::printf("Record: %s (%zu points)\n", r.recordFile.string().c_str(), r.recordPoints);
+    if (opts.record.scale != 1.0)
+      std::printf("Record scale factor: %s\n", osc::FormatNumber(opts.record.scale).c_str());
     if (r.IsTimeHistory()) {
       std::printf("Displacement (mm) = %.2f\n", r.RespDisp);
       if (r.Ductility) std::printf("Ductility demand = %.2f\n", *r.Ductility);

@@ -24,6 +24,7 @@ const char* const kBatchUsage =
     "                       in the current directory first, then with the program's records\n"
     "  --record-file PATH   a record file of your own: \"time,acceleration\" pairs in s and\n"
     "                       m/s^2, or a PEER NGA AT2 file\n"
+    "  --scale F            the record's accelerations multiplied by F (default 1)\n"
     "\n"
     "Oscillator:\n"
     "  --oscillator KIND    nonlinear (the degrading oscillator, the default) or linear (the\n"
@@ -118,6 +119,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       haveRecord = true;
       o.record.userPath = value();
       o.record.userSupplied = true;
+    } else if (a == "--scale") {
+      o.record.scale = cli::PositiveNumber("--scale", value());
     } else if (a == "--threads") {
       o.threads = cli::ThreadCount(value());
     } else if (cli::IsQuiet(a)) {

@@ -95,8 +95,10 @@ RunResult Run(const ParamSet& params, const RunOptions& options, RunObserver* ob
   // divisions of the equations before any result file is touched, so a run
   // that cannot start leaves the files of the previous run as they were.
   result.recordFile = ResolveRecordFile(options.record, options.workDir, options.recordDirs);
-  const GroundRecord rec =
-      NormaliseRecord(ReadRecordFile(result.recordFile), p.PeakDisp, ShownPath(result.recordFile));
+  RawRecord raw = ReadRecordFile(result.recordFile);
+  if (options.record.scale != 1.0)
+    for (double& a : raw.acc) a *= options.record.scale;
+  const GroundRecord rec = NormaliseRecord(raw, p.PeakDisp, ShownPath(result.recordFile));
   result.recordPoints = rec.Points();
   if (options.sweep == SpectrumSweep::None) {
     CheckOscillatorParams(p, nonlinear);

@@ -24,6 +24,8 @@ struct RecordChoice {
   bool userSupplied = false;                   // the USER-SUPPLIED option
   std::string catalogueName = kDefaultRecord;  // the catalogue list's text
   std::string userPath;                        // the user-supplied box's text
+  // The record's accelerations are multiplied by it (1: as recorded).
+  double scale = 1.0;
 };
 
 struct RunOptions {

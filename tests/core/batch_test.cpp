@@ -96,6 +96,43 @@ Outcome RunBatch(const TempDir& dir, const std::string& args) {
   return o;
 }
 
+TEST(BatchProgram, ScaleMultipliesTheRecordAsAScaledFileWould) {
+  // Doubling a double is exact, and the record writer prints every value so
+  // that it reads back to the same double: a record file holding twice each
+  // acceleration is exactly what --scale 2 makes of the original, so every
+  // result file must be the same byte for byte.
+  const auto record = osctest::SineRecord(40, 0.02, 3, 1, 2.5);
+  auto doubled = record;
+  for (auto& point : doubled) point.second *= 2;
+  for (const char* sweep : {"", " --periods lo"}) {
+    SCOPED_TRACE(sweep);
+    TempDir scaled, prescaled;
+    osctest::WriteRecord(scaled.path(), "rec.txt", record);
+    osctest::WriteRecord(prescaled.path(), "rec.txt", doubled);
+    const Outcome a = RunBatch(scaled, std::string("--record-file rec.txt --scale 2") + sweep);
+    const Outcome b = RunBatch(prescaled, std::string("--record-file rec.txt") + sweep);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(a.out.find("Record scale factor: 2\n"), std::string::npos) << a.out;
+    const std::vector<const char*> files =
+        *sweep ? std::vector<const char*>{"dispspec.dat", "accspec.dat", "dyndisp.dat"}
+               : std::vector<const char*>{"dyndisp.dat", "dynacc.dat", "dynloops.dat",
+                                          "dynenergy.dat"};
+    for (const char* f : files) EXPECT_EQ(ReadFile(scaled / f), ReadFile(prescaled / f)) << f;
+  }
+  TempDir dir;
+  osctest::WriteRecord(dir.path(), "rec.txt", record);
+  for (const char* bad : {"0", "-1", "abc"}) {
+    const Outcome o = RunBatch(dir, std::string("--quiet --record-file rec.txt --scale ") + bad);
+    EXPECT_EQ(o.status, 2) << bad;
+    EXPECT_NE(o.err.find("--scale"), std::string::npos) << o.err;
+  }
+  // A factor that leaves no finite acceleration is refused before any file.
+  const Outcome o = RunBatch(dir, "--quiet --record-file rec.txt --scale 1e308");
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "dyndisp.dat"));
+}
+
 TEST(BatchProgram, HelpExplainsTheOptions) {
   TempDir dir;
   const Outcome o = RunBatch(dir, "--help");
