@@ -31,6 +31,10 @@ class WorkbenchPlot : public QCustomPlot {
   // `rescale`.
   void Show(const QString& xCaption, const QString& yCaption, const std::vector<PlotCurve>& curves,
             const std::vector<PlotCurve>& means, const std::vector<PlotBand>& bands, bool rescale);
+  // No curves, axes or legend: the hint in the middle of the plot.
+  void ShowEmpty();
+  void SetHint(const QString& text);
+  QString Hint() const { return hint_->visible() ? hint_->text() : QString(); }
   void SetLogAxes(bool logX, bool logY);
   void ResetView();
 
@@ -62,12 +66,24 @@ class WorkbenchPlot : public QCustomPlot {
 
  private:
   void OnDoubleClick(QMouseEvent* e);
+  // Hides the crosshair and read-out while a picture is taken.
+  class ReadoutHidden {
+   public:
+    explicit ReadoutHidden(WorkbenchPlot* plot);
+    ~ReadoutHidden();
+    ReadoutHidden(const ReadoutHidden&) = delete;
+    ReadoutHidden& operator=(const ReadoutHidden&) = delete;
+
+   private:
+    WorkbenchPlot* plot_;
+  };
 
   std::vector<PlotCurve> curves_, means_;
   std::vector<PlotBand> bands_;
   QString xCaption_, yCaption_;
   QCPItemTracer* tracer_ = nullptr;
   QCPItemText* label_ = nullptr;
+  QCPItemText* hint_ = nullptr;
 };
 
 }  // namespace osc::ui
