@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 
 #include "model/error.h"
 #include "study/study_csv.h"
+#include "ui/history_window.h"
 #include "ui/window_logic.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_text.h"
@@ -110,11 +113,26 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
     probe.workDir = workDir_;
     probe.recordDirs = RecordFolders();
     for (const StudyRecord& r : s.records) InspectRecord(r, probe);
+    // The rules of Run, on the setup as written (the boxes would clamp or
+    // drop what they cannot hold). The main window's parameters are not part
+    // of a setup: they are checked at Run.
+    StudyOf(s, [] { return DefaultParams(); });
   } catch (const Error& e) {
     Fail(QStringLiteral("Open Setup: ") + QText(e.what()));
     return false;
   }
   ApplySetup(s);
+  // The plot, the exports and the oscillator window belong to the study that
+  // was run, not to the one just opened.
+  shown_.reset();
+  final_.reset();
+  rows_ = StudyResult{};
+  done_.clear();
+  if (history_) history_->close();
+  progress_->setValue(0);
+  remaining_->clear();
+  SetRunning(false);
+  Redraw(true);
   return true;
 }
 
