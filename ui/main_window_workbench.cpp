@@ -18,13 +18,15 @@
 namespace osc::ui {
 
 void MainWindow::AddWorkbenchCommands() {
-  auto* workbench = new QAction(QStringLiteral("Spectra Workbench..."), this);
+  auto* workbench = new QAction(QStringLiteral("Spectra &Workbench..."), this);
   workbench->setObjectName(QStringLiteral("SpectraWorkbench"));
   workbench->setShortcut(QKeySequence(Qt::Key_F7));
   workbench->setShortcutContext(Qt::WindowShortcut);
   workbench->setIcon(MakeToolIcon(ToolIcon::Chart));
   workbench->setToolTip(QStringLiteral("Spectra Workbench (F7)"));
-  auto* choose = new QAction(QStringLiteral("Choose Record File..."), this);
+  auto* choose = new QAction(QStringLiteral("&Choose Record File..."), this);
+  choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  choose->setShortcutContext(Qt::WindowShortcut);
   choose->setObjectName(QStringLiteral("ChooseRecordFile"));
 
   if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("InData")))

@@ -30,40 +30,40 @@ void WorkbenchWindow::BuildMenus() {
     connect(a, &QAction::triggered, this, std::move(f));
     return a;
   };
-  add(file, "OpenSetup", QStringLiteral("Open Setup..."), QKeySequence::Open, [this] {
+  add(file, "OpenSetup", QStringLiteral("&Open Setup..."), QKeySequence::Open, [this] {
     const QString p =
         QFileDialog::getOpenFileName(this, QStringLiteral("Open Setup"), {},
                                      QStringLiteral("Workbench setups (*.json);;All files (*)"));
     if (!p.isEmpty()) OpenSetup(p);
   });
-  add(file, "SaveSetup", QStringLiteral("Save Setup..."), QKeySequence::Save, [this] {
+  add(file, "SaveSetup", QStringLiteral("&Save Setup..."), QKeySequence::Save, [this] {
     const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Setup"),
                                                    QStringLiteral("setup.json"),
                                                    QStringLiteral("Workbench setups (*.json)"));
     if (!p.isEmpty()) SaveSetup(p);
   });
   file->addSeparator();
-  actExportCsv_ = add(file, "ExportCsv", QStringLiteral("Export CSV..."), {}, [this] {
+  actExportCsv_ = add(file, "ExportCsv", QStringLiteral("&Export CSV..."), {}, [this] {
     const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
                                                    QStringLiteral("spectra.csv"),
                                                    QStringLiteral("CSV files (*.csv)"));
     if (!p.isEmpty()) ExportCsv(p);
   });
-  add(file, "ExportImage", QStringLiteral("Export Plot Image..."), {}, [this] {
+  add(file, "ExportImage", QStringLiteral("Export Plot &Image..."), {}, [this] {
     const QString p = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Plot Image"), QStringLiteral("spectra.png"),
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     if (!p.isEmpty()) ExportImage(p);
   });
   file->addSeparator();
-  add(file, "Close", QStringLiteral("Close"), QKeySequence::Close, [this] { close(); });
+  add(file, "Close", QStringLiteral("&Close"), QKeySequence::Close, [this] { close(); });
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  add(edit, "Copy", QStringLiteral("Copy Plot and Numbers"), QKeySequence::Copy,
+  add(edit, "Copy", QStringLiteral("&Copy Plot and Numbers"), QKeySequence::Copy,
       [this] { CopyToClipboard(); });
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
-  actRun_ = add(run, "RunStudy", QStringLiteral("Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
+  actRun_ = add(run, "RunStudy", QStringLiteral("&Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
                 [this] { Run(); });
-  add(run, "CancelStudy", QStringLiteral("Cancel"), QKeySequence(Qt::Key_Escape),
+  add(run, "CancelStudy", QStringLiteral("&Cancel"), QKeySequence(Qt::Key_Escape),
       [this] { Cancel(); });
 }
 bool WorkbenchWindow::ExportCsv(const QString& path) {

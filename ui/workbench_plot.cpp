@@ -77,6 +77,7 @@ WorkbenchPlot::WorkbenchPlot(QWidget* parent) : QCustomPlot(parent) {
   hint_->setColor(QColor(110, 110, 110));
   hint_->setText(QStringLiteral("Add records and press Run: the spectra are drawn here."));
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);  // the keys of keyPressEvent
   connect(this, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
     MoveCrosshair(e->position());
     replot(QCustomPlot::rpQueuedReplot);
@@ -100,9 +101,7 @@ void WorkbenchPlot::Show(const QString& xCaption, const QString& yCaption,
   bands_ = bands;
   xCaption_ = xCaption;
   yCaption_ = yCaption;
-  tracer_->setGraph(nullptr);
-  tracer_->setVisible(false);
-  label_->setVisible(false);
+  PlaceCrosshair(-1, -1);
   clearGraphs();
   xAxis->setLabel(xCaption);
   yAxis->setLabel(yCaption);
@@ -193,7 +192,7 @@ WorkbenchPlot::Hit WorkbenchPlot::Nearest(const QPointF& px, double maxPx) const
       const double d = dx * dx + dy * dy;
       if (d <= bestD) {
         bestD = d;
-        best = {static_cast<int>(k), c.x[i], c.y[i]};
+        best = {static_cast<int>(k), c.x[i], c.y[i], i};
       }
     }
   }
@@ -202,21 +201,86 @@ WorkbenchPlot::Hit WorkbenchPlot::Nearest(const QPointF& px, double maxPx) const
 
 void WorkbenchPlot::MoveCrosshair(const QPointF& px) {
   const Hit h = Nearest(px, 1e9);
-  if (h.curve < 0) {
+  PlaceCrosshair(h.curve, h.point);
+}
+
+void WorkbenchPlot::PlaceCrosshair(int curve, int point) {
+  if (curve < 0 || curve >= CurveCount() || point < 0 || point >= curves_[curve].x.size()) {
+    selCurve_ = selPoint_ = -1;
     tracer_->setVisible(false);
     label_->setVisible(false);
     return;
   }
+  selCurve_ = curve;
+  selPoint_ = point;
+  const double x = curves_[curve].x[point], y = curves_[curve].y[point];
   tracer_->setGraph(nullptr);
-  tracer_->position->setCoords(h.x, h.y);
+  tracer_->position->setCoords(x, y);
   tracer_->setVisible(true);
   // Four significant digits: what a reader compares; the exact numbers are
   // in the CSV and on the clipboard.
   label_->setText(QStringLiteral("%1 = %2, %3 = %4  (%5)")
-                      .arg(xCaption_.section(QLatin1Char(' '), 0, 0), QString::number(h.x, 'g', 4),
-                           yCaption_.section(QLatin1Char(' '), 0, 0), QString::number(h.y, 'g', 4),
-                           curves_[h.curve].name));
+                      .arg(xCaption_.section(QLatin1Char(' '), 0, 0), QString::number(x, 'g', 4),
+                           yCaption_.section(QLatin1Char(' '), 0, 0), QString::number(y, 'g', 4),
+                           curves_[curve].name));
   label_->setVisible(true);
+}
+
+void WorkbenchPlot::keyPressEvent(QKeyEvent* e) {
+  const int n = CurveCount();
+  // The first curve that has points, from `from` in steps of `step`.
+  const auto curveFrom = [this, n](int from, int step) {
+    for (int k = 0; k < n; ++k) {
+      const int c = ((from + step * k) % n + n) % n;
+      if (!curves_[c].x.isEmpty()) return c;
+    }
+    return -1;
+  };
+  switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      if (selCurve_ < 0) {
+        const int c = curveFrom(0, 1);
+        PlaceCrosshair(c, 0);
+      } else {
+        const int last = static_cast<int>(curves_[selCurve_].x.size()) - 1;
+        const int step = e->key() == Qt::Key_Left ? -1 : 1;
+        PlaceCrosshair(selCurve_, std::clamp(selPoint_ + step, 0, last));
+      }
+      break;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      if (n == 0) break;
+      const int step = e->key() == Qt::Key_Up ? 1 : -1;
+      const int c = curveFrom(selCurve_ < 0 ? 0 : selCurve_ + step, step);
+      if (c < 0) break;
+      // The point of the new curve nearest in x to the one left.
+      int point = 0;
+      if (selCurve_ >= 0) {
+        const double x = curves_[selCurve_].x[selPoint_];
+        for (int i = 0; i < curves_[c].x.size(); ++i)
+          if (std::abs(curves_[c].x[i] - x) < std::abs(curves_[c].x[point] - x)) point = i;
+      }
+      PlaceCrosshair(c, point);
+      break;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus: {
+      const double f = e->key() == Qt::Key_Minus ? 1.25 : 0.8;
+      xAxis->scaleRange(f, xAxis->range().center());
+      yAxis->scaleRange(f, yAxis->range().center());
+      break;
+    }
+    case Qt::Key_Home: ResetView(); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (selCurve_ >= 0) emit pointActivated(selCurve_, curves_[selCurve_].x[selPoint_]);
+      break;
+    default: QCustomPlot::keyPressEvent(e); return;
+  }
+  replot(QCustomPlot::rpQueuedReplot);
 }
 
 QString WorkbenchPlot::CrosshairText() const {

@@ -46,11 +46,15 @@ class WorkbenchPlot : public QCustomPlot {
   struct Hit {
     int curve = -1;
     double x = 0, y = 0;
+    int point = -1;  // index in the curve
   };
   Hit Nearest(const QPointF& px, double maxPx) const;
   // The crosshair's text ("" when hidden).
   QString CrosshairText() const;
   void MoveCrosshair(const QPointF& px);
+  // The crosshair on point `point` of curve `curve` (hidden when there is
+  // no such point).
+  void PlaceCrosshair(int curve, int point);
 
   // By the file's extension: .png, .svg or .pdf, through a staging file.
   // Throws osc::Error naming the file.
@@ -63,6 +67,12 @@ class WorkbenchPlot : public QCustomPlot {
  signals:
   // A double click on a point of curve `curve` at x.
   void pointActivated(int curve, double x);
+
+ protected:
+  // Left/Right: the crosshair to the previous/next point; Up/Down: to the
+  // next/previous curve; +/-: zoom in/out; Home: the whole plot; Enter: the
+  // oscillator of the point under the crosshair.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void OnDoubleClick(QMouseEvent* e);
@@ -84,6 +94,7 @@ class WorkbenchPlot : public QCustomPlot {
   QCPItemTracer* tracer_ = nullptr;
   QCPItemText* label_ = nullptr;
   QCPItemText* hint_ = nullptr;
+  int selCurve_ = -1, selPoint_ = -1;  // the point under the crosshair
 };
 
 }  // namespace osc::ui

@@ -178,21 +178,24 @@ TEST_F(MainWindowTest, StartUpState) {
   }
   // Menus and shortcuts.
   const std::tuple<const char*, const char*, QKeySequence> entries[] = {
-      {"OldFile", "Last Input Data File", {}},
-      {"ChangePara", "Save Input Data", {}},
-      {"exit", "Exit", {}},
-      {"DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
-      {"DisRes", "Display Results", QKeySequence(Qt::Key_F3)},
-      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)},
-      {"about", "About ...", {}},
-      {"Energy", "Energy - Time History", {}}};
+      {"OldFile", "&Last Input Data File", {}},
+      {"ChangePara", "&Save Input Data", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"exit", "E&xit", {}},
+      {"DoAna", "&Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
+      {"SingleTimeHistory", "Single &Time History", QKeySequence(Qt::CTRL | Qt::Key_T)},
+      {"DisRes", "&Display Results", QKeySequence(Qt::Key_F3)},
+      {"Animation", "Play &Animation", QKeySequence(Qt::Key_F6)},
+      {"about", "&About ...", {}},
+      {"Energy", "&Energy - Time History", QKeySequence(Qt::CTRL | Qt::Key_E)},
+      {"ChooseRecordFile", "&Choose Record File...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"SpectraWorkbench", "Spectra &Workbench...", QKeySequence(Qt::Key_F7)}};
   for (const auto& [name, caption, key] : entries) {
     EXPECT_EQ(Act(name)->text(), QString::fromLatin1(caption));
     EXPECT_EQ(Act(name)->shortcut(), key) << name;
   }
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"File", "Analysis", "Results", "Help"}));
+  EXPECT_EQ(menus, QStringList({"&File", "&Analysis", "&Results", "&Help"}));
 }
 
 // Each parameter box is captioned by the label of its entry in the parameter
