@@ -52,7 +52,7 @@ WorkbenchPlot::WorkbenchPlot(QWidget* parent) : QCustomPlot(parent) {
   side->setRowStretchFactor(0, 0.001);
   side->setMargins(QMargins(0, 6, 6, 6));
   plotLayout()->setColumnStretchFactor(1, 0.001);
-  setMinimumSize(480, 360);
+  setMinimumSize(360, 280);
   // Crosshair and read-out on a layer above everything else, left out of
   // every picture taken out of the plot.
   addLayer(QStringLiteral("readout"), layer(QStringLiteral("legend")), QCustomPlot::limAbove);

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@
 
 #include "model/error.h"
 #include "ui/messenger.h"
+#include "ui/screen_fit.h"
 #include "ui/study_runner.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_text.h"
@@ -41,11 +44,19 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   connect(redraw_, &QTimer::timeout, this, [this] { Redraw(Running()); });
 
   auto* split = new QSplitter(Qt::Horizontal, this);
-  auto* left = new QWidget(split);
+  // The records and options scroll when the screen is too low for them.
+  auto* leftScroll = new QScrollArea(split);
+  leftScroll->setWidgetResizable(true);
+  leftScroll->setFrameShape(QFrame::NoFrame);
+  leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* left = new QWidget(leftScroll);
   auto* leftLayout = new QVBoxLayout(left);
   BuildRecords(left);
   BuildOptions(left);
   leftLayout->addStretch(1);
+  leftScroll->setWidget(left);
+  leftScroll->setMinimumWidth(left->minimumSizeHint().width() +
+                              leftScroll->verticalScrollBar()->sizeHint().width());
 
   auto* right = new QWidget(split);
   auto* rightLayout = new QVBoxLayout(right);
@@ -70,7 +81,7 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
                  right);
   hint->setEnabled(false);
   rightLayout->addWidget(hint);
-  split->addWidget(left);
+  split->addWidget(leftScroll);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
   setCentralWidget(split);
@@ -97,7 +108,8 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   });
   BuildMenus();
   SetRunning(false);
-  resize(1200, 760);
+  // Fits 1024 x 768 and smaller screens: the plot shrinks first.
+  resize(SizeOnScreen(this, QSize(1200, 760)));
 }
 
 WorkbenchWindow::~WorkbenchWindow() {

@@ -193,7 +193,10 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   ASSERT_FALSE(prog.empty());
   EXPECT_EQ(Slurp(mine), prog);
 
-  // The crosshair snaps to a point and names it (on a laid-out plot).
+  // The crosshair snaps to a point and names it (on a laid-out plot, at the
+  // size the window opens at on a large screen: points far enough apart that
+  // the nearest one to a pixel 2 px off is the point itself).
+  w->resize(1200, 760);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   const PlotCurve& c0 = plot->Curves()[0];

@@ -1,0 +1,20 @@
+#include "ui/screen_fit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace osc::ui {
+
+QSize SizeOnScreen(const QWidget* window, QSize wanted) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  // A title bar and frame take about 40 px vertically and 16 horizontally.
+  const QSize free = screen->availableGeometry().size() - QSize(16, 40);
+  const QSize min = window->minimumSizeHint().expandedTo(window->minimumSize());
+  return {std::max(std::min(wanted.width(), free.width()), min.width()),
+          std::max(std::min(wanted.height(), free.height()), min.height())};
+}
+
+}  // namespace osc::ui

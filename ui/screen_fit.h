@@ -1,0 +1,16 @@
+// Window sizes that fit the screen: a window opens at the size it was laid
+// out for, or smaller on a small screen (1024 x 768 and up), never larger
+// than the screen's free area.
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+namespace osc::ui {
+
+// `wanted`, bounded by the free area of the window's screen less room for a
+// title bar and frame (but never below the window's minimum size).
+QSize SizeOnScreen(const QWidget* window, QSize wanted);
+
+}  // namespace osc::ui
