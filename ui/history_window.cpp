@@ -77,7 +77,7 @@ HistoryWindow::HistoryWindow(const OscillatorHistory& h, QWidget* parent)
   balance_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   layout->addWidget(balance_);
   layout->addWidget(e);
-  resize(SizeOnScreen(this, QSize(760, 940)));
+  FitOnScreen(this, QSize(760, 940));
 }
 
 }  // namespace osc::ui

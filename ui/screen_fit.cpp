@@ -17,4 +17,11 @@ QSize SizeOnScreen(const QWidget* window, QSize wanted) {
           std::max(std::min(wanted.height(), free.height()), min.height())};
 }
 
+void FitOnScreen(QWidget* window, QSize wanted) {
+  const QSize size = SizeOnScreen(window, wanted);
+  window->resize(size);
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen && size != wanted) window->move(screen->availableGeometry().topLeft());
+}
+
 }  // namespace osc::ui

@@ -13,4 +13,8 @@ namespace osc::ui {
 // title bar and frame (but never below the window's minimum size).
 QSize SizeOnScreen(const QWidget* window, QSize wanted);
 
+// Resizes to SizeOnScreen; when the screen bounded the size, also places the
+// window at the free area's top left corner, so no part of it is off screen.
+void FitOnScreen(QWidget* window, QSize wanted);
+
 }  // namespace osc::ui

@@ -45,12 +45,12 @@ WorkbenchPlot::WorkbenchPlot(QWidget* parent) : QCustomPlot(parent) {
   legend->setFont(QFont(font().family(), 8));
   axisRect()->insetLayout()->take(legend);
   axisRect()->insetLayout()->simplify();
-  auto* side = new QCPLayoutGrid;
-  plotLayout()->addElement(0, 1, side);
-  side->addElement(0, 0, legend);
-  side->addElement(1, 0, new QCPLayoutElement(this));  // pushes the legend to the top
-  side->setRowStretchFactor(0, 0.001);
-  side->setMargins(QMargins(0, 6, 6, 6));
+  side_ = new QCPLayoutGrid;
+  plotLayout()->addElement(0, 1, side_);
+  side_->addElement(0, 0, legend);
+  side_->addElement(1, 0, new QCPLayoutElement(this));  // pushes the legend to the top
+  side_->setRowStretchFactor(0, 0.001);
+  side_->setMargins(QMargins(0, 6, 6, 6));
   plotLayout()->setColumnStretchFactor(1, 0.001);
   setMinimumSize(360, 280);
   // Crosshair and read-out on a layer above everything else, left out of
@@ -84,6 +84,41 @@ WorkbenchPlot::WorkbenchPlot(QWidget* parent) : QCustomPlot(parent) {
   });
   connect(this, &QCustomPlot::mouseDoubleClick, this, &WorkbenchPlot::OnDoubleClick);
   ShowEmpty();
+}
+
+void WorkbenchPlot::resizeEvent(QResizeEvent* e) {
+  PlaceLegend(e->size().width());
+  QCustomPlot::resizeEvent(e);
+}
+
+int WorkbenchPlot::LegendEntries() const {
+  int n = 0;
+  for (int i = 0; i < legend->itemCount(); ++i) n += legend->item(i) != nullptr;
+  return n;
+}
+
+void WorkbenchPlot::PlaceLegend(int width, bool force) {
+  // Beside the data on a wide plot; below it, in rows of three, when beside
+  // it would leave the data less than about two thirds of the width.
+  int entry = 0;  // the widest entry, whatever the legend's arrangement now
+  for (int i = 0; i < legend->itemCount(); ++i)
+    if (const QCPAbstractLegendItem* item = legend->item(i))  // a wrapped grid has empty cells
+      entry = std::max(entry, item->minimumOuterSizeHint().width());
+  const bool below = width < 3 * (entry + 20) + 150;
+  if (below == legendBelow_ && !force) return;
+  legendBelow_ = below;
+  if (legend->layout()) legend->layout()->take(legend);
+  if (below) {
+    plotLayout()->addElement(1, 0, legend);
+    plotLayout()->setRowStretchFactor(1, 0.001);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setWrap(3);
+  } else {
+    plotLayout()->simplify();
+    legend->setWrap(0);
+    legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+    side_->addElement(0, 0, legend);
+  }
 }
 
 void WorkbenchPlot::SetHint(const QString& text) {
@@ -147,6 +182,7 @@ void WorkbenchPlot::Show(const QString& xCaption, const QString& yCaption,
       graph(i)->removeFromLegend();
   // Before a first run, or when nothing has a point: a hint instead of empty
   // axes and an empty legend.
+  PlaceLegend(width(), true);  // the entries changed: their width too
   hint_->setVisible(empty);
   legend->setVisible(!empty);
   xAxis->setVisible(!empty);

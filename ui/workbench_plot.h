@@ -38,6 +38,8 @@ class WorkbenchPlot : public QCustomPlot {
   void SetLogAxes(bool logX, bool logY);
   void ResetView();
 
+  // The legend's entries (a legend in rows of three also has empty cells).
+  int LegendEntries() const;
   int CurveCount() const { return static_cast<int>(curves_.size()); }
   const std::vector<PlotCurve>& Curves() const { return curves_; }
 
@@ -73,9 +75,12 @@ class WorkbenchPlot : public QCustomPlot {
   // next/previous curve; +/-: zoom in/out; Home: the whole plot; Enter: the
   // oscillator of the point under the crosshair.
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void OnDoubleClick(QMouseEvent* e);
+  // The legend beside the data or below it, by the plot's width.
+  void PlaceLegend(int width, bool force = false);
   // Hides the crosshair and read-out while a picture is taken.
   class ReadoutHidden {
    public:
@@ -94,6 +99,8 @@ class WorkbenchPlot : public QCustomPlot {
   QCPItemTracer* tracer_ = nullptr;
   QCPItemText* label_ = nullptr;
   QCPItemText* hint_ = nullptr;
+  QCPLayoutGrid* side_ = nullptr;  // the column beside the data
+  bool legendBelow_ = false;
   int selCurve_ = -1, selPoint_ = -1;  // the point under the crosshair
 };
 

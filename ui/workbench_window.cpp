@@ -109,7 +109,7 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   BuildMenus();
   SetRunning(false);
   // Fits 1024 x 768 and smaller screens: the plot shrinks first.
-  resize(SizeOnScreen(this, QSize(1200, 760)));
+  FitOnScreen(this, QSize(1200, 760));
 }
 
 WorkbenchWindow::~WorkbenchWindow() {

@@ -203,6 +203,12 @@ TEST(WorkbenchPlotLook, LegendBesideTheDataAndPicturesWithoutTheCrosshair) {
   EXPECT_EQ(plot.Image(), before);                       // and not in the picture
   EXPECT_FALSE(plot.CrosshairText().isEmpty());          // and stays on screen
   EXPECT_GT(Count(before, kSecondGroup), 50);
+  // On a narrow plot the legend goes below the data, still outside it.
+  plot.resize(520, 480);
+  ShowSuite(plot);
+  EXPECT_FALSE(plot.legend->outerRect().intersects(plot.axisRect()->outerRect()));
+  EXPECT_GE(plot.legend->outerRect().top(), plot.axisRect()->outerRect().bottom());
+  EXPECT_EQ(plot.LegendEntries(), 4 + 2 + 2);
 }
 
 TEST(WorkbenchPlotLook, AnEmptyPlotShowsItsHintInsteadOfAxesAndLegend) {
@@ -217,7 +223,7 @@ TEST(WorkbenchPlotLook, AnEmptyPlotShowsItsHintInsteadOfAxesAndLegend) {
   EXPECT_FALSE(plot.Hint().isEmpty());
   ShowSuite(plot);
   EXPECT_TRUE(plot.Hint().isEmpty());
-  EXPECT_EQ(plot.legend->itemCount(), 4 + 2 + 2);
+  EXPECT_EQ(plot.LegendEntries(), 4 + 2 + 2);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(WorkbenchOpen, OpeningASetupClearsThePreviousStudysPlotAndExports) {
   ASSERT_TRUE(ended.wait(60000));
   ASSERT_TRUE(ended.front().front().toBool());
   ASSERT_EQ(w.plot()->CurveCount(), 2);
-  ASSERT_GT(w.plot()->legend->itemCount(), 0);
+  ASSERT_GT(w.plot()->LegendEntries(), 0);
   auto* exportCsv = w.findChild<QAction*>(QStringLiteral("ExportCsv"));
   ASSERT_NE(exportCsv, nullptr);
   EXPECT_TRUE(exportCsv->isEnabled());

@@ -174,7 +174,7 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   WorkbenchPlot* plot = w->plot();
   EXPECT_EQ(plot->CurveCount(), 6);
   for (const PlotCurve& c : plot->Curves()) EXPECT_EQ(c.x.size(), 25) << c.name.toStdString();
-  EXPECT_EQ(plot->legend->itemCount(), 6 + 2 + 2);
+  EXPECT_EQ(plot->LegendEntries(), 6 + 2 + 2);
   EXPECT_EQ(plot->yAxis->label(), QStringLiteral("SD (mm)"));
   EXPECT_EQ(plot->xAxis->label(), QStringLiteral("Period (s)"));
   // The first curve's points are the first record's rows at 2 %.
