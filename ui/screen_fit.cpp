@@ -24,4 +24,13 @@ void FitOnScreen(QWidget* window, QSize wanted) {
   if (screen && size != wanted) window->move(screen->availableGeometry().topLeft());
 }
 
+void KeepOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry(), frame = window->frameGeometry();
+  const int x = std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width()));
+  const int y = std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top()) window->move(x, y);
+}
+
 }  // namespace osc::ui

@@ -17,4 +17,8 @@ QSize SizeOnScreen(const QWidget* window, QSize wanted);
 // window at the free area's top left corner, so no part of it is off screen.
 void FitOnScreen(QWidget* window, QSize wanted);
 
+// Moves a shown window so its frame lies within the free area of its screen
+// (a window manager may have placed it partly below the screen's edge).
+void KeepOnScreen(QWidget* window);
+
 }  // namespace osc::ui

@@ -98,25 +98,26 @@ int WorkbenchPlot::LegendEntries() const {
 }
 
 void WorkbenchPlot::PlaceLegend(int width, bool force) {
-  // Beside the data on a wide plot; below it, in rows of three, when beside
+  // Beside the data on a wide plot; below it, in rows, when beside
   // it would leave the data less than about two thirds of the width.
   int entry = 0;  // the widest entry, whatever the legend's arrangement now
   for (int i = 0; i < legend->itemCount(); ++i)
     if (const QCPAbstractLegendItem* item = legend->item(i))  // a wrapped grid has empty cells
       entry = std::max(entry, item->minimumOuterSizeHint().width());
   const bool below = width < 3 * (entry + 20) + 150;
-  if (below == legendBelow_ && !force) return;
+  if (below == legendBelow_ && !below && !force) return;  // below: columns by width
   legendBelow_ = below;
   if (legend->layout()) legend->layout()->take(legend);
   if (below) {
     plotLayout()->addElement(1, 0, legend);
     plotLayout()->setRowStretchFactor(1, 0.001);
-    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-    legend->setWrap(3);
+    // As many columns as the widest entry (and its icon) allows, up to four.
+    legend->setWrap(std::clamp((width - 10) / (entry + 40), 1, 4));
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
   } else {
     plotLayout()->simplify();
     legend->setWrap(0);
-    legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+    legend->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
     side_->addElement(0, 0, legend);
   }
 }

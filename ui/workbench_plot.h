@@ -38,7 +38,7 @@ class WorkbenchPlot : public QCustomPlot {
   void SetLogAxes(bool logX, bool logY);
   void ResetView();
 
-  // The legend's entries (a legend in rows of three also has empty cells).
+  // The legend's entries (a legend in rows also has empty cells).
   int LegendEntries() const;
   int CurveCount() const { return static_cast<int>(curves_.size()); }
   const std::vector<PlotCurve>& Curves() const { return curves_; }

@@ -222,6 +222,8 @@ void WorkbenchWindow::AutoRun(const QString& setupPath) {
 
 void WorkbenchWindow::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  // Once the window manager has placed the frame.
+  QTimer::singleShot(200, this, [this] { KeepOnScreen(this); });
   if (autoRunChecked_) return;
   autoRunChecked_ = true;
   const QString setup = qEnvironmentVariable("OSCILAB_WORKBENCH_AUTORUN");
