@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "data/line_format.h"
@@ -158,7 +159,9 @@ OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& 
   const RawRecord raw = ScaledRecord(study, r);
 
   OscillatorHistory h;
-  h.title = r.given + ", " + FormatNumber(dampingPct) + " %, T = " + FormatNumber(T) + " s";
+  h.title = r.given;
+  if (r.scale != 1) h.title += " x" + FormatNumber(r.scale);
+  h.title += ", " + FormatNumber(dampingPct) + " %, T = " + FormatNumber(T) + " s";
   if (study.kind == OscillatorKind::Elastic) {
     if (raw.time.size() < 2) throw Error(Error::Kind::Input, r.given + ": fewer than two points");
     ElasticResponse(raw, 1.0, T, dampingPct / 100, PeakMode::Samples);  // its checks
@@ -171,7 +174,10 @@ OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& 
     ParamSet p;
     if (pick.eta > 0) {
       p = StrengthScaledParams(c, T, pick.eta);
-      h.title += ", eta = " + FormatNumber(pick.eta);
+      // Four significant digits, what a reader compares (the CSV has all).
+      char eta[32];
+      std::snprintf(eta, sizeof eta, "%.4g", pick.eta);
+      h.title += std::string(", eta = ") + eta;
     } else {
       p = PeriodParams(c.base, T);
     }

@@ -74,6 +74,10 @@ void MainWindow::OpenWorkbench() {
 
 void MainWindow::ChooseRecordFile() {
   if (running_) return;
+  if (!recordControls().userOptionEnabled) {  // why, before a dialog is opened for nothing
+    SetUserRecordFile(QString());
+    return;
+  }
   const QString path = QFileDialog::getOpenFileName(
       this, QStringLiteral("Choose Record File"), QString::fromStdString(workDir_.string()),
       QStringLiteral("Record files (*.DAT *.AT2 *.txt);;All files (*)"));
