@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   libqcustomplot-dev qt6-svg-dev
   xvfb openbox xdotool
+  imagemagick  # screenshots of the windows under Xvfb (import)
 )
 
 missing=()

@@ -26,6 +26,7 @@
 #include "engine/analysis.h"
 #include "model/number_text.h"
 #include "temp_dir.h"
+#include "ui/chart_window.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
@@ -408,6 +409,50 @@ TEST_F(MainWindowTest, LinearRunClearsTheDuctility) {
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
   EXPECT_EQ(chart->windowTitle(), QStringLiteral("Energy - Time History"));
+}
+
+// Open chart windows follow the runs: a later run redraws them from its own
+// files, a run of the other kind closes them; new windows are cascaded, not
+// opened exactly on top of an open one.
+TEST_F(MainWindowTest, OpenChartsFollowEachRunAndNewOnesAreCascaded) {
+  UseShortRecord();
+  w->OnPerformAnalysis();
+  const int history = w->modeCode();  // a time history: 1 or 2
+  ASSERT_TRUE(history == 1 || history == 2) << history;
+  Act("DisRes")->trigger();
+  Act("Energy")->trigger();
+  auto* loops = dynamic_cast<ChartWindow*>(w->resultPlots().window(QStringLiteral("Form5")));
+  auto* energy = dynamic_cast<ChartWindow*>(w->resultPlots().window(QStringLiteral("Form9")));
+  ASSERT_NE(loops, nullptr);
+  ASSERT_NE(energy, nullptr);
+  ASSERT_TRUE(loops->isVisible() && energy->isVisible());
+  EXPECT_NE(energy->pos(), loops->pos());
+  ASSERT_TRUE(energy->chart().has_value());
+  const std::vector<double> before = *energy->chart()->ys;
+
+  // A stiffer oscillator: other energies, drawn without reopening the window.
+  Box("Text1")->setText(QStringLiteral("8"));
+  messenger.messages.clear();
+  w->OnPerformAnalysis();
+  ASSERT_EQ(w->modeCode(), history);
+  EXPECT_TRUE(energy->isVisible());
+  EXPECT_NE(*energy->chart()->ys, before);
+  // The files on disk are what the window shows now.
+  const std::vector<double> after = *energy->chart()->ys;
+  Act("Energy")->trigger();
+  EXPECT_EQ(*energy->chart()->ys, after);
+
+  // A spectrum run closes the time-history and energy windows.
+  std::error_code ec;
+  fs::copy_file(WriteRecord(), work() / "KERN1-16.DAT", ec);
+  ASSERT_FALSE(ec);
+  Get<QComboBox>("Combo1")->setCurrentText(QStringLiteral("KERN1-16"));
+  Box("Text14")->setText(QStringLiteral("0.002"));
+  Opt(3)->click();
+  w->OnPerformAnalysis();
+  ASSERT_EQ(w->modeCode(), 3);
+  EXPECT_FALSE(loops->isVisible());
+  EXPECT_FALSE(energy->isVisible());
 }
 
 TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {
