@@ -22,7 +22,7 @@ void MainWindow::AddWorkbenchCommands() {
   workbench->setObjectName(QStringLiteral("SpectraWorkbench"));
   workbench->setShortcut(QKeySequence(Qt::Key_F7));
   workbench->setShortcutContext(Qt::WindowShortcut);
-  workbench->setIcon(MakeToolIcon(ToolIcon::Chart));
+  workbench->setIcon(MakeToolIcon(ToolIcon::Spectra));
   workbench->setToolTip(QStringLiteral("Spectra Workbench (F7)"));
   auto* choose = new QAction(QStringLiteral("&Choose Record File..."), this);
   choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -411,7 +412,12 @@ TEST(WorkbenchMainWindow, F7OpensTheWorkbenchAndChooseRecordFileFillsTheBox) {
   auto* act = main.findChild<QAction*>(QStringLiteral("SpectraWorkbench"));
   ASSERT_NE(act, nullptr);
   EXPECT_EQ(act->shortcut(), QKeySequence(Qt::Key_F7));
-  EXPECT_NE(main.findChild<QWidget*>(QStringLiteral("WorkbenchButton")), nullptr);
+  auto* button = main.findChild<QToolButton*>(QStringLiteral("WorkbenchButton"));
+  ASSERT_NE(button, nullptr);
+  // Its own picture, not Display Results' one.
+  auto* results = main.findChild<QToolButton*>(QStringLiteral("Command3D3"));
+  ASSERT_NE(results, nullptr);
+  EXPECT_NE(button->icon().pixmap(32, 32).toImage(), results->icon().pixmap(32, 32).toImage());
   act->trigger();
   ASSERT_NE(main.workbenchWindow(), nullptr);
   EXPECT_TRUE(main.workbenchWindow()->isVisible());
