@@ -1,5 +1,7 @@
 #include "study/single_oscillator.h"
 
+#include <cstdio>
+
 #include "data/line_format.h"
 #include "model/error.h"
 #include "model/number_text.h"
@@ -39,8 +41,15 @@ OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& 
     throw Error(Error::Kind::Input, r.given + ": fewer than two points");
   OscillatorHistory h = RunOscillatorHistory(raw, study.kind, study.params, T, dampingPct, pick.eta,
                                              stop, study.keepLoopShape);
-  h.title = r.given + ", " + FormatNumber(dampingPct) + " %, T = " + FormatNumber(T) + " s";
-  if (pick.eta > 0) h.title += ", eta = " + FormatNumber(pick.eta);
+  h.title = r.given;
+  if (r.scale != 1) h.title += " x" + FormatNumber(r.scale);
+  h.title += ", " + FormatNumber(dampingPct) + " %, T = " + FormatNumber(T) + " s";
+  if (pick.eta > 0) {
+    // Four significant digits, what a reader compares (the CSV has all).
+    char eta[32];
+    std::snprintf(eta, sizeof eta, "%.4g", pick.eta);
+    h.title += std::string(", eta = ") + eta;
+  }
   return h;
 }
 

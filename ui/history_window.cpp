@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "engine/energy_balance.h"
+#include "ui/screen_fit.h"
 
 namespace osc::ui {
 
@@ -17,7 +18,7 @@ QCustomPlot* NewPlot(QWidget* parent, const QString& x, const QString& y) {
   p->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   p->xAxis->setLabel(x);
   p->yAxis->setLabel(y);
-  p->setMinimumHeight(180);
+  p->setMinimumHeight(140);  // four plots and the balance fit 768 px
   QObject::connect(p, &QCustomPlot::mouseDoubleClick, p, [p] {
     p->rescaleAxes();
     p->replot();
@@ -76,7 +77,7 @@ HistoryWindow::HistoryWindow(const OscillatorHistory& h, QWidget* parent)
   balance_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   layout->addWidget(balance_);
   layout->addWidget(e);
-  resize(760, 940);
+  FitOnScreen(this, QSize(760, 940));
 }
 
 }  // namespace osc::ui

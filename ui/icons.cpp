@@ -133,6 +133,29 @@ void PaintToolIcon(QPainter& p, ToolIcon icon) {
       p.drawPath(trace);
       break;
     }
+    case ToolIcon::Spectra: {
+      Axes(p, QRectF(4, 3, 26, 26), false);
+      // Response spectra: a rise to a peak at a short period, then a long
+      // decay; two records and their mean, dashed.
+      const struct {
+        double peak, at;
+        QColor colour;
+        Qt::PenStyle style;
+      } curves[] = {{20, 0.25, QColor(31, 119, 180), Qt::SolidLine},
+                    {14, 0.35, QColor(255, 127, 14), Qt::SolidLine},
+                    {17, 0.3, QColor(0, 0, 0), Qt::DashLine}};
+      for (const auto& c : curves) {
+        QPainterPath path;
+        for (int k = 0; k <= 40; ++k) {
+          const double s = k / 40.0, x = s / c.at;
+          const QPointF pt(5 + 25 * s, 28 - c.peak * x * std::exp(1 - x));
+          k == 0 ? path.moveTo(pt) : path.lineTo(pt);
+        }
+        p.setPen(QPen(c.colour, 1.5, c.style));
+        p.drawPath(path);
+      }
+      break;
+    }
     case ToolIcon::Animation: {
       PortalFrame(p, QPointF(8, 28), 14, 16, 3, 2.2);
       p.setPen(QPen(QColor(200, 0, 0), 1.6));

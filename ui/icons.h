@@ -18,6 +18,7 @@ enum class ToolIcon {
   Computer,    // Perform Dynamic Analysis
   Chart,       // Display Results: a wiggly trace on a pair of axes
   Animation,   // Play Animation: a portal frame with a double arrow over it
+  Spectra,     // Spectra Workbench: three spectrum curves, one dashed, on a pair of axes
 };
 
 // Draws a toolbar icon into the 32 x 32 square at the painter's origin.

@@ -203,6 +203,8 @@ void MainWindow::OnPerformAnalysis() {
     modeCode_ = ModeCodeFor(options.type, options.sweep);
   }
   ApplyCommandStates(CommandStatesFor(false));
+  // Open chart windows show this run's files, not the last run's.
+  if (result) plots_->Refresh(modeCode_, workDir_);
 
   if (exitRequested_) {
     Quit();

@@ -383,7 +383,8 @@ void MainWindow::BuildToolbar(QWidget* surface) {
   }
 }
 
-// The commands, with their shortcuts and toolbar icons.
+// The commands, with their mnemonics (Alt+letter in an open menu), shortcuts
+// and toolbar icons.
 void MainWindow::BuildActions() {
   const auto action = [this](const char* name, const char* caption, QKeySequence key = {}) {
     auto* a = new QAction(QString::fromLatin1(caption), this);
@@ -392,25 +393,26 @@ void MainWindow::BuildActions() {
     a->setShortcutContext(Qt::WindowShortcut);
     return a;
   };
-  actLastInputData_ = action("OldFile", "Last Input Data File");
+  actLastInputData_ = action("OldFile", "&Last Input Data File");
   actLastInputData_->setIcon(MakeToolIcon(ToolIcon::OpenFolder));
-  actSaveInputData_ = action("ChangePara", "Save Input Data");
+  actSaveInputData_ = action("ChangePara", "&Save Input Data", QKeySequence(Qt::CTRL | Qt::Key_S));
   actSaveInputData_->setIcon(MakeToolIcon(ToolIcon::SaveFolder));
-  actExit_ = action("exit", "Exit");
+  actExit_ = action("exit", "E&xit");
   actExit_->setIcon(MakeToolIcon(ToolIcon::Exit));
-  actPerformAnalysis_ = action("DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2));
+  actPerformAnalysis_ = action("DoAna", "&Perform Dynamic Analysis", QKeySequence(Qt::Key_F2));
   actPerformAnalysis_->setIcon(MakeToolIcon(ToolIcon::Computer));
-  actSingleTimeHistory_ = action("SingleTimeHistory", "Single Time History");
+  actSingleTimeHistory_ =
+      action("SingleTimeHistory", "Single &Time History", QKeySequence(Qt::CTRL | Qt::Key_T));
   // F2, F3 and F6 work from the chart and animation windows too.
   for (QAction* a : {actPerformAnalysis_}) a->setShortcutContext(Qt::ApplicationShortcut);
-  actDisplayResults_ = action("DisRes", "Display Results", QKeySequence(Qt::Key_F3));
+  actDisplayResults_ = action("DisRes", "&Display Results", QKeySequence(Qt::Key_F3));
   actDisplayResults_->setIcon(MakeToolIcon(ToolIcon::Chart));
-  actAnimation_ = action("Animation", "Play Animation", QKeySequence(Qt::Key_F6));
+  actAnimation_ = action("Animation", "Play &Animation", QKeySequence(Qt::Key_F6));
   actAnimation_->setIcon(MakeToolIcon(ToolIcon::Animation));
-  actEnergy_ = action("Energy", "Energy - Time History");
+  actEnergy_ = action("Energy", "&Energy - Time History", QKeySequence(Qt::CTRL | Qt::Key_E));
   actDisplayResults_->setShortcutContext(Qt::ApplicationShortcut);
   actAnimation_->setShortcutContext(Qt::ApplicationShortcut);
-  actAbout_ = action("about", "About ...");
+  actAbout_ = action("about", "&About ...");
   actManual_ = action("Manual", "OSCILAB Help", QKeySequence(Qt::Key_F1));
   actManual_->setShortcutContext(Qt::ApplicationShortcut);
   addAction(actManual_);  // F1 works without a menu entry
@@ -435,10 +437,10 @@ void MainWindow::BuildMenuBar() {
     m->setObjectName(QString::fromLatin1(name));
     for (QAction* a : as) m->addAction(a);
   };
-  menu("InData", "File", {actLastInputData_, actSaveInputData_, actExit_});
-  menu("Analyse", "Analysis", {actPerformAnalysis_, actSingleTimeHistory_});
-  menu("Results", "Results", {actDisplayResults_, actAnimation_, actEnergy_});
-  menu("Help", "Help", {actAbout_});
+  menu("InData", "&File", {actLastInputData_, actSaveInputData_, actExit_});
+  menu("Analyse", "&Analysis", {actPerformAnalysis_, actSingleTimeHistory_});
+  menu("Results", "&Results", {actDisplayResults_, actAnimation_, actEnergy_});
+  menu("Help", "&Help", {actAbout_});
 }
 
 void MainWindow::FillCatalogue() {

@@ -18,13 +18,15 @@
 namespace osc::ui {
 
 void MainWindow::AddWorkbenchCommands() {
-  auto* workbench = new QAction(QStringLiteral("Spectra Workbench..."), this);
+  auto* workbench = new QAction(QStringLiteral("Spectra &Workbench..."), this);
   workbench->setObjectName(QStringLiteral("SpectraWorkbench"));
   workbench->setShortcut(QKeySequence(Qt::Key_F7));
   workbench->setShortcutContext(Qt::WindowShortcut);
-  workbench->setIcon(MakeToolIcon(ToolIcon::Chart));
+  workbench->setIcon(MakeToolIcon(ToolIcon::Spectra));
   workbench->setToolTip(QStringLiteral("Spectra Workbench (F7)"));
-  auto* choose = new QAction(QStringLiteral("Choose Record File..."), this);
+  auto* choose = new QAction(QStringLiteral("&Choose Record File..."), this);
+  choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  choose->setShortcutContext(Qt::WindowShortcut);
   choose->setObjectName(QStringLiteral("ChooseRecordFile"));
 
   if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("InData")))
@@ -72,6 +74,10 @@ void MainWindow::OpenWorkbench() {
 
 void MainWindow::ChooseRecordFile() {
   if (running_) return;
+  if (!recordControls().userOptionEnabled) {  // why, before a dialog is opened for nothing
+    SetUserRecordFile(QString());
+    return;
+  }
   const QString path = QFileDialog::getOpenFileName(
       this, QStringLiteral("Choose Record File"), QString::fromStdString(workDir_.string()),
       QStringLiteral("Record files (*.DAT *.AT2 *.txt);;All files (*)"));

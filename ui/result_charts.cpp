@@ -95,9 +95,11 @@ std::vector<ChartSpec> SpectrumCharts(SpectrumSeries s) {
   const Series acc = Share(s.acc);
   std::vector<ChartSpec> charts;
   charts.push_back(Chart("Form7", "Displacement Response Spectrum", 0, lastPeriod, s.dispRange.min,
-                         dispMax, " ", " Spec Disp.(mm)", period, disp));
+                         dispMax, " Period (s)", " Spec Disp.(mm)", period, disp));
   charts.push_back(Chart("Form8", "Acceleration Response Spectrum", 0, lastPeriod, s.accRange.min,
-                         accMax, " ", " Spec Acc.(g)", period, acc));
+                         accMax, " Period (s)", " Spec Acc.(g)", period, acc));
+  // The periods start at 0: the caption under the frame, clear of the plot.
+  for (ChartSpec& c : charts) c.xCaptionUnderFrame = true;
   return charts;
 }
 

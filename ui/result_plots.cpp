@@ -5,6 +5,7 @@
 
 #include "data/energy_history.h"
 #include "data/result_files.h"
+#include "model/error.h"
 #include "ui/chart_export.h"
 #include "ui/chart_window.h"
 #include "ui/result_charts.h"
@@ -60,10 +61,63 @@ void ResultPlots::Show(ChartSpec chart) {
   ChartWindow& window = windows_->Get(QString::fromStdString(chart.window));
   // A window already open comes to the front; a new one opens there.
   const bool wasOpen = window.isVisible();
+  if (!wasOpen) {
+    // Cascaded from any open chart window at the same place, so none hides
+    // another entirely.
+    QPoint at = window.pos();
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const auto& [name, other] : windows_->byName) {
+        if (other.get() != &window && other->isVisible() && other->pos() == at) {
+          at += QPoint(32, 32);
+          moved = true;
+        }
+      }
+    }
+    window.move(at);
+  }
   window.show();
   if (wasOpen) window.raise();
   window.SetNotes(notes_);
   window.ShowChart(std::move(chart));
+}
+
+void ResultPlots::Refresh(int modeCode, const std::filesystem::path& dir) {
+  const bool history = modeCode == 1 || modeCode == 2;
+  const auto open = [this](const char* name) {
+    const auto it = windows_->byName.find(QString::fromLatin1(name));
+    return it != windows_->byName.end() && it->second->isVisible() ? it->second.get() : nullptr;
+  };
+  const auto close = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      if (ChartWindow* w = open(n)) w->close();
+  };
+  const bool family = history ? (open("Form2") || open("Form4") || open("Form5"))
+                              : (open("Form7") || open("Form8"));
+  if (history) close({"Form7", "Form8"});
+  else close({"Form2", "Form4", "Form5", "Form9"});
+  if (family) {
+    try {
+      for (ChartSpec& chart :
+           history ? TimeHistoryCharts(LoadTimeHistory(dir)) : SpectrumCharts(LoadSpectra(dir))) {
+        if (ChartWindow* w = open(chart.window.c_str())) {
+          w->SetNotes(notes_);
+          w->ShowChart(std::move(chart));
+        }
+      }
+    } catch (const Error&) {
+      close({"Form2", "Form4", "Form5", "Form7", "Form8"});
+    }
+  }
+  if (ChartWindow* w = history ? open("Form9") : nullptr) {
+    try {
+      ChartSpec chart = EnergyChart(LoadEnergyHistory(dir));
+      w->SetNotes(notes_);
+      w->ShowChart(std::move(chart));
+    } catch (const Error&) {
+      w->close();
+    }
+  }
 }
 
 QWidget* ResultPlots::window(const QString& name) const {

@@ -31,6 +31,12 @@ class ResultPlots {
   // spectrum mode writes no energy file.
   void DisplayEnergy(const std::filesystem::path& dir);
 
+  // After a run: the open chart windows of the run's kind are drawn again
+  // from the files in `dir`; open windows of the other kind (and the energy
+  // window after a spectrum run) are closed, their files no longer being
+  // the run's. A file that cannot be read closes the windows it fed.
+  void Refresh(int modeCode, const std::filesystem::path& dir);
+
   // What the chart windows' Save Data writes about the run behind the files
   // (record, analysis type, parameter set), from the next Display on.
   void SetNotes(std::string notes) { notes_ = std::move(notes); }

@@ -1,6 +1,8 @@
 #include "ui/study_runner.h"
 
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 
 #include "model/error.h"
 
@@ -11,9 +13,11 @@ namespace {
 // Called on the worker thread; reports go to the GUI thread queued.
 class Observer : public RunObserver {
  public:
-  Observer(StudyRunner* runner, const std::atomic<bool>& stop, QElapsedTimer clock)
-      : runner_(runner), stop_(stop), clock_(clock) {}
-  void OnProgress(double f) override {
+  Observer(StudyRunner* runner, const std::atomic<bool>& stop, QElapsedTimer clock,
+           std::vector<double> seconds)
+      : runner_(runner), stop_(stop), clock_(clock), seconds_(std::move(seconds)) {}
+  void OnProgress(double tasks) override {
+    const double f = WorkDone(tasks, seconds_);
     const double elapsed = clock_.elapsed() / 1000.0;
     const double remaining = f > 0.01 ? elapsed * (1 - f) / f : -1;
     QMetaObject::invokeMethod(
@@ -26,9 +30,22 @@ class Observer : public RunObserver {
   StudyRunner* runner_;
   const std::atomic<bool>& stop_;
   QElapsedTimer clock_;
+  std::vector<double> seconds_;
 };
 
 }  // namespace
+
+double WorkDone(double tasks, const std::vector<double>& seconds) {
+  double total = 0;
+  for (double s : seconds) total += s;
+  if (!(total > 0) || !std::isfinite(total)) return tasks;
+  const double n = static_cast<double>(seconds.size());
+  const std::size_t r = std::min(static_cast<std::size_t>(tasks * n), seconds.size() - 1);
+  double done = 0;
+  for (std::size_t i = 0; i < r; ++i) done += seconds[i];
+  done += (tasks * n - static_cast<double>(r)) * seconds[r];  // within record r
+  return std::clamp(done / total, 0.0, 1.0);
+}
 
 StudyRunner::StudyRunner(QObject* parent) : QObject(parent) {}
 
@@ -45,7 +62,16 @@ bool StudyRunner::Start(Study study) {
   stop_ = false;
   clock_.start();
   thread_ = QThread::create([this, study = std::move(study)] {
-    Observer observer(this, stop_, clock_);
+    // Each record's length, for the time left (uniform when one cannot be read:
+    // the run itself then reports why).
+    std::vector<double> seconds;
+    try {
+      for (const StudyRecord& r : study.records)
+        seconds.push_back(InspectRecord(r, study).durationS);
+    } catch (const Error&) {
+      seconds.clear();
+    }
+    Observer observer(this, stop_, clock_, std::move(seconds));
     const std::size_t M = study.ductilityTargets.size();
     const auto onPeriod = [&](const StudyResult& partial, std::size_t r, std::size_t d,
                               std::size_t p) {

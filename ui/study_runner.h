@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "study/study.h"
 
@@ -23,6 +24,12 @@ struct PeriodRows {
   std::vector<SpectrumRow> spectrum;
   std::vector<DuctilityRow> ductility;
 };
+
+// The share of the work done when a fraction `tasks` of the tasks is: the
+// records run one after another, each with the same tasks, and a record's
+// work grows with its length, so the share is counted in record-seconds
+// (`seconds`, one per record). Without lengths, `tasks` itself.
+double WorkDone(double tasks, const std::vector<double>& seconds);
 
 class StudyRunner : public QObject {
   Q_OBJECT

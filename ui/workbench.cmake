@@ -3,6 +3,7 @@
 # opens, and the main window's entries for it.
 target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/workbench_setup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_fit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/study_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_plot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/history_window.cpp

@@ -34,7 +34,8 @@ void WorkbenchWindow::FillQuantities() {
 void WorkbenchWindow::Redraw(bool rescale) {
   curveKeys_.clear();
   if (!shown_ || quantity_->currentIndex() < 0) {
-    plot_->Show(QStringLiteral("Period (s)"), QString(), {}, {}, {}, true);
+    plot_->SetHint(QStringLiteral("Add records and press Run: the spectra are drawn here."));
+    plot_->ShowEmpty();
     return;
   }
   const Study& s = *shown_;
@@ -101,6 +102,10 @@ void WorkbenchWindow::Redraw(bool rescale) {
         bands.push_back(std::move(band));
       }
   }
+  plot_->SetHint(final_ ? QStringLiteral("The run gave no finite value of %1 (a record scaled "
+                                         "too far?): nothing to draw.")
+                              .arg(caption)
+                        : QStringLiteral("Running: the curves appear as periods finish."));
   plot_->Show(QStringLiteral("Period (s)"), caption, curves, means, bands, rescale);
 }
 HistoryWindow* WorkbenchWindow::OpenOscillator(int curve, double periodS) {

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 
 #include "model/error.h"
 #include "study/study_csv.h"
+#include "ui/history_window.h"
 #include "ui/window_logic.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_text.h"
@@ -27,40 +30,40 @@ void WorkbenchWindow::BuildMenus() {
     connect(a, &QAction::triggered, this, std::move(f));
     return a;
   };
-  add(file, "OpenSetup", QStringLiteral("Open Setup..."), QKeySequence::Open, [this] {
+  add(file, "OpenSetup", QStringLiteral("&Open Setup..."), QKeySequence::Open, [this] {
     const QString p =
         QFileDialog::getOpenFileName(this, QStringLiteral("Open Setup"), {},
                                      QStringLiteral("Workbench setups (*.json);;All files (*)"));
     if (!p.isEmpty()) OpenSetup(p);
   });
-  add(file, "SaveSetup", QStringLiteral("Save Setup..."), QKeySequence::Save, [this] {
+  add(file, "SaveSetup", QStringLiteral("&Save Setup..."), QKeySequence::Save, [this] {
     const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Save Setup"),
                                                    QStringLiteral("setup.json"),
                                                    QStringLiteral("Workbench setups (*.json)"));
     if (!p.isEmpty()) SaveSetup(p);
   });
   file->addSeparator();
-  actExportCsv_ = add(file, "ExportCsv", QStringLiteral("Export CSV..."), {}, [this] {
+  actExportCsv_ = add(file, "ExportCsv", QStringLiteral("&Export CSV..."), {}, [this] {
     const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
                                                    QStringLiteral("spectra.csv"),
                                                    QStringLiteral("CSV files (*.csv)"));
     if (!p.isEmpty()) ExportCsv(p);
   });
-  add(file, "ExportImage", QStringLiteral("Export Plot Image..."), {}, [this] {
+  add(file, "ExportImage", QStringLiteral("Export Plot &Image..."), {}, [this] {
     const QString p = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Plot Image"), QStringLiteral("spectra.png"),
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     if (!p.isEmpty()) ExportImage(p);
   });
   file->addSeparator();
-  add(file, "Close", QStringLiteral("Close"), QKeySequence::Close, [this] { close(); });
+  add(file, "Close", QStringLiteral("&Close"), QKeySequence::Close, [this] { close(); });
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  add(edit, "Copy", QStringLiteral("Copy Plot and Numbers"), QKeySequence::Copy,
+  add(edit, "Copy", QStringLiteral("&Copy Plot and Numbers"), QKeySequence::Copy,
       [this] { CopyToClipboard(); });
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
-  actRun_ = add(run, "RunStudy", QStringLiteral("Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
+  actRun_ = add(run, "RunStudy", QStringLiteral("&Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
                 [this] { Run(); });
-  add(run, "CancelStudy", QStringLiteral("Cancel"), QKeySequence(Qt::Key_Escape),
+  add(run, "CancelStudy", QStringLiteral("&Cancel"), QKeySequence(Qt::Key_Escape),
       [this] { Cancel(); });
 }
 bool WorkbenchWindow::ExportCsv(const QString& path) {
@@ -110,11 +113,26 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
     probe.workDir = workDir_;
     probe.recordDirs = RecordFolders();
     for (const StudyRecord& r : s.records) InspectRecord(r, probe);
+    // The rules of Run, on the setup as written (the boxes would clamp or
+    // drop what they cannot hold). The main window's parameters are not part
+    // of a setup: they are checked at Run.
+    StudyOf(s, [] { return DefaultParams(); });
   } catch (const Error& e) {
     Fail(QStringLiteral("Open Setup: ") + QText(e.what()));
     return false;
   }
   ApplySetup(s);
+  // The plot, the exports and the oscillator window belong to the study that
+  // was run, not to the one just opened.
+  shown_.reset();
+  final_.reset();
+  rows_ = StudyResult{};
+  done_.clear();
+  if (history_) history_->close();
+  progress_->setValue(0);
+  remaining_->clear();
+  SetRunning(false);
+  Redraw(true);
   return true;
 }
 

@@ -135,19 +135,22 @@ void WorkbenchWindow::SetGridText(const QString& text) {
   }
 }
 
-Study WorkbenchWindow::CurrentStudy() const {
+Study WorkbenchWindow::CurrentStudy() const { return StudyOf(CurrentSetup(), params_); }
+
+Study WorkbenchWindow::StudyOf(const WorkbenchSetup& setup,
+                               const std::function<ParamSet()>& params) const {
   Study s;
-  s.records = records_;
+  s.records = setup.records;
   if (s.records.empty())
     throw Error(Error::Kind::Input, "no record: add a catalogue record or a record file");
-  s.kind = static_cast<OscillatorKind>(kind_->currentIndex());
-  s.dampingsPct = ParseNumberList(dampings_->text().toStdString(), "Damping ratios");
-  s.gridText = GridText().toStdString();
+  s.kind = setup.kind;
+  s.dampingsPct = ParseNumberList(setup.dampings.toStdString(), "Damping ratios");
+  s.gridText = setup.periods.trimmed().toStdString();
   s.periods = ParsePeriodGrid(s.gridText);
-  if (s.kind == OscillatorKind::Nonlinear && !ductility_->text().trimmed().isEmpty()) {
-    s.ductilityTargets = ParseNumberList(ductility_->text().toStdString(), "Ductility targets");
+  if (s.kind == OscillatorKind::Nonlinear && !setup.ductility.trimmed().isEmpty()) {
+    s.ductilityTargets = ParseNumberList(setup.ductility.toStdString(), "Ductility targets");
   }
-  if (s.kind != OscillatorKind::Elastic) s.params = params_();
+  if (s.kind != OscillatorKind::Elastic) s.params = params();
   s.workDir = workDir_;
   s.recordDirs = RecordFolders();
   s.threads = 0;

@@ -31,9 +31,15 @@ class WorkbenchPlot : public QCustomPlot {
   // `rescale`.
   void Show(const QString& xCaption, const QString& yCaption, const std::vector<PlotCurve>& curves,
             const std::vector<PlotCurve>& means, const std::vector<PlotBand>& bands, bool rescale);
+  // No curves, axes or legend: the hint in the middle of the plot.
+  void ShowEmpty();
+  void SetHint(const QString& text);
+  QString Hint() const { return hint_->visible() ? hint_->text() : QString(); }
   void SetLogAxes(bool logX, bool logY);
   void ResetView();
 
+  // The legend's entries (a legend in rows also has empty cells).
+  int LegendEntries() const;
   int CurveCount() const { return static_cast<int>(curves_.size()); }
   const std::vector<PlotCurve>& Curves() const { return curves_; }
   // The suite curves and their bands.
@@ -45,11 +51,15 @@ class WorkbenchPlot : public QCustomPlot {
   struct Hit {
     int curve = -1;
     double x = 0, y = 0;
+    int point = -1;  // index in the curve
   };
   Hit Nearest(const QPointF& px, double maxPx) const;
   // The crosshair's text ("" when hidden).
   QString CrosshairText() const;
   void MoveCrosshair(const QPointF& px);
+  // The crosshair on point `point` of curve `curve` (hidden when there is
+  // no such point).
+  void PlaceCrosshair(int curve, int point);
 
   // By the file's extension: .png, .svg or .pdf, through a staging file.
   // Throws osc::Error naming the file.
@@ -63,14 +73,38 @@ class WorkbenchPlot : public QCustomPlot {
   // A double click on a point of curve `curve` at x.
   void pointActivated(int curve, double x);
 
+ protected:
+  // Left/Right: the crosshair to the previous/next point; Up/Down: to the
+  // next/previous curve; +/-: zoom in/out; Home: the whole plot; Enter: the
+  // oscillator of the point under the crosshair.
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   void OnDoubleClick(QMouseEvent* e);
+  // The legend beside the data or below it, by the plot's width.
+  void PlaceLegend(int width, bool force = false);
+  // Hides the crosshair and read-out while a picture is taken.
+  class ReadoutHidden {
+   public:
+    explicit ReadoutHidden(WorkbenchPlot* plot);
+    ~ReadoutHidden();
+    ReadoutHidden(const ReadoutHidden&) = delete;
+    ReadoutHidden& operator=(const ReadoutHidden&) = delete;
+
+   private:
+    WorkbenchPlot* plot_;
+  };
 
   std::vector<PlotCurve> curves_, means_;
   std::vector<PlotBand> bands_;
   QString xCaption_, yCaption_;
   QCPItemTracer* tracer_ = nullptr;
   QCPItemText* label_ = nullptr;
+  QCPItemText* hint_ = nullptr;
+  QCPLayoutGrid* side_ = nullptr;  // the column beside the data
+  bool legendBelow_ = false;
+  int selCurve_ = -1, selPoint_ = -1;  // the point under the crosshair
 };
 
 }  // namespace osc::ui

@@ -33,7 +33,7 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table_->verticalHeader()->setVisible(false);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setMinimumWidth(460);
+  table_->setMinimumWidth(360);
   v->addWidget(table_);
   auto* row1 = new QHBoxLayout;
   catalogue_ = new QComboBox(box);

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +26,7 @@
 #include "model/error.h"
 #include "study/study_task.h"
 #include "ui/messenger.h"
+#include "ui/screen_fit.h"
 #include "ui/study_runner.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_text.h"
@@ -42,11 +45,19 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   connect(redraw_, &QTimer::timeout, this, [this] { Redraw(Running()); });
 
   auto* split = new QSplitter(Qt::Horizontal, this);
-  auto* left = new QWidget(split);
+  // The records and options scroll when the screen is too low for them.
+  auto* leftScroll = new QScrollArea(split);
+  leftScroll->setWidgetResizable(true);
+  leftScroll->setFrameShape(QFrame::NoFrame);
+  leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* left = new QWidget(leftScroll);
   auto* leftLayout = new QVBoxLayout(left);
   BuildRecords(left);
   BuildOptions(left);
   leftLayout->addStretch(1);
+  leftScroll->setWidget(left);
+  leftScroll->setMinimumWidth(left->minimumSizeHint().width() +
+                              leftScroll->verticalScrollBar()->sizeHint().width());
 
   auto* right = new QWidget(split);
   auto* rightLayout = new QVBoxLayout(right);
@@ -71,7 +82,7 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
                  right);
   hint->setEnabled(false);
   rightLayout->addWidget(hint);
-  split->addWidget(left);
+  split->addWidget(leftScroll);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
   setCentralWidget(split);
@@ -98,7 +109,8 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   });
   BuildMenus();
   SetRunning(false);
-  resize(1200, 760);
+  // Fits 1024 x 768 and smaller screens: the plot shrinks first.
+  FitOnScreen(this, QSize(1200, 760));
 }
 
 WorkbenchWindow::~WorkbenchWindow() {
@@ -206,6 +218,8 @@ void WorkbenchWindow::AutoRun(const QString& setupPath) {
 
 void WorkbenchWindow::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  // Once the window manager has placed the frame.
+  QTimer::singleShot(200, this, [this] { KeepOnScreen(this); });
   if (autoRunChecked_) return;
   autoRunChecked_ = true;
   const QString setup = qEnvironmentVariable("OSCILAB_WORKBENCH_AUTORUN");

@@ -59,6 +59,8 @@ class WorkbenchWindow : public QMainWindow {
   // The study of the window's records and options. Throws osc::Error naming
   // the option at fault.
   Study CurrentStudy() const;
+  // The study a setup describes, by the rules of Run; throws osc::Error.
+  Study StudyOf(const WorkbenchSetup& setup, const std::function<ParamSet()>& params) const;
   WorkbenchSetup CurrentSetup() const;
   void ApplySetup(const WorkbenchSetup& s);  // records re-read and checked
 

@@ -170,7 +170,13 @@ TEST(SingleOscillator, ConstantDuctilityPickRunsTheScaledStrength) {
         RunSingleOscillator(s, {row.record, row.damping, row.period, row.eta});
     EXPECT_EQ(h.peakDispMm, row.umMm);
     EXPECT_EQ(h.peakAccG, row.saG);
-    EXPECT_NE(h.title.find("eta"), std::string::npos);
+    // The window's title carries eta to four significant digits (a reader
+    // compares those), within half a unit of the fourth digit of the row's.
+    const std::size_t at = h.title.find("eta = ");
+    ASSERT_NE(at, std::string::npos) << h.title;
+    const std::string eta = h.title.substr(at + 6);
+    EXPECT_LE(eta.size(), 10u) << h.title;
+    EXPECT_NEAR(std::stod(eta), row.eta, 5e-4 * row.eta) << h.title;
     ++checked;
   }
   EXPECT_GE(checked, 4);

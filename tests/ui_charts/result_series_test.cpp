@@ -125,8 +125,10 @@ TEST(ResultSeriesTest, SpectraStartAtTheFirstPeriodOnAnAxisFromZero) {
   ASSERT_EQ(charts.size(), 2u);
   EXPECT_EQ(charts[0].window, "Form7");
   EXPECT_EQ(charts[0].caption, "Displacement Response Spectrum");
-  EXPECT_EQ(charts[0].xCaption, " ");
+  EXPECT_EQ(charts[0].xCaption, " Period (s)");
+  EXPECT_TRUE(charts[0].xCaptionUnderFrame);
   EXPECT_EQ(charts[0].yCaption, " Spec Disp.(mm)");
+  EXPECT_EQ(charts[1].xCaption, " Period (s)");
   EXPECT_EQ(charts[1].window, "Form8");
   EXPECT_EQ(charts[1].caption, "Acceleration Response Spectrum");
   EXPECT_EQ(charts[1].yCaption, " Spec Acc.(g)");

@@ -26,6 +26,7 @@
 #include "engine/analysis.h"
 #include "model/number_text.h"
 #include "temp_dir.h"
+#include "ui/chart_window.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
@@ -178,21 +179,24 @@ TEST_F(MainWindowTest, StartUpState) {
   }
   // Menus and shortcuts.
   const std::tuple<const char*, const char*, QKeySequence> entries[] = {
-      {"OldFile", "Last Input Data File", {}},
-      {"ChangePara", "Save Input Data", {}},
-      {"exit", "Exit", {}},
-      {"DoAna", "Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
-      {"DisRes", "Display Results", QKeySequence(Qt::Key_F3)},
-      {"Animation", "Play Animation", QKeySequence(Qt::Key_F6)},
-      {"about", "About ...", {}},
-      {"Energy", "Energy - Time History", {}}};
+      {"OldFile", "&Last Input Data File", {}},
+      {"ChangePara", "&Save Input Data", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"exit", "E&xit", {}},
+      {"DoAna", "&Perform Dynamic Analysis", QKeySequence(Qt::Key_F2)},
+      {"SingleTimeHistory", "Single &Time History", QKeySequence(Qt::CTRL | Qt::Key_T)},
+      {"DisRes", "&Display Results", QKeySequence(Qt::Key_F3)},
+      {"Animation", "Play &Animation", QKeySequence(Qt::Key_F6)},
+      {"about", "&About ...", {}},
+      {"Energy", "&Energy - Time History", QKeySequence(Qt::CTRL | Qt::Key_E)},
+      {"ChooseRecordFile", "&Choose Record File...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"SpectraWorkbench", "Spectra &Workbench...", QKeySequence(Qt::Key_F7)}};
   for (const auto& [name, caption, key] : entries) {
     EXPECT_EQ(Act(name)->text(), QString::fromLatin1(caption));
     EXPECT_EQ(Act(name)->shortcut(), key) << name;
   }
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"File", "Analysis", "Results", "Help"}));
+  EXPECT_EQ(menus, QStringList({"&File", "&Analysis", "&Results", "&Help"}));
 }
 
 // Each parameter box is captioned by the label of its entry in the parameter
@@ -405,6 +409,50 @@ TEST_F(MainWindowTest, LinearRunClearsTheDuctility) {
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
   EXPECT_EQ(chart->windowTitle(), QStringLiteral("Energy - Time History"));
+}
+
+// Open chart windows follow the runs: a later run redraws them from its own
+// files, a run of the other kind closes them; new windows are cascaded, not
+// opened exactly on top of an open one.
+TEST_F(MainWindowTest, OpenChartsFollowEachRunAndNewOnesAreCascaded) {
+  UseShortRecord();
+  w->OnPerformAnalysis();
+  const int history = w->modeCode();  // a time history: 1 or 2
+  ASSERT_TRUE(history == 1 || history == 2) << history;
+  Act("DisRes")->trigger();
+  Act("Energy")->trigger();
+  auto* loops = dynamic_cast<ChartWindow*>(w->resultPlots().window(QStringLiteral("Form5")));
+  auto* energy = dynamic_cast<ChartWindow*>(w->resultPlots().window(QStringLiteral("Form9")));
+  ASSERT_NE(loops, nullptr);
+  ASSERT_NE(energy, nullptr);
+  ASSERT_TRUE(loops->isVisible() && energy->isVisible());
+  EXPECT_NE(energy->pos(), loops->pos());
+  ASSERT_TRUE(energy->chart().has_value());
+  const std::vector<double> before = *energy->chart()->ys;
+
+  // A stiffer oscillator: other energies, drawn without reopening the window.
+  Box("Text1")->setText(QStringLiteral("8"));
+  messenger.messages.clear();
+  w->OnPerformAnalysis();
+  ASSERT_EQ(w->modeCode(), history);
+  EXPECT_TRUE(energy->isVisible());
+  EXPECT_NE(*energy->chart()->ys, before);
+  // The files on disk are what the window shows now.
+  const std::vector<double> after = *energy->chart()->ys;
+  Act("Energy")->trigger();
+  EXPECT_EQ(*energy->chart()->ys, after);
+
+  // A spectrum run closes the time-history and energy windows.
+  std::error_code ec;
+  fs::copy_file(WriteRecord(), work() / "KERN1-16.DAT", ec);
+  ASSERT_FALSE(ec);
+  Get<QComboBox>("Combo1")->setCurrentText(QStringLiteral("KERN1-16"));
+  Box("Text14")->setText(QStringLiteral("0.002"));
+  Opt(3)->click();
+  w->OnPerformAnalysis();
+  ASSERT_EQ(w->modeCode(), 3);
+  EXPECT_FALSE(loops->isVisible());
+  EXPECT_FALSE(energy->isVisible());
 }
 
 TEST_F(MainWindowTest, SpectrumRunLeavesThePeakFieldsAlone) {

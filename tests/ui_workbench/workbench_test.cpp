@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -174,7 +175,7 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   WorkbenchPlot* plot = w->plot();
   EXPECT_EQ(plot->CurveCount(), 6);
   for (const PlotCurve& c : plot->Curves()) EXPECT_EQ(c.x.size(), 25) << c.name.toStdString();
-  EXPECT_EQ(plot->legend->itemCount(), 6 + 2 + 2);
+  EXPECT_EQ(plot->LegendEntries(), 6 + 2 + 2);
   EXPECT_EQ(plot->yAxis->label(), QStringLiteral("SD (mm)"));
   EXPECT_EQ(plot->xAxis->label(), QStringLiteral("Period (s)"));
   // The first curve's points are the first record's rows at 2 %.
@@ -193,7 +194,10 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   ASSERT_FALSE(prog.empty());
   EXPECT_EQ(Slurp(mine), prog);
 
-  // The crosshair snaps to a point and names it (on a laid-out plot).
+  // The crosshair snaps to a point and names it (on a laid-out plot, at the
+  // size the window opens at on a large screen: points far enough apart that
+  // the nearest one to a pixel 2 px off is the point itself).
+  w->resize(1200, 760);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   const PlotCurve& c0 = plot->Curves()[0];
@@ -408,7 +412,12 @@ TEST(WorkbenchMainWindow, F7OpensTheWorkbenchAndChooseRecordFileFillsTheBox) {
   auto* act = main.findChild<QAction*>(QStringLiteral("SpectraWorkbench"));
   ASSERT_NE(act, nullptr);
   EXPECT_EQ(act->shortcut(), QKeySequence(Qt::Key_F7));
-  EXPECT_NE(main.findChild<QWidget*>(QStringLiteral("WorkbenchButton")), nullptr);
+  auto* button = main.findChild<QToolButton*>(QStringLiteral("WorkbenchButton"));
+  ASSERT_NE(button, nullptr);
+  // Its own picture, not Display Results' one.
+  auto* results = main.findChild<QToolButton*>(QStringLiteral("Command3D3"));
+  ASSERT_NE(results, nullptr);
+  EXPECT_NE(button->icon().pixmap(32, 32).toImage(), results->icon().pixmap(32, 32).toImage());
   act->trigger();
   ASSERT_NE(main.workbenchWindow(), nullptr);
   EXPECT_TRUE(main.workbenchWindow()->isVisible());
