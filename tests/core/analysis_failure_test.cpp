@@ -16,15 +16,8 @@
 
 namespace {
 
+// The fixture and its names: analysis_run_fixture.h.
 using namespace analysis_run;
-namespace fs = std::filesystem;
-using osctest::Pairs;
-using osctest::Params;
-using osctest::ReadFile;
-using osctest::ReadResultFile;
-using osctest::TempDir;
-using osctest::Texts;
-using osctest::WriteFile;
 
 struct StartFailure {
   const char* name;

@@ -17,15 +17,8 @@
 
 namespace {
 
+// The fixture and its names: analysis_run_fixture.h.
 using namespace analysis_run;
-namespace fs = std::filesystem;
-using osctest::Pairs;
-using osctest::Params;
-using osctest::ReadFile;
-using osctest::ReadResultFile;
-using osctest::TempDir;
-using osctest::Texts;
-using osctest::WriteFile;
 
 TEST(RunModes, SweepPeriodsAndMasses) {
   const double pi = std::numbers::pi;
