@@ -268,16 +268,7 @@ TEST(DuctilitySearch, ShortPeriodStrengthRangeFollowsTheElasticStrength) {
     EXPECT_EQ(row.status, "converged");
     EXPECT_LT(row.eta, 1e-4);
     EXPECT_NEAR(row.mu, target, 0.01 * target);
-    ParamSet p = s.params;
-    p.PeakResistance *= row.eta;
-    p.PeakDisp *= row.eta;
-    p.YieldDisp *= row.eta;
-    p.MassKg = SweepMass(p.Stiffness, T);
-    RunOptions o;
-    o.record.userSupplied = true;
-    o.record.userPath = "rec.txt";
-    o.workDir = dir.path();
-    const RunResult th = RunAnalysis(p, o);
+    const RunResult th = TimeHistoryOfRow(dir, s, row.eta, T);
     ASSERT_TRUE(th.Ductility.has_value());
     EXPECT_EQ(*th.Ductility, row.mu);
   }

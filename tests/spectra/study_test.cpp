@@ -91,22 +91,13 @@ TEST(SpectraStudy, ConstantDuctilityRowsReproduceAsTimeHistories) {
     ++converged;
     EXPECT_LE(std::fabs(row.mu / target - 1), 0.01);
     // The same oscillator as a single NONLINEAR time history.
-    ParamSet p = s.params;
-    p.PeakResistance *= row.eta;
-    p.PeakDisp *= row.eta;
-    p.YieldDisp *= row.eta;
-    p.MassKg = SweepMass(p.Stiffness, T);
-    RunOptions o;
-    o.record.userSupplied = true;
-    o.record.userPath = "rec.txt";
-    o.workDir = dir.path();
-    const RunResult th = RunAnalysis(p, o);
+    const RunResult th = TimeHistoryOfRow(dir, s, row.eta, T);
     ASSERT_TRUE(th.Ductility.has_value());
     EXPECT_EQ(*th.Ductility, row.mu);
     EXPECT_EQ(th.RespDisp, row.umMm);
     // Strength and the elastic force it is compared with.
     EXPECT_DOUBLE_EQ(row.fyMn, row.eta * s.params.PeakResistance);
-    EXPECT_NEAR(row.cy, row.fyMn * 1e6 / (p.MassKg * 9.81), 1e-12 * row.cy);
+    EXPECT_NEAR(row.cy, row.fyMn * 1e6 / (SweepMass(s.params.Stiffness, T) * 9.81), 1e-12 * row.cy);
     EXPECT_GT(row.r, 1.0);  // a yielding system is weaker than the elastic one
   }
   EXPECT_GE(converged, 5);
