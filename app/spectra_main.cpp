@@ -7,6 +7,7 @@
 #include "app/param_listing.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
+#include "app/spectra_plot.h"
 #include "app/spectra_shard.h"
 #include "app/stderr_progress.h"
 #include "app/stop_signals.h"
@@ -33,6 +34,17 @@ int Failed(const osc::Error& e, osc::StderrProgress& progress) {
   return osc::ExitCodeFor(e);
 }
 
+// Draws --plot once the files are written (status 0, or 3 for rows that
+// did not converge); a picture that fails leaves the files written.
+int WithPicture(const osc::SpectraOptions& opts, int status) {
+  if (!opts.plotFile || (status != 0 && status != 3)) return status;
+  const int drawn = osc::DrawStudyPicture(opts);
+  if (drawn == 0) return status;
+  std::fprintf(stderr, "%s: the results are written; the picture %s is not (oscilab-plot: %d)\n",
+               kProgram, opts.plotFile->c_str(), drawn);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +67,8 @@ int main(int argc, char** argv) {
                        "ranks to wait for)");
     for (const std::string& w : opts.warnings)
       std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
-    if (opts.merge) return osc::RunMerge(opts);
+    if (opts.plotFile) osc::PlotProgram();  // there before any work
+    if (opts.merge) return WithPicture(opts, osc::RunMerge(opts));
     if (opts.shardFromEnv) opts.shard = osc::ShardFromEnvironment();
     osc::PrepareStudy(opts);
     if (opts.study.kind != osc::OscillatorKind::Elastic) {
@@ -81,7 +94,7 @@ int main(int argc, char** argv) {
     if (opts.shard) return osc::RunShard(opts, progress);
     const osc::StudyResult result = osc::RunStudy(study, &progress);
     progress.Finish();
-    return osc::WriteStudyFiles(opts, study, result, kProgram);
+    return WithPicture(opts, osc::WriteStudyFiles(opts, study, result, kProgram));
   } catch (const osc::Error& e) {
     return Failed(e, progress);
   }

@@ -121,6 +121,9 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
       std::printf("%s\n", osc::cli::VersionLine(kProgram).c_str());
       return -1;
     }
+    if (opts.plotFile)
+      throw osc::Error(osc::Error::Kind::Input,
+                       "--plot is an option of oscilab-spectra; draw the file with oscilab-plot");
     if (opts.merge || opts.shard || opts.shardFromEnv)
       throw osc::Error(osc::Error::Kind::Input,
                        "--shard, --shard-from-env and --merge are options of oscilab-spectra; "

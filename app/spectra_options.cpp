@@ -1,6 +1,7 @@
 #include "app/spectra_options.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 #include "app/cli_common.h"
@@ -76,7 +77,9 @@ const char* const kShardOptions =
     "                       SLURM_ARRAY_TASK_ID - SLURM_ARRAY_TASK_MIN + 1 of\n"
     "                       SLURM_ARRAY_TASK_COUNT\n"
     "  --merge PART...      check that the part files are the complete parts of one\n"
-    "                       study and write its files (--out, --stats) from them\n";
+    "                       study and write its files (--out, --stats) from them\n"
+    "  --plot FILE          also draw the results (and --stats) as a picture, .png,\n"
+    "                       .svg or .pdf, with oscilab-plot (no display needed)\n";
 
 const char* const kCommonTail =
     "  -q, --quiet          no parameter listing and no progress on standard error\n"
@@ -174,8 +177,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
   bool scaleAllowed = false;  // a record option stands just before
   std::string ductilityOnly;  // the last option that needs --ductility
   static const char* const kRunOptions[] = {
-      "--out",   "--stats",       "--quiet", "-q", "--threads", "--shard", "--shard-from-env",
-      "--merge", "--rank-timeout"};
+      "--out",   "--stats",        "--quiet", "-q", "--threads", "--shard", "--shard-from-env",
+      "--merge", "--rank-timeout", "--plot"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& { return cli::ValueOf(args, i); };
@@ -267,6 +270,12 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       o.outFile = value();
     } else if (a == "--stats") {
       o.statsFile = value();
+    } else if (a == "--plot") {
+      const std::string& file = value();
+      const std::string ext = std::filesystem::path(file).extension().string();
+      if (ext != ".png" && ext != ".svg" && ext != ".pdf")
+        Bad("--plot " + file + ": the picture is written as .png, .svg or .pdf");
+      o.plotFile = file;
     } else if (cli::IsQuiet(a)) {
       o.quiet = true;
     } else if (a == "--shard") {
@@ -294,6 +303,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     Bad("--merge takes the study from its parts: give only --out, --stats, --quiet with it");
   if (o.merge && o.parts.empty()) Bad("--merge needs the part files");
   if (o.shard && o.shardFromEnv) Bad("--shard and --shard-from-env: give one of them");
+  if (o.plotFile && (o.shard || o.shardFromEnv))
+    Bad("--plot: a part file is not drawn; give --plot with the --merge of the parts");
   if (!ductilityOnly.empty() && s.ductilityTargets.empty())
     Bad(ductilityOnly + ": only with --ductility (constant-ductility spectra)");
   o.warnings = RepeatedRecords(s.records);

@@ -18,6 +18,7 @@ struct SpectraOptions {
   std::vector<std::string> sets;         // NAME=VALUE, applied after the input file
   std::string outFile = "spectra.csv";
   std::optional<std::string> statsFile;
+  std::optional<std::string> plotFile;  // --plot FILE: a picture of --out (and --stats)
   bool quiet = false;
   bool help = false;
   bool version = false;         // --version

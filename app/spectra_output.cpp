@@ -55,6 +55,7 @@ int WriteStudyFiles(const SpectraOptions& opts, const Study& study, const StudyR
 std::vector<RunFile> StudyOutputs(const SpectraOptions& opts) {
   std::vector<RunFile> out{{"--out", opts.outFile}};
   if (opts.statsFile) out.push_back({"--stats", *opts.statsFile});
+  if (opts.plotFile) out.push_back({"--plot", *opts.plotFile});
   return out;
 }
 

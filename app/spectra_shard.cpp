@@ -143,6 +143,7 @@ int RunMerge(const SpectraOptions& opts) {
   }
   study.outFile = opts.outFile;
   study.statsFile = opts.statsFile;
+  study.plotFile = opts.plotFile;
   study.parts = opts.parts;
   CheckSpectraFiles(study, StudyOutputs(study));
   const StudyResult result = MergeParts(study.study, parts);

@@ -4,6 +4,7 @@
 // pictures without the crosshair, a colour per damping for the suite curves.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -224,6 +225,40 @@ TEST(WorkbenchPlotLook, AnEmptyPlotShowsItsHintInsteadOfAxesAndLegend) {
   ShowSuite(plot);
   EXPECT_TRUE(plot.Hint().isEmpty());
   EXPECT_EQ(plot.LegendEntries(), 4 + 2 + 2);
+}
+
+TEST_F(PlotProgram, SpectraDrawsItsResultsInOneGo) {
+  // oscilab-spectra --plot runs oscilab-plot on the files it has just
+  // written: the picture is the one oscilab-plot draws of them itself.
+  const QString spectra = QStringLiteral(OSCILAB_SPECTRA_EXE);
+  const QStringList run = {"--record-file", "a.txt", "--record-file", "b.txt",      "-q",
+                           "--out",         "g.csv", "--stats",       "g_stats.csv"};
+  Result r = RunProgram(spectra, run + QStringList{"--plot", "g_one_go.png"}, dir->path());
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = Plot({"g.csv", "--stats", "g_stats.csv", "--out", "g_plot.png"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const std::string picture = Slurp(File("g_one_go.png"));
+  EXPECT_EQ(picture.substr(1, 3), "PNG");
+  EXPECT_EQ(picture, Slurp(File("g_plot.png")));
+  // Refused before any work, writing nothing: another picture type, a part
+  // of a sharded run, a picture that would replace the results.
+  const struct {
+    QStringList args;
+    const char* says;
+  } refused[] = {
+      {{"--plot", "h.gif"}, "--plot h.gif: the picture is written as .png, .svg or .pdf"},
+      {{"--plot", "h.png", "--shard", "1/2"}, "--plot: a part file is not drawn"},
+      {{"--plot", "h.csv.png", "--out", "h.csv.png"}, "--plot"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.says);
+    const QStringList args = QStringList{"--record-file", "a.txt", "-q"} + c.args;
+    r = RunProgram(spectra, args, dir->path());
+    EXPECT_EQ(r.code, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(File("h.png")));
+    EXPECT_FALSE(QFile::exists(File("h.csv.png")));
+  }
 }
 
 }  // namespace
