@@ -18,20 +18,9 @@
 namespace osc::ui {
 
 void DrawChart(PlotSurface& target, const ChartSpec& chart) {
-  const QString xCaption = QString::fromStdString(chart.xCaption);
   PlotAxes(target, chart.xMin, chart.xMax, chart.yMin, chart.yMax,
-           QString::fromStdString(chart.title),
-           chart.xCaptionUnderFrame ? QStringLiteral(" ") : xCaption,
+           QString::fromStdString(chart.title), QString::fromStdString(chart.xCaption),
            QString::fromStdString(chart.yCaption));
-  if (chart.xCaptionUnderFrame) {
-    // TextHeight is negative (y grows upward): a fifth of a line under the frame.
-    const double h = target.TextHeight(xCaption);
-    target.setCurrentPosition(
-        static_cast<float>((chart.xMin + chart.xMax) / 2 - target.TextWidth(xCaption) / 2),
-        static_cast<float>(chart.yMin + 0.2 * h));
-    target.Print(xCaption);
-    target.setCurrentPosition(0, 0);
-  }
   if (chart.xs && chart.ys) PlotCurve(target, *chart.xs, *chart.ys, chart.xs->size(), 0);
   for (const ChartSpec::Curve& curve : chart.moreCurves) {
     if (chart.xs && curve.ys)

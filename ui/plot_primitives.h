@@ -18,6 +18,13 @@ QString FormatRangeLabel(double value);
 
 // The data range fills the middle two thirds of the surface in each
 // direction, y growing upward. xMin must differ from xMax and yMin from yMax.
+// The texts never overlap each other, the frame or the axes through zero:
+// the x range labels sit just under the frame, centred on its sides, with the
+// x caption centred between them (or a line lower when it would reach them);
+// the y range labels end at the frame's left side, the minimum's level with
+// its bottom; the y caption stands in the left margin at mid height, or just
+// above the frame when the margin is too narrow. A text that still collides
+// in a very small window is left out, the captions being placed first.
 void PlotAxes(PlotSurface& target, double xMin, double xMax, double yMin, double yMax,
               const QString& title, const QString& xCaption, const QString& yCaption);
 

@@ -82,7 +82,6 @@ ChartSpec EnergyChart(EnergySeries s) {
                       " Time (s)", " Energy (kJ)", time, Share(s.input));
   c.moreCurves = {{Share(s.kinetic), 1}, {Share(s.damping), 2}, {Share(s.spring), 3}};
   c.legend = {"Input", "Kinetic", "Damping", "Spring"};
-  c.xCaptionUnderFrame = true;
   return c;
 }
 
@@ -98,8 +97,6 @@ std::vector<ChartSpec> SpectrumCharts(SpectrumSeries s) {
                          dispMax, " Period (s)", " Spec Disp.(mm)", period, disp));
   charts.push_back(Chart("Form8", "Acceleration Response Spectrum", 0, lastPeriod, s.accRange.min,
                          accMax, " Period (s)", " Spec Acc.(g)", period, acc));
-  // The periods start at 0: the caption under the frame, clear of the plot.
-  for (ChartSpec& c : charts) c.xCaptionUnderFrame = true;
   return charts;
 }
 

@@ -32,9 +32,6 @@ struct ChartSpec {
   };
   std::vector<Curve> moreCurves;
   std::vector<std::string> legend;
-  // The x caption centred just under the frame instead of where PlotAxes
-  // puts it, which is inside the frame for a range starting at 0.
-  bool xCaptionUnderFrame = false;
 };
 
 // A range that PlotAxes can frame: the ends in order, and a range of zero

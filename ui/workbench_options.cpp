@@ -84,6 +84,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
   form->addRow(progress_);
   remaining_ = new QLabel(box);
   remaining_->setObjectName(QStringLiteral("Remaining"));
+  remaining_->setWordWrap(true);  // a long warning wraps instead of widening the window
   form->addRow(remaining_);
   panel->layout()->addWidget(box);
 

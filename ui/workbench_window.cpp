@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/envelope_check.h"
 #include "model/error.h"
 #include "study/study_task.h"
 #include "ui/messenger.h"
@@ -151,6 +152,7 @@ bool WorkbenchWindow::Run() {
   FillQuantities();
   progress_->setValue(0);
   remaining_->setText(QStringLiteral("starting"));
+  remaining_->setToolTip(QString());
   runner_->Start(std::move(s));
   SetRunning(true);
   Redraw(true);
@@ -180,10 +182,17 @@ void WorkbenchWindow::OnFinished(std::shared_ptr<const StudyResult> result) {
   rows_ = *final_;
   std::fill(done_.begin(), done_.end(), 1);
   progress_->setValue(1000);
-  remaining_->setText(
+  QString status =
       final_->unconverged
           ? QStringLiteral("done; %1 rows without a converged strength").arg(final_->unconverged)
-          : QStringLiteral("done"));
+          : QStringLiteral("done");
+  // The envelope check only concerns studies that run the entered oscillator;
+  // the run has gone on as entered, so this is a note beside the result.
+  const std::string warning =
+      shown_ && shown_->kind != OscillatorKind::Elastic ? EnvelopeWarning(shown_->params) : "";
+  if (!warning.empty()) status += QStringLiteral("; warning: ") + QString::fromStdString(warning);
+  remaining_->setText(status);
+  remaining_->setToolTip(warning.empty() ? QString() : status);
   SetRunning(false);
   redraw_->stop();
   Redraw(true);

@@ -66,14 +66,17 @@ TEST_F(PlotPrimitivesTest, AxesOfAKnownRangeLandWhereTheFormulasPutThem) {
     double x;
     double y;
   };
+  // Worked by hand: a line 10 high, a gap of a fifth of a line (2); the
+  // caption " Displ.(mm)" (2.75 wide) is wider than the 2.5 margin, so it
+  // goes on the line above the frame: its bottom 2 above 80, its top 92.
   const Expected texts[] = {
-      {" ", -2.5 + 7.5 - 0.25 * 2 / 2, 125},   // title, centred, at the top edge
-      {" Displ.(mm)", -2.5, -10},              // middle height of the data
-      {" Time (s)", 5 - 0.25 * 10 / 2, -136},  // (-100 - 1.5 x -10) x 1.6
-      {"-100.00", 0 - 0.25 * 7, -110},         // ends at the frame's left side
-      {"80.00", 0 - 0.25 * 5, 70},
-      {"0.00", 0 - 0.25 * 4 / 2, -90 * 1.26},    // centred on the left side
-      {"10.00", 10 - 0.25 * 5 / 2, -90 * 1.26},  // centred on the right side
+      {" ", -2.5 + 7.5 - 0.25 * 2 / 2, 125},  // title, centred, at the top edge
+      {" Displ.(mm)", -2.5, 92},              // above the frame, at the left edge
+      {" Time (s)", 5 - 0.25 * 9 / 2, -102},  // centred, 2 under the frame
+      {"-100.00", 0 - 0.25 * 7, -90},      // ends at the frame's left side, level with its bottom
+      {"80.00", 0 - 0.25 * 5, 70},         // a line under the top
+      {"0.00", 0 - 0.25 * 4 / 2, -102},    // centred on the left side, 2 under the frame
+      {"10.00", 10 - 0.25 * 5 / 2, -102},  // centred on the right side
   };
   const auto printed = s.Of(Mark::Text);
   ASSERT_EQ(printed.size(), std::size(texts));

@@ -126,7 +126,6 @@ TEST(ResultSeriesTest, SpectraStartAtTheFirstPeriodOnAnAxisFromZero) {
   EXPECT_EQ(charts[0].window, "Form7");
   EXPECT_EQ(charts[0].caption, "Displacement Response Spectrum");
   EXPECT_EQ(charts[0].xCaption, " Period (s)");
-  EXPECT_TRUE(charts[0].xCaptionUnderFrame);
   EXPECT_EQ(charts[0].yCaption, " Spec Disp.(mm)");
   EXPECT_EQ(charts[1].xCaption, " Period (s)");
   EXPECT_EQ(charts[1].window, "Form8");
