@@ -220,7 +220,7 @@ template <class V>
 // T_hi + (T_lo + T_hi p) with the table entries of every lane's j.
 template <class V>
 [[gnu::always_inline]] inline V Combine(const IntOf<V>& j, V p) {
-  V tHi, tLo;
+  V tHi{}, tLo{};  // every lane is set below; {} keeps -O1 builds from warning
   if constexpr (sizeof(V) == sizeof(double)) {
     tHi = kPow2Table[2 * j];
     tLo = kPow2Table[2 * j + 1];
