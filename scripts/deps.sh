@@ -11,6 +11,9 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   libqcustomplot-dev qt6-svg-dev
   xvfb openbox xdotool
+  libfftw3-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest
+  help2man lintian desktop-file-utils
 )
 
 missing=()

@@ -10,8 +10,10 @@ set -euo pipefail
 root=${1:?usage: check_layers.sh ROOT}
 max_lines=500
 # Lowest first: a layer may include its own headers and those of the layers
-# before it in this list.
-layers=(model data engine spectra study ui app)
+# before it in this list. motion/ (record processing and measures) and
+# collapse/ (incremental dynamic analysis) are physics rooms over spectra/;
+# python/ binds the layers below ui/ for Python.
+layers=(model data engine spectra motion collapse study python ui app)
 
 rank() {  # the position of folder $1 in the order, -1 when it is no layer
   local i
