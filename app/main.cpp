@@ -7,13 +7,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "app/cli_common.h"
+#include "app/window_options.h"
+#include "model/error.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -112,6 +119,28 @@ int NoDisplay(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Help, version and a wrong command line are answered before any display
+  // is looked for, so they work on a machine without one.
+  osc::WindowOptions opts;
+  try {
+    opts = osc::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const osc::Error& e) {
+    std::fprintf(stderr, "oscilab: %s\n", e.what());
+    return 2;
+  }
+  if (opts.help) {
+    std::fputs(osc::kWindowUsage, stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::printf("%s\n", osc::cli::VersionLine("oscilab").c_str());
+    return 0;
+  }
+  std::error_code ec;
+  if (!opts.record.empty() && !std::filesystem::is_regular_file(opts.record, ec)) {
+    std::fprintf(stderr, "oscilab: %s: no such record file\n", opts.record.c_str());
+    return 1;
+  }
   // Without a display, or with one that does not answer, Qt aborts with a
   // message about platform plugins; say plainly what is missing instead.
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
@@ -125,5 +154,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("OSCILAB"));
   osc::ui::MainWindow window;
   window.show();
+  if (!opts.record.empty())
+    window.SetUserRecordFile(QDir::cleanPath(
+        QDir::current().absoluteFilePath(QString::fromLocal8Bit(opts.record.c_str()))));
   return QApplication::exec();
 }

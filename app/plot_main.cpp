@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/cli_common.h"
 #include "model/error.h"
 #include "study/csv_chart.h"
 #include "ui/workbench_plot.h"
@@ -78,7 +79,7 @@ PlotOptions Parse(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     } else if (a == "--version") {
-      std::puts("oscilab-plot " OSCILAB_VERSION);
+      std::printf("%s\n", osc::cli::VersionLine("oscilab-plot").c_str());
       std::exit(0);
     } else if (a == "--quantity") {
       o.quantity = value();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/modes.h"
+#include "model/version.h"
 #include "spectra/inelastic_spectrum.h"
 #include "study/csv_writer.h"
 #include "study/quantities.h"
@@ -94,7 +95,7 @@ std::string StudyCommandLine(const Study& study) {
 std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
   std::string b;
   const auto line = [&b](const std::string& s) { b += "# " + s + "\n"; };
-  line(std::string(kSpectraProgram) + " " + kSpectraVersion + " (OSCILAB response spectra)");
+  line(std::string(kSpectraProgram) + " " + BuildVersion() + " (OSCILAB response spectra)");
   line("command: " + StudyCommandLine(study));
   for (size_t i = 0; i < result.records.size(); ++i) {
     const RecordInfo& r = result.records[i];

@@ -11,15 +11,14 @@
 namespace osc {
 
 inline constexpr const char* kSpectraProgram = "oscilab-spectra";
-inline constexpr const char* kSpectraVersion = "1.1";
 
 // The command line of oscilab-spectra that computes these results: every
 // option that changes a number, in a fixed order (output options left out).
 std::string StudyCommandLine(const Study& study);
 
-// The "# " lines: program and version, the command line, each record (path,
-// SHA-256, scale, points, dt, duration, PGA), the oscillator and its
-// parameters, dampings, grid, targets and tolerances.
+// The "# " lines: program and version (osc::BuildVersion()), the command
+// line, each record (path, SHA-256, scale, points, dt, duration, PGA), the
+// oscillator and its parameters, dampings, grid, targets and tolerances.
 std::string StudyCommentBlock(const Study& study, const StudyResult& result);
 
 // The result rows as CSV text (header row first), without the comment block.

@@ -7,6 +7,7 @@
 
 #include "data/safe_file.h"
 #include "model/error.h"
+#include "model/version.h"
 #include "model/whole_number.h"
 #include "study/csv_writer.h"
 #include "study/sha256.h"
@@ -36,7 +37,7 @@ std::string ShardText(ShardSpec s) {
 
 std::string StudyId(const Study& study, const std::vector<RecordInfo>& records) {
   std::string text =
-      std::string(kSpectraProgram) + " " + kSpectraVersion + "\n" + StudyCommandLine(study) + "\n";
+      std::string(kSpectraProgram) + " " + ReleaseVersion() + "\n" + StudyCommandLine(study) + "\n";
   for (const RecordInfo& r : records) text += r.sha256 + "\n";
   return Sha256Hex(text);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "app/cli_common.h"
 #include "tools/record_table.h"
 #include "tools/synthetic_record.h"
 
@@ -11,14 +12,26 @@ namespace {
 
 const char* const kUsage =
     "Usage: oscilab-make-records OUTDIR\n"
+    "\n"
     "Writes the twenty synthetic catalogue records (NAME.DAT) into the folder OUTDIR,\n"
-    "created when missing.\n";
+    "created when missing. The same files every time, on every machine.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     this text\n"
+    "  --version      the program's version\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be written, 2 for a wrong\n"
+    "command line.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  if (argc == 2 && osc::cli::IsHelp(argv[1])) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && osc::cli::IsVersion(argv[1])) {
+    std::printf("%s\n", osc::cli::VersionLine("oscilab-make-records").c_str());
     return 0;
   }
   // A folder name is never an option: "-x" is a mistyped option, not a folder.

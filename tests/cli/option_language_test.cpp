@@ -57,10 +57,11 @@ TEST(OptionLanguage, HelpAndVersionInEveryProgram) {
                                  "--oscillator", "--periods", "--alpha", "--set NAME=VALUE"})
         EXPECT_NE(o.out.find(listed), std::string::npos) << p.name << " lists " << listed;
     }
-    // The version of the build (CMake's project version).
+    // The version of the build (CMake's project version, and the commit in a
+    // checkout: tests/package/version_test.sh asks git for it).
     const Outcome v = RunProgram(dir, p, "--version");
     EXPECT_EQ(v.status, 0) << p.name;
-    EXPECT_EQ(v.out, std::string(p.name) + " (OSCILAB) " OSCILAB_PROJECT_VERSION "\n");
+    EXPECT_EQ(v.out, std::string(p.name) + " (OSCILAB) " OSCILAB_VERSION_TEXT "\n");
   }
 }
 
