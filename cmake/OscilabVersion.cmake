@@ -3,9 +3,13 @@
 # "1.1+git9443c75". Outside a checkout, or without git, the release number
 # alone; the build never needs git.
 #
-# Sets OSCILAB_RELEASE and OSCILAB_VERSION_TEXT. CMake configures again when
-# the checkout's HEAD moves, so the commit in the programs stays the one built.
+# Sets OSCILAB_RELEASE, OSCILAB_VERSION_TEXT and OSCILAB_DEB_VERSION. CMake
+# configures again when the checkout's HEAD moves, so the commit in the
+# programs stays the one built.
 set(OSCILAB_RELEASE "${PROJECT_VERSION}")
+# The Debian packages' version: the release and the packaging's revision.
+set(OSCILAB_DEB_REVISION 1)
+set(OSCILAB_DEB_VERSION "${PROJECT_VERSION}-${OSCILAB_DEB_REVISION}")
 set(OSCILAB_VERSION_TEXT "${PROJECT_VERSION}")
 
 find_package(Git QUIET)

@@ -47,9 +47,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitized build-asan "-fsanitize=address,undefined" \
   oscilab_core_tests data_tests records_tests spectra_tests
 # Only the test programs built here: not the MPI program's tests nor the
-# installation test, which need every program, nor the placeholders CTest
-# keeps for test programs this build does not make (the programs' own tests).
-(cd build-asan && ctest --output-on-failure -j"$jobs" -LE slow \
+# installation and package tests (label "package"), which need every program,
+# nor the placeholders CTest keeps for test programs this build does not make
+# (the programs' own tests).
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE "slow|package" \
   -E "^spectra_mpi|^Install\\.|_NOT_BUILT$")
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

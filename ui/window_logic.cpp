@@ -7,6 +7,7 @@
 
 #include "engine/energy_balance.h"
 #include "model/envelope_check.h"
+#include "model/version.h"
 
 namespace osc::ui {
 
@@ -97,11 +98,12 @@ QString FormatFixed2(double value, const QLocale& locale) {
 
 QString AboutText() {
   return QStringLiteral(
-      "For general help, press 'F1'.  "
-      "OSCILAB 1.0, the SDOF degrading oscillator laboratory: nonlinear and linear "
-      "time histories and response spectra of a single-degree-of-freedom structure "
-      "with a degrading hysteretic spring under recorded ground accelerations. "
-      "Written by the OSCILAB developers.");
+             "For general help, press 'F1'.  "
+             "OSCILAB %1, the SDOF degrading oscillator laboratory: nonlinear and linear "
+             "time histories and response spectra of a single-degree-of-freedom structure "
+             "with a degrading hysteretic spring under recorded ground accelerations. "
+             "Written by the OSCILAB developers.")
+      .arg(QString::fromLatin1(BuildVersion()));
 }
 
 std::vector<fs::path> ManualCandidates() { return {fs::path(":/oscilab/manual.html")}; }

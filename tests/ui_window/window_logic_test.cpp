@@ -172,7 +172,9 @@ TEST(AboutText, PointsToF1AndCreditsTheProgram) {
   const QString t = AboutText();
   EXPECT_TRUE(t.startsWith(QStringLiteral("For general help, press 'F1'.  ")));
   EXPECT_NE(t.at(31), QLatin1Char(' '));  // exactly two blanks after the first sentence
-  EXPECT_TRUE(t.contains(QStringLiteral("OSCILAB 1.0")));
+  // The version of the build (CMake's, with the commit in a checkout).
+  EXPECT_TRUE(t.contains(QStringLiteral("OSCILAB " OSCILAB_VERSION_TEXT ", the SDOF")))
+      << t.toStdString();
   EXPECT_TRUE(t.contains(QStringLiteral("the OSCILAB developers")));
 }
 
