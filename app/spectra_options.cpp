@@ -114,7 +114,7 @@ std::string SpectraUsage() {
 std::string SpectraMpiUsage() {
   return std::string(
              "Usage: mpirun -n RANKS oscilab-spectra-mpi [options]\n"
-             "       srun --ntasks=RANKS oscilab-spectra-mpi [options]\n"
+             "   or: srun --ntasks=RANKS oscilab-spectra-mpi [options]\n"
              "\n"
              "Computes the response spectra of oscilab-spectra with the work spread over the\n"
              "ranks of an MPI job (each rank on its own threads) and writes the same CSV.\n"

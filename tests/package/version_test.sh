@@ -3,7 +3,8 @@
 # exit status 0 and nothing on standard error, without a display (the window
 # program too). VERSION is the project's release number, followed by
 # "+git<commit>" when the sources are a git checkout: the commit is asked of
-# git here, apart from the build's own reading of it.
+# git here, apart from the build's own reading of it. The spectra file's
+# provenance line carries the same version.
 #
 #   version_test.sh SOURCE_DIR RELEASE PROGRAM...
 set -uo pipefail
@@ -27,6 +28,18 @@ for exe in "$@"; do
     fail=1
   fi
   rm -f "$err"
+  # The spectra file records the same version in its first line.
+  if [ "$name" = oscilab-spectra ]; then
+    dir=$(mktemp -d)
+    printf '0,0\n0.02,0.5\n0.04,-0.3\n0.06,0\n' >"$dir/r.txt"
+    (cd "$dir" && "$exe" --record-file r.txt --oscillator elastic --periods 0.5 --quiet --out s.csv)
+    first=$(head -1 "$dir/s.csv" 2>/dev/null)
+    if [ "$first" != "# oscilab-spectra $expected (OSCILAB response spectra)" ]; then
+      echo "FAIL: the spectra file starts with '$first'" >&2
+      fail=1
+    fi
+    rm -rf "$dir"
+  fi
 done
 [ "$fail" -eq 0 ] && echo "PASS: $# programs"
 exit $fail
