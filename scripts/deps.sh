@@ -13,7 +13,7 @@ packages=(
   xvfb openbox xdotool
   libfftw3-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
-  help2man lintian desktop-file-utils
+  help2man lintian desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -58,6 +58,20 @@ for f in applications/oscilab.desktop mime/packages/oscilab.xml \
   [ -s "$usr/share/$f" ] || fail "not installed: /usr/share/$f"
 done
 desktop-file-validate "$usr/share/applications/oscilab.desktop" || fail "desktop-file-validate"
+# The PNG icons have the sizes of their folders (width and height: bytes 16-23
+# of the file, big-endian, in the PNG header).
+for side in 48 256; do
+  png=$usr/share/icons/hicolor/${side}x${side}/apps/oscilab.png
+  size=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3 * 256 + $4, $7 * 256 + $8}')
+  [ "$size" = "$side $side" ] || fail "$png is $size pixels"
+done
+# The MIME database takes the type, by its glob.
+mkdir -p "$tmp/mime/packages"
+cp "$usr/share/mime/packages/oscilab.xml" "$tmp/mime/packages/"
+update-mime-database "$tmp/mime" >/dev/null 2>&1 || fail "update-mime-database"
+grep -qx 'text/x-peer-at2:\*.at2' "$tmp/mime/globs" || fail "no *.at2 glob in the MIME database"
+grep -q '^MimeType=text/x-peer-at2;$' "$usr/share/applications/oscilab.desktop" ||
+  fail "the desktop entry does not open AT2 records"
 
 # The unpacked programs, from an empty folder, on a catalogue record: found in
 # the unpacked root, and the same results as the build's programs give.
