@@ -44,6 +44,11 @@ if(GIT_FOUND)
                                 --git-path "${_osc_name}"
           WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
           OUTPUT_VARIABLE _osc_file ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        # A branch kept only in packed-refs gets its own file at the next
+        # commit: its folder changes then.
+        if(_osc_file AND NOT EXISTS "${_osc_file}" AND _osc_name MATCHES "^refs/")
+          get_filename_component(_osc_file "${_osc_file}" DIRECTORY)
+        endif()
         if(_osc_file AND EXISTS "${_osc_file}")
           set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY
             CMAKE_CONFIGURE_DEPENDS "${_osc_file}")
