@@ -89,17 +89,21 @@ struct SpectraCall {
 };
 
 void SetRecords(SpectraCall& call, const py::handle& records) {
+  const py::object pathLike = py::module_::import("os").attr("PathLike");
+  const auto isPath = [&](const py::handle& h) {
+    return py::isinstance<py::str>(h) || py::isinstance(h, pathLike);
+  };
+  // A path is read as Record.from_file reads it (its errors, its name).
+  const auto toRecord = [&](const py::handle& h) {
+    if (isPath(h))
+      return py::module_::import("oscilab").attr("Record").attr("from_file")(h).cast<PyRecord>();
+    return h.cast<PyRecord>();
+  };
   std::vector<PyRecord> list;
-  if (py::isinstance<PyRecord>(records)) {
-    list.push_back(records.cast<PyRecord>());
+  if (py::isinstance<PyRecord>(records) || isPath(records)) {
+    list.push_back(toRecord(records));
   } else {
-    for (const py::handle& h : records) {
-      if (py::isinstance<py::str>(h) ||
-          py::isinstance(h, py::module_::import("os").attr("PathLike")))
-        list.push_back(
-            py::module_::import("oscilab").attr("Record").attr("from_file")(h).cast<PyRecord>());
-      else list.push_back(h.cast<PyRecord>());
-    }
+    for (const py::handle& h : records) list.push_back(toRecord(h));
   }
   Study& s = call.study;
   for (size_t i = 0; i < list.size(); ++i) {

@@ -41,6 +41,9 @@ PyTimeHistory Run(const ParamSet& params, const PyRecord& record, bool linear,
       SubstepCount(rec.RecTime[i] - rec.RecTime[i - 1], p.TimeStep);
 
   auto lines = std::make_shared<TimeHistoryLines>();
+  for (auto* v : {&lines->time, &lines->dispMm, &lines->accG, &lines->forceKn, &lines->inputKj,
+                  &lines->kineticKj, &lines->dampingKj, &lines->springKj})
+    v->reserve(rec.Points() - 1);  // one line per interval
   PyTimeHistory out;
   const double substeps = (rec.RecTime[rec.Points()] - rec.RecTime[1]) / p.TimeStep;
   RunWatched(

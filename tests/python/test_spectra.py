@@ -62,7 +62,7 @@ def test_records_from_arrays_and_files_give_the_same_numbers(tmp_path):
     cat = oscilab.Record.catalogue("KERN1-16")
     mine = oscilab.Record(cat.time, cat.acc * 1.5, name="mine")
     (tmp_path / "k.txt").write_text("".join(f"{t!r} {a!r}\n" for t, a in zip(cat.time, cat.acc)))
-    by_path = oscilab.spectra([str(tmp_path / "k.txt")], periods="0.2,0.9")
+    by_path = oscilab.spectra(str(tmp_path / "k.txt"), periods="0.2,0.9")  # one path
     by_record = oscilab.spectra(cat, periods="0.2,0.9")
     arrays = oscilab.spectra([mine], periods="0.2,0.9")
     scaled = oscilab.spectra([cat.scaled(1.5)], periods="0.2,0.9")
