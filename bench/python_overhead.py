@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """What calling OSCILAB from Python costs.
 
-1. 10 000 time_history calls on a two-point record: the time per call, which
-   is almost all call overhead (the integration itself is 100 substeps).
+1. 10 000 time_history calls on a two-point record, CPU time per call: at a
+   time step of 0.0001 s (100 substeps of integration) and of 0.01 s (one
+   substep), whose time is almost all call overhead.
 2. A 100-period spectrum (the hi grid, one thread): spectra() against
    oscilab-spectra writing the same CSV, CPU time, median of the runs.
 
-Usage: PYTHONPATH=build/python python3 bench/python_overhead.py build/oscilab-spectra [RUNS]
+Usage: PYTHONPATH=build/python python3 bench/python_overhead.py build/oscilab-spectra [RUNS [KINDS]]
+(KINDS: elastic,nonlinear by default)
 """
 import os
 import resource
@@ -19,14 +21,14 @@ import time
 import oscilab
 
 
-def per_call_overhead(n=10000):
-    p = oscilab.Params()
+def per_call(time_step, n=10000):
+    p = oscilab.Params(time_step=time_step)
     r = oscilab.Record([0.0, 0.01], [0.0, 1.0])
     oscilab.time_history(p, r)  # warm up
-    t0 = time.perf_counter()
+    t0 = time.process_time()
     for _ in range(n):
         oscilab.time_history(p, r)
-    return (time.perf_counter() - t0) / n
+    return (time.process_time() - t0) / n
 
 
 def children_cpu():
@@ -55,9 +57,11 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    print(f"time_history on a 2-point record: {per_call_overhead() * 1e6:.1f} us per call "
-          "(10 000 calls)")
-    for kind in ("elastic", "nonlinear"):
+    for step in (0.0001, 0.01):
+        print(f"time_history on a 2-point record, time step {step} s: "
+              f"{per_call(step) * 1e6:.1f} us CPU per call (10 000 calls)")
+    kinds = sys.argv[3].split(",") if len(sys.argv) > 3 else ["elastic", "nonlinear"]
+    for kind in kinds:
         p, m = spectrum_times(sys.argv[1], runs, kind)
         print(f"{kind} spectrum, 100 periods, 1 thread, CPU s (median of {runs}): "
               f"oscilab-spectra {p:.3f}, spectra() {m:.3f} ({(m / p - 1) * 100:+.1f} %)")
