@@ -146,3 +146,15 @@ def test_scaled_records():
         r.scaled(0)
     with pytest.raises(ValueError, match="beyond the range of a double"):
         r.scaled(1e308)
+
+
+@pytest.mark.parametrize("content, error, message", [
+    (None, OSError, "cannot open .*in.dat"),
+    ("1,2,3\n", ValueError, "holds 3 items where 18 are needed"),
+    ('"4",x' + ",1" * 16 + "\n", ValueError, r'item 2 \(Mass \(kg\)\): "x" is not a number'),
+])
+def test_bad_input_files(tmp_path, content, error, message):
+    if content is not None:
+        (tmp_path / "in.dat").write_text(content)
+    with pytest.raises(error, match=message):
+        oscilab.Params.from_input_file(tmp_path / "in.dat")
