@@ -124,6 +124,8 @@ void SetRecords(SpectraCall& call, const py::handle& records) {
   }
 }
 
+// The study's rows (Stats false) or its statistics over the records.
+template <bool Stats>
 py::dict Spectra(const py::object& records, const std::string& oscillator,
                  const py::object& damping, const py::object& periods, const py::object& ductility,
                  const std::optional<ParamSet>& params, const std::string& peaks, unsigned threads,
@@ -175,21 +177,32 @@ py::dict Spectra(const py::object& records, const std::string& oscillator,
   RunWatched([&](RunObserver& observer) { result = RunStudy(s, &observer); }, progress, true);
   for (size_t i = 0; i < result.records.size(); ++i)
     if (call.shownNames[i]) result.records[i].given = *call.shownNames[i];
-  return CsvColumns(StudyRowsCsv(s, result));
+  return CsvColumns(Stats ? StudyStatsCsv(s, result) : StudyRowsCsv(s, result));
+}
+
+// Both functions take the same arguments.
+template <class F>
+void DefineStudyFunction(py::module_& m, const char* name, F f, const char* doc) {
+  m.def(name, f, py::arg("records"), py::arg("oscillator") = "elastic",
+        py::arg("damping") = py::none(), py::arg("periods") = "lo",
+        py::arg("ductility") = py::none(), py::arg("params") = py::none(),
+        py::arg("peaks") = "steps", py::arg("threads") = 0u, py::kw_only(),
+        py::arg("scan_step") = py::none(), py::arg("accept_nonmonotonic") = false,
+        py::arg("keep_loop_shape") = false, py::arg("progress") = py::none(), doc);
 }
 
 }  // namespace
 
 void BindSpectra(py::module_& m) {
-  m.def("spectra", &Spectra, py::arg("records"), py::arg("oscillator") = "elastic",
-        py::arg("damping") = py::none(), py::arg("periods") = "lo",
-        py::arg("ductility") = py::none(), py::arg("params") = py::none(),
-        py::arg("peaks") = "steps", py::arg("threads") = 0u, py::kw_only(),
-        py::arg("scan_step") = py::none(), py::arg("accept_nonmonotonic") = false,
-        py::arg("keep_loop_shape") = false, py::arg("progress") = py::none(),
-        "Response spectra of records, as oscilab-spectra computes them: a dict of numpy "
-        "arrays keyed by the columns of its CSV file, in the file's row order (record, "
-        "damping, [target,] period). Releases the GIL; Ctrl-C stops it (KeyboardInterrupt).");
+  DefineStudyFunction(
+      m, "spectra", &Spectra<false>,
+      "Response spectra of records, as oscilab-spectra computes them: a dict of numpy arrays "
+      "keyed by the columns of its CSV file, in the file's row order (record, damping, "
+      "[target,] period). Releases the GIL; Ctrl-C stops it (KeyboardInterrupt).");
+  DefineStudyFunction(
+      m, "spectra_stats", &Spectra<true>,
+      "The statistics over the records of spectra(...) with the same arguments, keyed by the "
+      "columns of oscilab-spectra's --stats file, in its row order.");
   m.def(
       "spectra_frame",
       [](py::args args, py::kwargs kwargs) {

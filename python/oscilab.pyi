@@ -198,5 +198,25 @@ def spectra(
     (sd_mm, sa_g, ...).
     """
 
+def spectra_stats(
+    records: Union[Record, Sequence[Union[Record, PathLike]]],
+    oscillator: str = "elastic",
+    damping: Union[None, float, Sequence[float]] = None,
+    periods: Union[str, Sequence[float]] = "lo",
+    ductility: Union[None, float, Sequence[float]] = None,
+    params: Optional[Params] = None,
+    peaks: str = "steps",
+    threads: int = 0,
+    *,
+    scan_step: Optional[float] = None,
+    accept_nonmonotonic: bool = False,
+    keep_loop_shape: bool = False,
+    progress: Progress = None,
+) -> Dict[str, np.ndarray]:
+    """The statistics over the records of spectra(...) with the same
+    arguments: the columns of oscilab-spectra's --stats file (damping_pct,
+    period_s, [mu_target,] quantity, mean, std, median, sigma_ln, p16, p84, n)
+    in its row order. 'quantity' is an array of str, 'n' int64."""
+
 def spectra_frame(*args: object, **kwargs: object) -> "pandas.DataFrame":  # type: ignore[name-defined]
     """spectra(...) as a pandas DataFrame; ImportError without pandas."""

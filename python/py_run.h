@@ -13,20 +13,24 @@
 namespace osc::py {
 
 // The observer handed to the library: stops the run when the watcher asks,
-// and keeps the latest fraction done for the progress callback.
+// and keeps the fraction done for the progress callback. The two measures of
+// a time history (intervals done, record time reached) differ a little: the
+// larger is kept, so the callback never sees a step back. Told by one
+// thread, the one that runs the work.
 class WatchedRun : public RunObserver {
  public:
   bool ShouldStop() override { return stop_.load(std::memory_order_relaxed); }
-  void OnProgress(double fraction) override {
-    fraction_.store(fraction, std::memory_order_relaxed);
-  }
-  void OnRecordTime(double, double, double fraction) override {
-    fraction_.store(fraction, std::memory_order_relaxed);
-  }
+  void OnProgress(double fraction) override { Advance(fraction); }
+  void OnRecordTime(double, double, double fraction) override { Advance(fraction); }
   void Stop() { stop_.store(true, std::memory_order_relaxed); }
   double Fraction() const { return fraction_.load(std::memory_order_relaxed); }
 
  private:
+  void Advance(double fraction) {
+    if (fraction > fraction_.load(std::memory_order_relaxed))
+      fraction_.store(fraction, std::memory_order_relaxed);
+  }
+
   std::atomic<bool> stop_{false};
   std::atomic<double> fraction_{0.0};
 };

@@ -80,6 +80,13 @@ def test_progress_callback():
     assert seen and seen[-1] == 1.0
     assert all(0 <= f <= 1 for f in seen) and seen == sorted(seen)
 
+    # A time history of 2 million substeps (a fraction of a second or more):
+    # the fractions never step back.
+    seen.clear()
+    oscilab.time_history(oscilab.Params(time_step=1e-5), oscilab.Record.catalogue("PACOIMA1-108"),
+                         progress=seen.append)
+    assert seen[-1] == 1.0 and seen == sorted(seen) and all(0 <= f <= 1 for f in seen)
+
     seen.clear()
     oscilab.time_history(oscilab.Params(), oscilab.Record([0, 0.01], [0, 1]), progress=seen.append)
     assert seen == [1.0]

@@ -112,3 +112,24 @@ def test_frame_needs_pandas():
         return
     f = oscilab.spectra_frame([oscilab.Record.catalogue("KERN1-16")], periods=[0.5, 1])
     assert list(f.columns)[:4] == ["record", "scale", "damping_pct", "period_s"] and len(f) == 2
+
+
+def test_statistics_equal_the_programs_stats_file(tmp_path):
+    args = ["--record", "PACOIMA1-108", "--record", "KERN1-16", "--scale", "2", "--record",
+            "NRIDGE1-60", "--damping", "2,5", "--periods", "0.2:2:7", "--stats", "st.csv",
+            "--out", "s.csv", "-q"]
+    status, _, err = run_program("spectra", args, tmp_path)
+    assert status == 0, err
+    want = read_csv_columns(tmp_path / "st.csv")
+    suite = [oscilab.Record.catalogue("PACOIMA1-108"), oscilab.Record.catalogue("KERN1-16").scaled(2),
+             oscilab.Record.catalogue("NRIDGE1-60")]
+    got = oscilab.spectra_stats(suite, damping=[2, 5], periods="0.2:2:7")
+    assert got["quantity"].tolist() == want["quantity"] and got["n"].tolist() == [3] * len(got["n"])
+    assert_same_columns({k: v for k, v in got.items() if k != "quantity"},
+                        {k: v for k, v in want.items() if k != "quantity"})
+    # The median column is the lognormal median of the rows: exp(mean ln x),
+    # worked here from spectra()'s rows.
+    rows = oscilab.spectra(suite, damping=[2, 5], periods="0.2:2:7")
+    psa = rows["psa_g"].reshape(3, 2, 7)  # record, damping, period
+    median = got["median"][got["quantity"] == "psa_g"].reshape(2, 7)
+    assert np.allclose(median, np.exp(np.log(psa).mean(axis=0)), rtol=1e-14, atol=0)
