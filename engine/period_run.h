@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "data/record.h"
 #include "data/result_files.h"
@@ -45,10 +46,12 @@ struct PeriodPeaks {
 // `files` is given. WithEnergy (time histories) also integrates the
 // energies, writes their file and measures the energy balance. Stops early,
 // with the peaks so far, at the end of the first interval whose
-// |displacement| exceeds stopAboveMm (mm).
-template <bool WithEnergy = false, class Poll, class OnInterval>
+// |displacement| exceeds stopAboveMm (mm). `Files` is any sink with the
+// Write and Close of TimeHistoryFiles (the Python module keeps the lines in
+// arrays); it is named, never deduced, so that nullptr stays a valid `files`.
+template <bool WithEnergy = false, class Poll, class OnInterval, class Files = TimeHistoryFiles>
 PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                            TimeHistoryFiles* files, Poll& poll, OnInterval&& onInterval,
+                            std::type_identity_t<Files>* files, Poll& poll, OnInterval&& onInterval,
                             double stopAboveMm = HUGE_VAL) {
   Oscillator osc(p, nonlinear);
   osc.Start();

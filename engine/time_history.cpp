@@ -60,9 +60,13 @@ void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
 
 }  // namespace
 
-TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                                 const std::filesystem::path& dir, RunObserver* observer) {
-  TimeHistoryFiles files(dir, true);
+namespace {
+
+// Integrates the record into `files` (the result files or lines in memory)
+// and fills the peak and period fields.
+template <class Files>
+TimeHistoryResult Integrate(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
+                            Files& files, RunObserver* observer) {
   const double tStart = rec.RecTime[1], tEnd = rec.RecTime[rec.Points()];
   CountdownPoll poll{[observer, tStart, tEnd](double t) {
     if (!observer) return false;
@@ -70,11 +74,27 @@ TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const Ground
     return observer->ShouldStop();
   }};
   const double N = static_cast<double>(rec.Points());
-  PeriodPeaks pk;
+  const auto onInterval = [&](size_t i) {
+    if (observer) observer->OnProgress(static_cast<double>(i) / N);
+  };
+  const PeriodPeaks pk = IntegratePeriod<true, decltype(poll), decltype(onInterval)&, Files>(
+      p, nonlinear, rec, &files, poll, onInterval);
+  TimeHistoryResult r;
+  r.RespDisp = pk.disp;
+  r.EnergyBalanceError = pk.balanceError;
+  if (nonlinear) r.Ductility = DuctilityDemand(r.RespDisp, p.YieldDisp);
+  SetPeriodFields(p, r);
+  return r;
+}
+
+}  // namespace
+
+TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
+                                 const std::filesystem::path& dir, RunObserver* observer) {
+  TimeHistoryFiles files(dir, true);
+  TimeHistoryResult r;
   try {
-    pk = IntegratePeriod<true>(p, nonlinear, rec, &files, poll, [&](size_t i) {
-      if (observer) observer->OnProgress(static_cast<double>(i) / N);
-    });
+    r = Integrate(p, nonlinear, rec, files, observer);
   } catch (...) {
     // A stopped or failed run keeps the intervals it finished, whole; the
     // error reported is the one that stopped it.
@@ -85,12 +105,12 @@ TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const Ground
     throw;
   }
   files.Publish();
-  TimeHistoryResult r;
-  r.RespDisp = pk.disp;
-  r.EnergyBalanceError = pk.balanceError;
-  if (nonlinear) r.Ductility = DuctilityDemand(r.RespDisp, p.YieldDisp);
-  SetPeriodFields(p, r);
   return r;
+}
+
+TimeHistoryResult RunTimeHistoryInMemory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
+                                         TimeHistoryLines& lines, RunObserver* observer) {
+  return Integrate(p, nonlinear, rec, lines, observer);
 }
 
 }  // namespace osc

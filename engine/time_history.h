@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "data/record.h"
 #include "engine/run_observer.h"
@@ -27,5 +28,31 @@ struct TimeHistoryResult {
 // stop.
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                                  const std::filesystem::path& dir, RunObserver* observer);
+
+// The lines of a time history kept in memory, one entry per record interval,
+// in the units of the result files: time (s), relative displacement (mm),
+// total acceleration (g), hysteretic force (kN) and the energies (kJ).
+struct TimeHistoryLines {
+  std::vector<double> time, dispMm, accG, forceKn;
+  std::vector<double> inputKj, kineticKj, dampingKj, springKj;
+
+  void Write(double t, double d, double a, double f, double ei, double ek, double ed, double es) {
+    time.push_back(t);
+    dispMm.push_back(d);
+    accG.push_back(a);
+    forceKn.push_back(f);
+    inputKj.push_back(ei);
+    kineticKj.push_back(ek);
+    dampingKj.push_back(ed);
+    springKj.push_back(es);
+  }
+  void Close() {}
+};
+
+// The same run with its lines kept in `lines` instead of the files; the
+// numbers are those the files would hold. On a fault or a stop, `lines`
+// holds the intervals finished before it.
+TimeHistoryResult RunTimeHistoryInMemory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
+                                         TimeHistoryLines& lines, RunObserver* observer);
 
 }  // namespace osc

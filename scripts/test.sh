@@ -25,7 +25,7 @@ if [ "$ci" = true ]; then
 fi
 
 build=${OSCILAB_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSCILAB_WARNINGS_AS_ERRORS=$werror -DOSCILAB_REQUIRE_MPI=ON
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSCILAB_WARNINGS_AS_ERRORS=$werror -DOSCILAB_REQUIRE_MPI=ON -DOSCILAB_REQUIRE_PYTHON=ON
 cmake --build "$build" -j"$jobs"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 
