@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "data/record.h"
 #include "data/result_files.h"
@@ -41,11 +42,10 @@ struct PeriodPeaks {
 };
 
 // Integrates one period over the whole record. `poll` runs every substep;
-// `onInterval(i)` after every interval. Writes the time-history files when
-// `files` is given. WithEnergy (time histories) also integrates the
-// energies, writes their file and measures the energy balance. Stops early,
-// with the peaks so far, at the end of the first interval whose
-// |displacement| exceeds stopAboveMm (mm).
+// `onInterval(i)` (or `onInterval(i, line)`) after every interval. Writes the time-history files
+// when `files` is given. WithEnergy (time histories) also integrates the energies, writes their
+// file and measures the energy balance. Stops early, with the peaks so far, at the end of the first
+// interval whose |displacement| exceeds stopAboveMm (mm).
 template <bool WithEnergy = false, class Poll, class OnInterval>
 PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                             TimeHistoryFiles* files, Poll& poll, OnInterval&& onInterval,
@@ -86,7 +86,11 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
     }
     disp.Add(line.dispMm);
     acc.Add(line.accG);
-    onInterval(i);
+    if constexpr (std::is_invocable_v<OnInterval&, size_t, const IntervalLine&>) {
+      onInterval(i, line);
+    } else {
+      onInterval(i);
+    }
     if (std::fabs(line.dispMm) > stopAboveMm) return {disp.Peak(), acc.Peak(), false, 0.0};
   }
   if (files) files->Close();

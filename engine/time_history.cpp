@@ -61,7 +61,8 @@ void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
 }  // namespace
 
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                                 const std::filesystem::path& dir, RunObserver* observer) {
+                                 const std::filesystem::path& dir, RunObserver* observer,
+                                 double collapseLimitMm) {
   TimeHistoryFiles files(dir, true);
   const double tStart = rec.RecTime[1], tEnd = rec.RecTime[rec.Points()];
   CountdownPoll poll{[observer, tStart, tEnd](double t) {
@@ -71,10 +72,14 @@ TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const Ground
   }};
   const double N = static_cast<double>(rec.Points());
   PeriodPeaks pk;
+  std::optional<double> collapseTime;
   try {
-    pk = IntegratePeriod<true>(p, nonlinear, rec, &files, poll, [&](size_t i) {
-      if (observer) observer->OnProgress(static_cast<double>(i) / N);
-    });
+    pk = IntegratePeriod<true>(p, nonlinear, rec, &files, poll,
+                               [&](size_t i, const IntervalLine& line) {
+                                 if (!collapseTime && std::fabs(line.dispMm) > collapseLimitMm)
+                                   collapseTime = line.time;
+                                 if (observer) observer->OnProgress(static_cast<double>(i) / N);
+                               });
   } catch (...) {
     // A stopped or failed run keeps the intervals it finished, whole; the
     // error reported is the one that stopped it.
@@ -88,6 +93,7 @@ TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const Ground
   TimeHistoryResult r;
   r.RespDisp = pk.disp;
   r.EnergyBalanceError = pk.balanceError;
+  r.CollapseTimeS = collapseTime;
   if (nonlinear) r.Ductility = DuctilityDemand(r.RespDisp, p.YieldDisp);
   SetPeriodFields(p, r);
   return r;
