@@ -56,7 +56,8 @@ IdaRecordResult TraceOne(const IdaSetup& setup, const IdaRecord& rec,
 }  // namespace
 
 std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
-                                    const std::function<bool()>& stop) {
+                                    const std::function<bool()>& stop,
+                                    const std::function<void(size_t)>& onRecord) {
   std::vector<IdaRecordResult> results(records.size());
   JobRun run;
   for (size_t i = 0; i < records.size(); ++i) run.jobs.push_back(i);
@@ -74,6 +75,10 @@ std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<Ida
     }
   };
   run.shouldStop = stop;
+  size_t done = 0;
+  run.onFinished = [&](size_t, bool) {
+    if (onRecord) onRecord(++done);
+  };
   RunJobs(run);
   return results;
 }

@@ -47,8 +47,10 @@ RunOutcome RunScaled(const IdaSetup& setup, const IdaRecord& rec, double scale,
                      const std::function<bool()>& stop);
 
 // Traces every record. The results are in the records' order and the same
-// for every thread count. Throws "cancelled" when stop() turns true.
+// for every thread count. stop() and onRecord(records traced so far) are
+// called on the calling thread; "cancelled" is thrown when stop() turns true.
 std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
-                                    const std::function<bool()>& stop = {});
+                                    const std::function<bool()>& stop = {},
+                                    const std::function<void(size_t)>& onRecord = {});
 
 }  // namespace osc
