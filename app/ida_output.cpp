@@ -44,7 +44,17 @@ std::string IdaCommentBlock(const IdaReport& r) {
   const auto line = [&b](const std::string& t) { b += "# " + t + "\n"; };
   line(cli::VersionLine("oscilab-ida") + ", incremental dynamic analysis");
   std::string cmd = "oscilab-ida";
-  for (const std::string& a : o.args) cmd += " " + ShellWord(a);
+  // The study's words only: the thread count and --quiet change no number,
+  // and leaving them out keeps the files the same for every thread count.
+  for (size_t i = 0; i < o.args.size(); ++i) {
+    const std::string& a = o.args[i];
+    if (a == "--threads") {
+      ++i;
+      continue;
+    }
+    if (a == "-q" || a == "--quiet") continue;
+    cmd += " " + ShellWord(a);
+  }
   line("command: " + cmd);
   for (size_t i = 0; i < r.info.size(); ++i) {
     const IdaRecordInfo& in = r.info[i];

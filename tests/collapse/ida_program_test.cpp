@@ -1,0 +1,190 @@
+// oscilab-ida as a user runs it: capacities that oscilab-batch reproduces,
+// files the same for every thread count, a suite's scale, the fragility file's
+// layout and the command lines it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "program_run.h"
+#include "records.h"
+#include "temp_dir.h"
+
+namespace {
+
+using osc::test::Outcome;
+using osc::test::RunIn;
+using osctest::TempDir;
+
+// A quickly collapsing oscillator: the defaults with In-Cycle (alpha) 0.3
+// (zero force at 737.76 mm, ductility 6.25) and a coarse time step.
+const std::string kOscillator = " --alpha 0.3 --set time-step=0.002";
+
+void WriteRecords(const TempDir& dir) {
+  osctest::WriteRecord(dir.path(), "a.txt", osctest::SineRecord(400, 0.02, 2, 0.5, 1.3));
+  osctest::WriteRecord(dir.path(), "b.txt", osctest::SineRecord(400, 0.02, 2, 0.8, 2.1));
+  osctest::WriteRecord(dir.path(), "c.txt", osctest::SineRecord(400, 0.02, 2, 0.35, 1.7));
+}
+
+Outcome Ida(const TempDir& dir, const std::string& args) {
+  return RunIn(dir, std::string(OSCILAB_IDA_EXE) + " -q" + args);
+}
+
+// The CSV rows of a file after its "# " block, each split at commas.
+std::vector<std::vector<std::string>> Rows(const std::filesystem::path& file) {
+  std::istringstream in(osctest::ReadFile(file));
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#", 0) == 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream l(line);
+    std::string cell;
+    while (std::getline(l, cell, ',')) cells.push_back(cell);
+    if (!line.empty() && line.back() == ',') cells.push_back("");
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST(IdaProgram, BatchReproducesEachCapacity) {
+  TempDir dir;
+  WriteRecords(dir);
+  for (const std::string extra : {"", " --mu-cap 3"}) {
+    SCOPED_TRACE(extra);
+    const Outcome o = Ida(dir, kOscillator + extra + " a.txt b.txt --capacities cap.csv");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto rows = Rows(dir / "cap.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "record");
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const auto& r = rows[i];
+      ASSERT_EQ(r.back(), "collapsed") << r[0];
+      // The bracket is within the default tolerance, 1 % of the collapsing IM.
+      const double imNc = std::stod(r[4]), imC = std::stod(r[5]);
+      EXPECT_LT(imNc, imC);
+      EXPECT_LE(imC - imNc, 0.01 * imC);
+      // The scales are the factors on the file's accelerations, written so
+      // that they read back to the same double.
+      for (const auto& [scale, verdict] :
+           {std::pair{r[2], "Collapse: no\n"}, {r[3], "Collapse: yes (t = "}}) {
+        const Outcome b = RunIn(dir, std::string(OSCILAB_BATCH_EXE) + " -q" + kOscillator + extra +
+                                         " --record-file " + r[0] + " --scale " + scale);
+        ASSERT_EQ(b.status, 0) << b.err;
+        EXPECT_NE(b.out.find(verdict), std::string::npos) << r[0] << " at " << scale << "\n"
+                                                          << b.out;
+      }
+    }
+  }
+}
+
+TEST(IdaProgram, FilesAreTheSameForEveryThreadCount) {
+  TempDir dir;
+  WriteRecords(dir);
+  const std::string files[] = {"ida.csv", "cap.csv", "frag.csv", "curves.csv"};
+  std::vector<std::string> first;
+  for (const char* threads : {"1", "2", "3"}) {
+    SCOPED_TRACE(threads);
+    const Outcome o = Ida(dir, kOscillator +
+                                   " a.txt b.txt c.txt --capacities cap.csv "
+                                   "--fragility frag.csv --curves curves.csv "
+                                   "--threads " +
+                                   std::string(threads));
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> now;
+    for (const auto& f : files) now.push_back(osctest::ReadFile(dir / f));
+    if (first.empty()) first = now;
+    for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], first[i]) << files[i];
+  }
+  EXPECT_TRUE(osc::test::NoStagingFiles(dir));
+}
+
+TEST(IdaProgram, FragilityFileLayoutAndMoments) {
+  TempDir dir;
+  WriteRecords(dir);
+  const Outcome o = Ida(dir, kOscillator +
+                                 " a.txt b.txt c.txt --capacities cap.csv --fragility frag.csv "
+                                 "--design-im 0.2");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto frag = Rows(dir / "frag.csv");
+  ASSERT_GE(frag.size(), 5u);
+  EXPECT_EQ(frag[0], (std::vector<std::string>{"median_im", "beta_ln", "n_collapsed", "n_records",
+                                               "method", "design_im", "margin"}));
+  EXPECT_TRUE(frag[2].empty());  // the blank line
+  EXPECT_EQ(frag[3], (std::vector<std::string>{"im", "p_collapse"}));
+  // The moments of the capacities file's im_collapse, worked here.
+  const auto cap = Rows(dir / "cap.csv");
+  std::vector<double> ln;
+  for (size_t i = 1; i < cap.size(); ++i) ln.push_back(std::log(std::stod(cap[i][5])));
+  ASSERT_EQ(ln.size(), 3u);
+  const double mean = (ln[0] + ln[1] + ln[2]) / 3;
+  double ss = 0;
+  for (double v : ln) ss += (v - mean) * (v - mean);
+  EXPECT_NEAR(std::stod(frag[1][0]), std::exp(mean), 1e-12);
+  EXPECT_NEAR(std::stod(frag[1][1]), std::sqrt(ss / 2), 1e-12);
+  EXPECT_EQ(frag[1][2], "3");
+  EXPECT_EQ(frag[1][4], "moments");
+  EXPECT_NEAR(std::stod(frag[1][6]), std::exp(mean) / 0.2, 1e-11);
+}
+
+TEST(IdaProgram, SuiteScaleMultipliesTheIntensityOnly) {
+  TempDir dir;
+  WriteRecords(dir);
+  dir.Write("suite.csv", "path,scale\na.txt,2\n");
+  ASSERT_EQ(Ida(dir, kOscillator + " a.txt --capacities one.csv --out one_runs.csv").status, 0);
+  ASSERT_EQ(
+      Ida(dir, kOscillator + " --suite suite.csv --capacities two.csv --out two_runs.csv").status,
+      0);
+  const auto one = Rows(dir / "one.csv"), two = Rows(dir / "two.csv");
+  ASSERT_EQ(one.size(), 2u);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(std::stod(two[1][1]), 2 * std::stod(one[1][1]));  // im1, doubled exactly
+  // The runs are made at the same IMs with the same factors on the file.
+  EXPECT_EQ(Rows(dir / "one_runs.csv"), Rows(dir / "two_runs.csv"));
+}
+
+TEST(IdaProgram, RefusedCommandLinesWriteNothing) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {" --im-start 0", 2, "--im-start"},
+      {" --im-step -0.1", 2, "--im-step"},
+      {" --runs 2", 2, "--runs"},
+      {" --tolerance 0", 2, "--tolerance"},
+      {" --tolerance 1", 2, "--tolerance"},
+      {" --mu-cap 1", 2, "--mu-cap"},
+      {" --im sa:0", 2, "--im"},
+      {" --im pgv", 2, "--im"},
+      {" --oscillator linear", 2, "never collapses"},
+      {" --linear", 2, "never collapses"},
+      // A rising post-peak line never reaches zero force.
+      {" --alpha -0.3", 2, "can never collapse"},
+      {" --imstart 0.2", 2, "did you mean"},
+      {" missing.txt", 1, "missing.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    WriteRecords(dir);
+    const std::string records = std::string(c.args) == " missing.txt" ? "" : " a.txt";
+    const Outcome o = Ida(dir, kOscillator + records + c.args + " --capacities cap.csv");
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ida.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "cap.csv"));
+  }
+  // The same rising line with a ductility cap collapses by the cap.
+  TempDir dir;
+  WriteRecords(dir);
+  const Outcome o = Ida(dir, kOscillator + " --alpha -0.3 --mu-cap 3 a.txt --capacities cap.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Rows(dir / "cap.csv")[1].back(), "collapsed");
+}
+
+}  // namespace
