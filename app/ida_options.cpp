@@ -54,6 +54,11 @@ const char* const kIdaUsage =
     "  --fragility FILE     the lognormal fit (one row), a blank line, then im,p_collapse\n"
     "  --curves FILE        16/50/84 % fractile IDA curves (IM at fixed ductilities)\n"
     "  --threads N          records traced at once (default: one per hardware thread)\n"
+    "  --shard I/N          trace part I of N of the records (a job array's task) and write\n"
+    "                       <out>.part-I-of-N\n"
+    "  --shard-from-env     I and N from SLURM_ARRAY_TASK_ID, _MIN and _COUNT\n"
+    "  --merge PART...      the parts' traces into the files (with --out, --capacities,\n"
+    "                       --fragility, --curves); the same files as one run\n"
     "  -q, --quiet          no parameter listing and no progress report\n"
     "  -h, --help           this text\n"
     "  --version            the program's version\n"
@@ -87,7 +92,6 @@ bool IsCatalogueName(const std::string& name) {
 
 IdaOptions ParseIdaOptions(const std::vector<std::string>& args) {
   IdaOptions o;
-  o.args = args;
   for (const std::string& a : args)
     if (cli::IsHelp(a)) {
       o.help = true;
@@ -99,17 +103,34 @@ IdaOptions ParseIdaOptions(const std::vector<std::string>& args) {
       return o;
     }
   std::optional<double> imDamping;
+  static const char* const kRunOptions[] = {
+      "--out",   "--capacities", "--fragility",      "--curves", "--threads",
+      "--shard", "--merge",      "--shard-from-env", "--quiet",  "-q"};
+  bool studyOptionGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& { return cli::ValueOf(args, i); };
-    if (a == "--suite") {
+    const bool runOption =
+        std::find(std::begin(kRunOptions), std::end(kRunOptions), a) != std::end(kRunOptions);
+    if (!runOption && !o.merge) {
+      studyOptionGiven = true;
+      o.studyArgs.push_back(a);
+      // The option's value too.
+      if (a.rfind("-", 0) == 0 && a != "--linear" && i + 1 < args.size())
+        o.studyArgs.push_back(args[i + 1]);
+    }
+    if (o.merge && a.rfind("-", 0) != 0) {
+      o.parts.push_back(a);
+    } else if (a == "--suite") {
       const std::string& suite = value();
       o.suiteFiles.push_back(suite);
+      o.studyArgs.back() = AbsolutePath(suite);
       for (const SuiteEntry& e : ReadSuiteFile(suite))
         o.records.push_back(
             {AbsolutePath(e.path), false, e.scale, suite + " line " + std::to_string(e.line)});
     } else if (a == "--input") {
       o.inputFile = value();
+      o.studyArgs.back() = AbsolutePath(*o.inputFile);
     } else if (a == "--alpha") {
       o.alpha = Number("--alpha", value());
     } else if (a == "--set") {
@@ -172,6 +193,23 @@ IdaOptions ParseIdaOptions(const std::vector<std::string>& args) {
       o.curvesFile = value();
     } else if (a == "--threads") {
       o.threads = cli::ThreadCount(value());
+    } else if (a == "--shard") {
+      const std::string& text = value();
+      const auto slash = text.find('/');
+      const auto whole = [](const std::string& t) -> std::optional<std::size_t> {
+        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
+          return std::nullopt;
+        return static_cast<std::size_t>(std::stoul(t));
+      };
+      const auto si = slash == std::string::npos ? std::nullopt : whole(text.substr(0, slash));
+      const auto sn = slash == std::string::npos ? std::nullopt : whole(text.substr(slash + 1));
+      if (!si || !sn || *sn < 1 || *si < 1 || *si > *sn)
+        Bad("--shard: \"" + text + "\" is not I/N with 1 <= I <= N");
+      o.shard = std::make_pair(*si, *sn);
+    } else if (a == "--shard-from-env") {
+      o.shardFromEnv = true;
+    } else if (a == "--merge") {
+      o.merge = true;
     } else if (cli::IsQuiet(a)) {
       o.quiet = true;
     } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
@@ -181,12 +219,22 @@ IdaOptions ParseIdaOptions(const std::vector<std::string>& args) {
     } else {
       if (a.empty()) Bad("a record's path is empty");
       o.records.push_back({AbsolutePath(a), false, 1.0, {}});
+      o.studyArgs.back() = o.records.back().given;  // the same study from any folder
     }
   }
   if (imDamping) {
     if (o.im.kind == IntensityMeasure::Kind::Pga) Bad("--im-damping: pga has no damping");
     o.im.dampingPct = *imDamping;
   }
+  if (o.merge) {
+    if (studyOptionGiven)
+      Bad("--merge takes the study from its parts: give only --out, --capacities, --fragility, "
+          "--curves and --quiet with it");
+    if (o.shard || o.shardFromEnv) Bad("--merge: give no --shard with it");
+    if (o.parts.empty()) Bad("--merge needs the part files");
+    return o;
+  }
+  if (o.shard && o.shardFromEnv) Bad("--shard and --shard-from-env: give one of them");
   if (o.records.empty()) Bad("no record: give record names or files, or --suite FILE");
   return o;
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collapse/intensity.h"
@@ -24,7 +25,16 @@ struct IdaOptions {
   std::optional<std::string> capacitiesFile, fragilityFile, curvesFile;
   unsigned threads = 0;  // 0: one per hardware thread
   bool quiet = false, help = false, version = false;
-  std::vector<std::string> args;  // as given, for the files' command line
+  // The words of the command line that define the study (records, oscillator,
+  // intensity, trace): the options of where the output goes, the thread
+  // count, --quiet and the shard left out. The files' command line.
+  std::vector<std::string> studyArgs;
+  // --shard I/N: trace part I (from 1) of N of the records and write
+  // <out>.part-I-of-N; --shard-from-env: I and N from a Slurm job array.
+  std::optional<std::pair<std::size_t, std::size_t>> shard;
+  bool shardFromEnv = false;
+  bool merge = false;  // --merge PART...: the parts' traces into the files
+  std::vector<std::string> parts;
 };
 
 // Parses the arguments after the program name; suite files are read here.

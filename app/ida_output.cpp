@@ -15,6 +15,8 @@ namespace {
 
 std::string Num(double v) { return FormatShortest(v); }
 
+}  // namespace
+
 // A word of the command line as a POSIX shell reads it back.
 std::string ShellWord(const std::string& w) {
   if (!w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -24,6 +26,8 @@ std::string ShellWord(const std::string& w) {
   for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
+
+namespace {
 
 std::string RunStatus(const RecordTrace& t, const TraceRun& run) {
   if (run.outcome.failed) return "failed: " + run.outcome.message;
@@ -44,17 +48,7 @@ std::string IdaCommentBlock(const IdaReport& r) {
   const auto line = [&b](const std::string& t) { b += "# " + t + "\n"; };
   line(cli::VersionLine("oscilab-ida") + ", incremental dynamic analysis");
   std::string cmd = "oscilab-ida";
-  // The study's words only: the thread count and --quiet change no number,
-  // and leaving them out keeps the files the same for every thread count.
-  for (size_t i = 0; i < o.args.size(); ++i) {
-    const std::string& a = o.args[i];
-    if (a == "--threads") {
-      ++i;
-      continue;
-    }
-    if (a == "-q" || a == "--quiet") continue;
-    cmd += " " + ShellWord(a);
-  }
+  for (const std::string& a : o.studyArgs) cmd += " " + ShellWord(a);
   line("command: " + cmd);
   for (size_t i = 0; i < r.info.size(); ++i) {
     const IdaRecordInfo& in = r.info[i];

@@ -103,6 +103,47 @@ TEST(IdaProgram, FilesAreTheSameForEveryThreadCount) {
   EXPECT_TRUE(osc::test::NoStagingFiles(dir));
 }
 
+TEST(IdaProgram, ShardsMergeIntoTheFilesOfOneRun) {
+  TempDir dir;
+  WriteRecords(dir);
+  const std::string study = kOscillator + " a.txt b.txt c.txt";
+  const std::string outputs = " --capacities cap.csv --fragility frag.csv --curves curves.csv";
+  ASSERT_EQ(Ida(dir, study + outputs).status, 0);
+  const std::string files[] = {"ida.csv", "cap.csv", "frag.csv", "curves.csv"};
+  std::vector<std::string> whole;
+  for (const auto& f : files) whole.push_back(osctest::ReadFile(dir / f));
+  for (const auto& f : files) std::filesystem::remove(dir / f);
+  for (int n : {2, 3}) {
+    SCOPED_TRACE(n);
+    std::string parts;
+    for (int i = n; i >= 1; --i) {  // merged in any order
+      const std::string shard = std::to_string(i) + "/" + std::to_string(n);
+      const Outcome o = Ida(dir, study + " --shard " + shard + " --threads 1");
+      ASSERT_EQ(o.status, 0) << o.err;
+      parts += " ida.csv.part-" + std::to_string(i) + "-of-" + std::to_string(n);
+    }
+    const Outcome m = Ida(dir, " --merge" + parts + outputs);
+    ASSERT_EQ(m.status, 0) << m.err;
+    for (size_t k = 0; k < whole.size(); ++k)
+      EXPECT_EQ(osctest::ReadFile(dir / files[k]), whole[k]) << files[k];
+  }
+  // A part missing, or one of another study, is refused and writes nothing.
+  for (const auto& f : files) std::filesystem::remove(dir / f);
+  ASSERT_EQ(
+      Ida(dir, kOscillator + " --mu-cap 3 a.txt b.txt c.txt --shard 1/2 --out other.csv").status,
+      0);
+  for (const std::string& parts : {std::string(" ida.csv.part-1-of-2"),
+                                   std::string(" other.csv.part-1-of-2 ida.csv.part-2-of-2")}) {
+    SCOPED_TRACE(parts);
+    const Outcome m = Ida(dir, " --merge" + parts);
+    EXPECT_NE(m.status, 0);
+    EXPECT_FALSE(m.err.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "ida.csv"));
+  }
+  EXPECT_EQ(Ida(dir, study + " --shard 4/3").status, 2);
+  EXPECT_EQ(Ida(dir, " a.txt --merge ida.csv.part-1-of-2").status, 2);
+}
+
 TEST(IdaProgram, FragilityFileLayoutAndMoments) {
   TempDir dir;
   WriteRecords(dir);
