@@ -1,5 +1,6 @@
 #include "collapse/ida_suite.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/task_scheduler.h"
@@ -60,7 +61,12 @@ std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<Ida
                                     const std::function<void(size_t)>& onRecord) {
   std::vector<IdaRecordResult> results(records.size());
   JobRun run;
+  // The longest records first, so that no thread is left with a long one at
+  // the end; the results go to the records' own places whatever the order.
   for (size_t i = 0; i < records.size(); ++i) run.jobs.push_back(i);
+  std::stable_sort(run.jobs.begin(), run.jobs.end(), [&](size_t a, size_t b) {
+    return records[a].raw.time.size() > records[b].raw.time.size();
+  });
   run.threads = setup.threads;
   run.work.skipAfterFailure = true;
   run.work.run = [&](unsigned, std::span<const size_t> batch, const std::function<bool()>& halt,
