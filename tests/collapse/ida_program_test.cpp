@@ -188,6 +188,27 @@ TEST(IdaProgram, SuiteScaleMultipliesTheIntensityOnly) {
   EXPECT_EQ(Rows(dir / "one_runs.csv"), Rows(dir / "two_runs.csv"));
 }
 
+TEST(IdaProgram, HelpVersionAndQuiet) {
+  TempDir dir;
+  WriteRecords(dir);
+  const Outcome help = RunIn(dir, std::string(OSCILAB_IDA_EXE) + " a.txt --help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* listed : {"oscilab-ida [options]", "--im sa|sa:T|pga", "--mu-cap", "--merge",
+                             "-q, --quiet", "--version"})
+    EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ida.csv"));
+  const Outcome version = RunIn(dir, std::string(OSCILAB_IDA_EXE) + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("oscilab-ida (OSCILAB) ", 0), 0u) << version.out;
+  // Without --quiet the parameters are listed and the summary printed.
+  const Outcome loud = RunIn(dir, std::string(OSCILAB_IDA_EXE) + kOscillator + " a.txt");
+  ASSERT_EQ(loud.status, 0) << loud.err;
+  EXPECT_NE(loud.out.find("Parameters:"), std::string::npos) << loud.out;
+  EXPECT_NE(loud.out.find("Traced 1 record(s) in 12 runs: ida.csv"), std::string::npos) << loud.out;
+  const Outcome quiet = Ida(dir, kOscillator + " a.txt");
+  EXPECT_EQ(quiet.out, "");
+}
+
 TEST(IdaProgram, RefusedCommandLinesWriteNothing) {
   struct Case {
     const char* args;
