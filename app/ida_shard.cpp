@@ -41,8 +41,8 @@ struct Part {
   throw Error(Error::Kind::File, file + ": " + what + " (not a complete oscilab-ida part file)");
 }
 
-Part ReadIdaPart(const std::string& file) {
-  std::istringstream in(ReadWholeFile(file));
+Part ParseIdaPart(const std::string& file, const std::string& text) {
+  std::istringstream in(text);
   Part p;
   p.file = file;
   std::string line;
@@ -125,6 +125,32 @@ Part ReadIdaPart(const std::string& file) {
 
 }  // namespace
 
+std::string IdaPartText(const IdaOptions& opts, std::size_t i, std::size_t n, std::size_t first,
+                        std::size_t m, const std::vector<IdaRecordResult>& results) {
+  std::string text = "oscilab-ida part " + std::to_string(i) + " of " + std::to_string(n) +
+                     "\nstudy: " + OneLine(StudyLine(opts)) +
+                     "\nrecords: " + std::to_string(first) + " " + std::to_string(results.size()) +
+                     " of " + std::to_string(m) + "\n";
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    const IdaRecordResult& res = results[k];
+    const RecordTrace& t = res.trace;
+    text += "record " + std::to_string(first + k) + " " + N(res.imFile) + " " + N(res.im1) + " " +
+            N(res.imMax) + " " + std::to_string(static_cast<int>(t.end)) + " " + N(t.imCollapse) +
+            " " + N(t.imNonCollapse) + " " + N(t.imHighest) + " " + (t.resurrection ? "1" : "0") +
+            " " + std::to_string(t.runs.size()) + "\n";
+    text += "failure: " + OneLine(t.failure) + "\n";
+    for (const TraceRun& r : t.runs) {
+      const RunOutcome& o = r.outcome;
+      text += "run " + N(r.im) + " " + (o.failed ? "1" : "0") + " " + (o.collapsed ? "1" : "0") +
+              " " + N(o.collapseTimeS) + " " + N(o.mu) + " " + N(o.umMm) + " " +
+              (o.residualMm ? "1 " + N(*o.residualMm) : std::string("0 0")) + " " +
+              (r.resurrection ? "1" : "0") + "\nmessage: " + OneLine(o.message) + "\n";
+    }
+  }
+  text += "end\n";
+  return text;
+}
+
 std::string IdaPartPath(const IdaOptions& opts) {
   return opts.outFile + ".part-" + std::to_string(opts.shard->first) + "-of-" +
          std::to_string(opts.shard->second);
@@ -152,27 +178,7 @@ int RunIdaShard(const IdaOptions& opts, StderrProgress& progress, const char* pr
         progress.OnProgress(static_cast<double>(done) / static_cast<double>(count));
       });
   progress.Finish();
-  std::string text = "oscilab-ida part " + std::to_string(i) + " of " + std::to_string(n) +
-                     "\nstudy: " + OneLine(StudyLine(opts)) +
-                     "\nrecords: " + std::to_string(first) + " " + std::to_string(count) + " of " +
-                     std::to_string(m) + "\n";
-  for (std::size_t k = 0; k < results.size(); ++k) {
-    const IdaRecordResult& res = results[k];
-    const RecordTrace& t = res.trace;
-    text += "record " + std::to_string(first + k) + " " + N(res.imFile) + " " + N(res.im1) + " " +
-            N(res.imMax) + " " + std::to_string(static_cast<int>(t.end)) + " " + N(t.imCollapse) +
-            " " + N(t.imNonCollapse) + " " + N(t.imHighest) + " " + (t.resurrection ? "1" : "0") +
-            " " + std::to_string(t.runs.size()) + "\n";
-    text += "failure: " + OneLine(t.failure) + "\n";
-    for (const TraceRun& r : t.runs) {
-      const RunOutcome& o = r.outcome;
-      text += "run " + N(r.im) + " " + (o.failed ? "1" : "0") + " " + (o.collapsed ? "1" : "0") +
-              " " + N(o.collapseTimeS) + " " + N(o.mu) + " " + N(o.umMm) + " " +
-              (o.residualMm ? "1 " + N(*o.residualMm) : std::string("0 0")) + " " +
-              (r.resurrection ? "1" : "0") + "\nmessage: " + OneLine(o.message) + "\n";
-    }
-  }
-  text += "end\n";
+  const std::string text = IdaPartText(opts, i, n, first, m, results);
   const std::string file = IdaPartPath(opts);
   StagedCsvWriter w(file);
   w.WriteLine(std::string_view(text).substr(0, text.size() - 1));
@@ -184,8 +190,16 @@ int RunIdaShard(const IdaOptions& opts, StderrProgress& progress, const char* pr
 }
 
 int RunIdaMerge(const IdaOptions& opts, const char* program) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const std::string& f : opts.parts) texts.emplace_back(f, ReadWholeFile(f));
+  return MergeIdaParts(opts, texts, program);
+}
+
+int MergeIdaParts(const IdaOptions& opts,
+                  const std::vector<std::pair<std::string, std::string>>& texts,
+                  const char* program) {
   std::vector<Part> parts;
-  for (const std::string& f : opts.parts) parts.push_back(ReadIdaPart(f));
+  for (const auto& [name, text] : texts) parts.push_back(ParseIdaPart(name, text));
   const Part& head = parts.front();
   for (const Part& p : parts) {
     if (p.study != head.study || p.count != head.count || p.of != head.of)

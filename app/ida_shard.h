@@ -18,9 +18,11 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/ida_options.h"
 #include "app/stderr_progress.h"
+#include "collapse/ida_suite.h"
 
 namespace osc {
 
@@ -38,5 +40,14 @@ int RunIdaShard(const IdaOptions& opts, StderrProgress& progress, const char* pr
 // --out, --capacities, --fragility, --curves). Returns the exit status;
 // throws osc::Error.
 int RunIdaMerge(const IdaOptions& opts, const char* program);
+
+// The text of part I of N (records [first, first + results.size()) of M).
+std::string IdaPartText(const IdaOptions& opts, std::size_t i, std::size_t n, std::size_t first,
+                        std::size_t m, const std::vector<IdaRecordResult>& results);
+
+// RunIdaMerge on parts in memory: (name for messages, text) pairs.
+int MergeIdaParts(const IdaOptions& opts,
+                  const std::vector<std::pair<std::string, std::string>>& texts,
+                  const char* program);
 
 }  // namespace osc
