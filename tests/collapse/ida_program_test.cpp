@@ -3,6 +3,7 @@
 // layout and the command lines it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -170,6 +171,56 @@ TEST(IdaProgram, FragilityFileLayoutAndMoments) {
   EXPECT_EQ(frag[1][2], "3");
   EXPECT_EQ(frag[1][4], "moments");
   EXPECT_NEAR(std::stod(frag[1][6]), std::exp(mean) / 0.2, 1e-11);
+}
+
+TEST(IdaProgram, CensoredRecordsAndTheCensoredFit) {
+  TempDir dir;
+  WriteRecords(dir);
+  ASSERT_EQ(Ida(dir, kOscillator + " a.txt b.txt c.txt --capacities cap.csv").status, 0);
+  std::vector<double> caps;
+  for (const auto& r : Rows(dir / "cap.csv")) {
+    if (r[0] == "record") continue;
+    caps.push_back(std::stod(r[5]));
+  }
+  ASSERT_EQ(caps.size(), 3u);
+  std::sort(caps.begin(), caps.end());
+  ASSERT_LT(caps[1], caps[2]);
+  // An --im-max between the two highest capacities leaves one record
+  // without a collapse: censored at --im-max, no capacity, and the fit
+  // counts it by maximum likelihood.
+  const double imMax = 0.5 * (caps[1] + caps[2]);
+  std::ostringstream arg;
+  arg.precision(17);
+  arg << " --im-max " << imMax << " --runs 40";
+  const Outcome o = Ida(dir, kOscillator + arg.str() +
+                                 " a.txt b.txt c.txt --capacities cap.csv --fragility frag.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  int censored = 0;
+  for (const auto& r : Rows(dir / "cap.csv")) {
+    if (r[0] == "record" || r.back() == "collapsed") continue;
+    ++censored;
+    EXPECT_EQ(r[3], "");  // no scale_collapse
+    EXPECT_EQ(r[5], "");  // no im_collapse
+    EXPECT_EQ(std::stod(r[4]), imMax);
+    EXPECT_EQ(r.back().rfind("no collapse up to ", 0), 0u) << r.back();
+  }
+  EXPECT_EQ(censored, 1);
+  const auto frag = Rows(dir / "frag.csv");
+  EXPECT_EQ(frag[1][2], "2");  // collapsed
+  EXPECT_EQ(frag[1][3], "3");  // records counted
+  EXPECT_EQ(frag[1][4], "mle-censored");
+  // Below every capacity nothing collapses: no fit, exit 1, the fragility
+  // file not written but the others are.
+  std::filesystem::remove(dir / "frag.csv");
+  std::ostringstream low;
+  low.precision(17);
+  low << " --im-max " << 0.5 * caps[0];
+  const Outcome none =
+      Ida(dir, kOscillator + low.str() + " a.txt b.txt c.txt --fragility frag.csv --out low.csv");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("--fragility"), std::string::npos) << none.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "frag.csv"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "low.csv"));
 }
 
 TEST(IdaProgram, SuiteScaleMultipliesTheIntensityOnly) {
