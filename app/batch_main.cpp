@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     run.sweep = opts.sweep;
     run.record = opts.record;
     run.threads = opts.threads;
+    run.muCap = opts.muCap;
     run.recordDirs = osc::CatalogueRecordDirs(osc::ExecutableDir());
 
     const osc::RunResult r = osc::RunAnalysis(params, run, &progress);
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
     if (r.IsTimeHistory()) {
       std::printf("Displacement (mm) = %.2f\n", r.RespDisp);
       if (r.Ductility) std::printf("Ductility demand = %.2f\n", *r.Ductility);
+      if (r.type == osc::AnalysisType::Nonlinear) {
+        if (r.collapsed) std::printf("Collapse: yes (t = %.3f s)\n", r.CollapseTimeS);
+        else std::printf("Collapse: no\n");
+      }
       std::printf("T (s) = %.2f\n", r.NatPeriod);
       std::printf("f (Hz) = %.2f\n", r.Frequency);
       std::printf("Cir. f (rad/s) = %.2f\n", r.CircFrequency);

@@ -25,6 +25,8 @@ const char* const kBatchUsage =
     "  --record-file PATH   a record file of your own: \"time,acceleration\" pairs in s and\n"
     "                       m/s^2, or a PEER NGA AT2 file\n"
     "  --scale F            the record's accelerations multiplied by F (default 1)\n"
+    "  --mu-cap X           a NONLINEAR time history also counts as collapsed once its\n"
+    "                       ductility demand exceeds X (> 1)\n"
     "\n"
     "Oscillator:\n"
     "  --oscillator KIND    nonlinear (the degrading oscillator, the default) or linear (the\n"
@@ -121,6 +123,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
       o.record.userSupplied = true;
     } else if (a == "--scale") {
       o.record.scale = cli::PositiveNumber("--scale", value());
+    } else if (a == "--mu-cap") {
+      const double x = cli::PositiveNumber("--mu-cap", value());
+      if (!(x > 1.0)) Bad("--mu-cap: " + FormatNumber(x) + " must be greater than 1");
+      o.muCap = x;
     } else if (a == "--threads") {
       o.threads = cli::ThreadCount(value());
     } else if (cli::IsQuiet(a)) {

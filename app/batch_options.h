@@ -16,8 +16,9 @@ struct BatchOptions {
   AnalysisType type = AnalysisType::Nonlinear;
   SpectrumSweep sweep = SpectrumSweep::None;
   RecordChoice record;
-  unsigned threads = 0;  // 0: one per hardware thread
-  bool quiet = false;    // no progress on standard error
+  unsigned threads = 0;         // 0: one per hardware thread
+  std::optional<double> muCap;  // --mu-cap
+  bool quiet = false;           // no progress on standard error
   bool help = false;
   bool version = false;  // --version
 };

@@ -1,10 +1,12 @@
 #include "engine/analysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "data/safe_file.h"
 
+#include "engine/collapse.h"
 #include "engine/oscillator.h"
 #include "engine/task_scheduler.h"
 #include "engine/time_history.h"
@@ -109,7 +111,12 @@ RunResult Run(const ParamSet& params, const RunOptions& options, RunObserver* ob
   CheckWritableResults(dir, ResultFileNames());
 
   if (options.sweep == SpectrumSweep::None) {
-    const TimeHistoryResult th = RunTimeHistory(p, nonlinear, rec, dir, observer);
+    double limitMm = HUGE_VAL;
+    if (nonlinear && (options.muCap || ZeroForceReachable(p)))
+      limitMm = MakeCollapseRule(p, options.muCap).limitMm;
+    const TimeHistoryResult th = RunTimeHistory(p, nonlinear, rec, dir, observer, limitMm);
+    result.collapsed = th.CollapseTimeS.has_value();
+    result.CollapseTimeS = th.CollapseTimeS.value_or(0.0);
     result.RespDisp = th.RespDisp;
     result.Ductility = th.Ductility;
     result.NatPeriod = th.NatPeriod;

@@ -38,6 +38,9 @@ struct RunOptions {
   std::vector<std::filesystem::path> recordDirs;
   // Threads of a spectrum sweep: 0 = one per hardware thread.
   unsigned threads = 1;
+  // NONLINEAR time history: a ductility demand above it also counts as
+  // collapse (engine/collapse.h).
+  std::optional<double> muCap;
 };
 
 struct RunResult {
@@ -58,6 +61,10 @@ struct RunResult {
   double CircFrequency = 0;         // rad/s
   // Largest |E_I - (E_K + E_D + E_S)| over the largest E_I (a fraction).
   double EnergyBalanceError = 0;
+  // NONLINEAR time history: whether it collapsed (engine/collapse.h), and
+  // when; a parameter set that can never collapse reports none.
+  bool collapsed = false;
+  double CollapseTimeS = 0;
   // Spectrum modes, in sweep order.
   std::vector<SpectrumLine> spectrum;
 };

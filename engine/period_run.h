@@ -42,10 +42,10 @@ struct PeriodPeaks {
 };
 
 // Integrates one period over the whole record. `poll` runs every substep;
-// `onInterval(i)` after every interval. Writes the time-history files when
-// `files` is given. WithEnergy (time histories) also integrates the
-// energies, writes their file and measures the energy balance. Stops early,
-// with the peaks so far, at the end of the first interval whose
+// `onInterval(i)` (or `onInterval(i, line)`) after every interval. Writes the
+// time-history files when `files` is given. WithEnergy (time histories) also
+// integrates the energies, writes their file and measures the energy balance.
+// Stops early, with the peaks so far, at the end of the first interval whose
 // |displacement| exceeds stopAboveMm (mm). `Files` is any sink with the
 // Write and Close of TimeHistoryFiles (the Python module keeps the lines in
 // arrays); it is named, never deduced, so that nullptr stays a valid `files`.
@@ -89,7 +89,11 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
     }
     disp.Add(line.dispMm);
     acc.Add(line.accG);
-    onInterval(i);
+    if constexpr (std::is_invocable_v<OnInterval&, size_t, const IntervalLine&>) {
+      onInterval(i, line);
+    } else {
+      onInterval(i);
+    }
     if (std::fabs(line.dispMm) > stopAboveMm) return {disp.Peak(), acc.Peak(), false, 0.0};
   }
   if (files) files->Close();

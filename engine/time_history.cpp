@@ -63,10 +63,10 @@ void SetPeriodFields(const ParamSet& p, TimeHistoryResult& r) {
 namespace {
 
 // Integrates the record into `files` (the result files or lines in memory)
-// and fills the peak and period fields.
+// and fills the peak, period and collapse fields.
 template <class Files>
 TimeHistoryResult Integrate(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                            Files& files, RunObserver* observer) {
+                            Files& files, RunObserver* observer, double collapseLimitMm) {
   const double tStart = rec.RecTime[1], tEnd = rec.RecTime[rec.Points()];
   CountdownPoll poll{[observer, tStart, tEnd](double t) {
     if (!observer) return false;
@@ -74,7 +74,9 @@ TimeHistoryResult Integrate(const ParamSet& p, bool nonlinear, const GroundRecor
     return observer->ShouldStop();
   }};
   const double N = static_cast<double>(rec.Points());
-  const auto onInterval = [&](size_t i) {
+  std::optional<double> collapseTime;
+  const auto onInterval = [&](size_t i, const IntervalLine& line) {
+    if (!collapseTime && std::fabs(line.dispMm) > collapseLimitMm) collapseTime = line.time;
     if (observer) observer->OnProgress(static_cast<double>(i) / N);
   };
   const PeriodPeaks pk = IntegratePeriod<true, decltype(poll), decltype(onInterval)&, Files>(
@@ -82,6 +84,7 @@ TimeHistoryResult Integrate(const ParamSet& p, bool nonlinear, const GroundRecor
   TimeHistoryResult r;
   r.RespDisp = pk.disp;
   r.EnergyBalanceError = pk.balanceError;
+  r.CollapseTimeS = collapseTime;
   if (nonlinear) r.Ductility = DuctilityDemand(r.RespDisp, p.YieldDisp);
   SetPeriodFields(p, r);
   return r;
@@ -90,11 +93,12 @@ TimeHistoryResult Integrate(const ParamSet& p, bool nonlinear, const GroundRecor
 }  // namespace
 
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                                 const std::filesystem::path& dir, RunObserver* observer) {
+                                 const std::filesystem::path& dir, RunObserver* observer,
+                                 double collapseLimitMm) {
   TimeHistoryFiles files(dir, true);
   TimeHistoryResult r;
   try {
-    r = Integrate(p, nonlinear, rec, files, observer);
+    r = Integrate(p, nonlinear, rec, files, observer, collapseLimitMm);
   } catch (...) {
     // A stopped or failed run keeps the intervals it finished, whole; the
     // error reported is the one that stopped it.
@@ -109,8 +113,9 @@ TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const Ground
 }
 
 TimeHistoryResult RunTimeHistoryInMemory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                                         TimeHistoryLines& lines, RunObserver* observer) {
-  return Integrate(p, nonlinear, rec, lines, observer);
+                                         TimeHistoryLines& lines, RunObserver* observer,
+                                         double collapseLimitMm) {
+  return Integrate(p, nonlinear, rec, lines, observer, collapseLimitMm);
 }
 
 }  // namespace osc

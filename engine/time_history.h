@@ -2,6 +2,7 @@
 // written to the four time-history files, and its peak and period fields.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -19,15 +20,20 @@ struct TimeHistoryResult {
   double Frequency = 0;             // Hz
   double CircFrequency = 0;         // rad/s
   double EnergyBalanceError = 0;    // fraction; see engine/energy_balance.h
+  // End of the first interval whose |displacement| exceeds the collapse
+  // limit (engine/collapse.h); absent when none does.
+  std::optional<double> CollapseTimeS;
 };
 
 // Integrates `p` (derived quantities included) over the record and writes
 // dyndisp.dat, dynacc.dat, dynloops.dat and dynenergy.dat into `dir`, a line
 // each per interval. Throws osc::Error; the files then hold the same number
 // of whole lines, those of the intervals finished before the fault or the
-// stop.
+// stop. The run goes to the record's end whether or not it collapses
+// (|displacement| beyond collapseLimitMm, mm).
 TimeHistoryResult RunTimeHistory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                                 const std::filesystem::path& dir, RunObserver* observer);
+                                 const std::filesystem::path& dir, RunObserver* observer,
+                                 double collapseLimitMm = HUGE_VAL);
 
 // The lines of a time history kept in memory, one entry per record interval,
 // in the units of the result files: time (s), relative displacement (mm),
@@ -53,6 +59,7 @@ struct TimeHistoryLines {
 // numbers are those the files would hold. On a fault or a stop, `lines`
 // holds the intervals finished before it.
 TimeHistoryResult RunTimeHistoryInMemory(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
-                                         TimeHistoryLines& lines, RunObserver* observer);
+                                         TimeHistoryLines& lines, RunObserver* observer,
+                                         double collapseLimitMm = HUGE_VAL);
 
 }  // namespace osc

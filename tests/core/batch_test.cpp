@@ -72,6 +72,8 @@ TEST(BatchOptions, MistakesAreNamed) {
       {{"--threads", "many"}, "--threads"},
       {{"--record", "NOWHERE"}, "\"NOWHERE\" is not a catalogue record"},
       {{"--record", "KERN1-16", "--record-file", "x"}, "either --record or --record-file"},
+      {{"--mu-cap", "1"}, "--mu-cap: 1 must be greater than 1"},
+      {{"--mu-cap", "x"}, "--mu-cap"},
   };
   for (const auto& c : cases) {
     const std::string msg = ParseError(c.args);

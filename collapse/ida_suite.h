@@ -1,0 +1,56 @@
+// Incremental dynamic analysis of a suite: every record traced (hunt & fill)
+// on the scheduler's threads, one record per job, each run of the NONLINEAR
+// oscillator stopped as soon as it has collapsed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collapse/intensity.h"
+#include "collapse/trace.h"
+#include "data/record.h"
+#include "engine/collapse.h"
+#include "model/params.h"
+
+namespace osc {
+
+struct IdaRecord {
+  std::string name;       // for messages and the files
+  RawRecord raw;          // as in its file (m/s^2)
+  double suiteScale = 1;  // the suite's factor: im1 = suiteScale x IM of the file
+};
+
+struct IdaSetup {
+  ParamSet derived;  // DeriveParams(.., Nonlinear) done
+  CollapseRule rule;
+  IntensityMeasure im;
+  TraceRules rules;  // rules.imMax: 0 = maxScale x im1 of each record
+  double maxScale = 100;
+  unsigned threads = 1;  // at least 1
+};
+
+struct IdaRecordResult {
+  double imFile = 0;  // IM of the file's record (scale 1)
+  double im1 = 0;     // IM of the record with its suite scale
+  double imMax = 0;   // the trace's highest IM
+  RecordTrace trace;
+  // A run at IM x scales the file's accelerations by x / imFile.
+  double ScaleOf(double im) const { return im / imFile; }
+};
+
+// One run at scale factor `scale` on the file's accelerations: the
+// accelerations multiplied by it, normalised, integrated until collapse.
+// A numerical failure comes back as a failed outcome with the engine's
+// message; "cancelled" is thrown.
+RunOutcome RunScaled(const IdaSetup& setup, const IdaRecord& rec, double scale,
+                     const std::function<bool()>& stop);
+
+// Traces every record. The results are in the records' order and the same
+// for every thread count. stop() and onRecord(records traced so far) are
+// called on the calling thread; "cancelled" is thrown when stop() turns true.
+std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
+                                    const std::function<bool()>& stop = {},
+                                    const std::function<void(size_t)>& onRecord = {});
+
+}  // namespace osc
