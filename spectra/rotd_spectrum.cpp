@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <unordered_map>
 
+#include "engine/sweep_kernel.h"  // SupportedKernelWidth
 #include "model/error.h"
 #include "model/number_text.h"
 
@@ -13,10 +15,75 @@ namespace osc {
 
 namespace {
 
-// The angles' peaks are updated four at a time: the lanes are independent,
-// so the result does not depend on how the compiler splits them.
+// The angles' peaks are updated in the lanes of a vector (8 with AVX-512, 4
+// with AVX2, 2 with SSE2). The lanes are independent and every lane does the
+// same IEEE operations, so the peaks do not depend on the width.
+constexpr std::size_t kPad = 8;  // angles are padded to a multiple of the widest vector
+
+#define OSC_ROTD_INLINE [[gnu::always_inline]] inline
+
+template <class V>
+OSC_ROTD_INLINE V Load(const double* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class V>
+OSC_ROTD_INLINE void Store(double* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// peak[k] = max(peak[k], |c[k] u1 + s[k] u2|) for k < n (a multiple of W),
+// std::max's order (a NaN leaves the peak); returns the least peak.
+template <class V, int W>
+OSC_ROTD_INLINE double Update(const double* c, const double* s, double* peak, std::size_t n,
+                              double u1, double u2) {
+  V a, b;
+  for (int l = 0; l < W; ++l) a[l] = u1, b[l] = u2;
+  V low = Load<V>(peak);
+  for (std::size_t k = 0; k < n; k += W) {
+    V x = Load<V>(c + k) * a + Load<V>(s + k) * b;
+    x = x < 0 ? -x : x;
+    V m = Load<V>(peak + k);
+    m = m < x ? x : m;
+    Store(peak + k, m);
+    low = m < low ? m : low;
+  }
+  double least = low[0];
+  for (int l = 1; l < W; ++l) least = std::min(least, low[l]);
+  return least;
+}
+
+#undef OSC_ROTD_INLINE
+
+typedef double V2 [[gnu::vector_size(16)]];
+double Update2(const double* c, const double* s, double* p, std::size_t n, double u1, double u2) {
+  return Update<V2, 2>(c, s, p, n, u1, u2);
+}
+#if defined(__x86_64__)
 typedef double V4 [[gnu::vector_size(32)]];
-constexpr std::size_t kLanes = 4;
+typedef double V8 [[gnu::vector_size(64)]];
+[[gnu::target("avx2")]] double Update4(const double* c, const double* s, double* p, std::size_t n,
+                                       double u1, double u2) {
+  return Update<V4, 4>(c, s, p, n, u1, u2);
+}
+[[gnu::target("avx512f")]] double Update8(const double* c, const double* s, double* p,
+                                          std::size_t n, double u1, double u2) {
+  return Update<V8, 8>(c, s, p, n, u1, u2);
+}
+#endif
+
+using UpdateFn = double (*)(const double*, const double*, double*, std::size_t, double, double);
+
+UpdateFn UpdateFor(int width) {
+#if defined(__x86_64__)
+  if (width >= 8) return Update8;
+  if (width >= 4) return Update4;
+#endif
+  (void)width;
+  return Update2;
+}
 
 // Running peaks of |c u1 + s u2| over the angles. Since
 // |u1 cos + u2 sin| <= sqrt(u1^2 + u2^2), a step whose resultant is below
@@ -24,45 +91,33 @@ constexpr std::size_t kLanes = 4;
 // margin of 10^-10 covers the rounding of both sides (a few units in 10^16).
 class AnglePeaks {
  public:
-  explicit AnglePeaks(const std::vector<double>& anglesDeg)
-      : n_(anglesDeg.size()), blocks_((n_ + kLanes - 1) / kLanes) {
-    cos_.resize(blocks_);
-    sin_.resize(blocks_);
-    peak_.assign(blocks_, V4{0, 0, 0, 0});
-    for (std::size_t k = 0; k < blocks_ * kLanes; ++k) {
-      // Lanes past the last angle repeat angle 0 and are never read.
+  AnglePeaks(const std::vector<double>& anglesDeg, int width)
+      : n_(anglesDeg.size()),
+        padded_((n_ + kPad - 1) / kPad * kPad),
+        cos_(padded_),
+        sin_(padded_),
+        peak_(padded_, 0.0),
+        update_(UpdateFor(width)) {
+    for (std::size_t k = 0; k < padded_; ++k) {
+      // Angles past the last repeat angle 0 and are never read.
       const double rad = k < n_ ? anglesDeg[k] * (std::numbers::pi / 180.0) : 0.0;
-      cos_[k / kLanes][k % kLanes] = std::cos(rad);
-      sin_[k / kLanes][k % kLanes] = std::sin(rad);
+      cos_[k] = std::cos(rad);
+      sin_[k] = std::sin(rad);
     }
   }
 
   void Note(double u1, double u2) {
     if (u1 * u1 + u2 * u2 < floor2_) return;
-    const V4 a = {u1, u1, u1, u1}, b = {u2, u2, u2, u2};
-    V4 low = peak_[0];
-    for (std::size_t j = 0; j < blocks_; ++j) {
-      V4 x = cos_[j] * a + sin_[j] * b;
-      x = x < 0 ? -x : x;
-      V4 m = peak_[j];
-      m = m < x ? x : m;  // std::max's order: a NaN leaves the peak
-      peak_[j] = m;
-      low = m < low ? m : low;
-    }
-    double least = low[0];
-    for (std::size_t l = 1; l < kLanes; ++l) least = std::min(least, low[l]);
+    const double least = update_(cos_.data(), sin_.data(), peak_.data(), padded_, u1, u2);
     floor2_ = least * least * (1 - 1e-10);
   }
 
-  std::vector<double> Peaks() const {
-    std::vector<double> out(n_);
-    for (std::size_t k = 0; k < n_; ++k) out[k] = peak_[k / kLanes][k % kLanes];
-    return out;
-  }
+  std::vector<double> Peaks() const { return {peak_.begin(), peak_.begin() + n_}; }
 
  private:
-  std::size_t n_, blocks_;
-  std::vector<V4> cos_, sin_, peak_;
+  std::size_t n_, padded_;
+  std::vector<double> cos_, sin_, peak_;
+  UpdateFn update_;
   double floor2_ = 0;  // below every peak squared; updates pass only above it
 };
 
@@ -94,7 +149,7 @@ std::vector<double> RotdAnglePeaks(const RawRecord& first, const RawRecord& seco
   if (second.acc.size() != points)
     throw Error(Error::Kind::Input, "the two components hold " + std::to_string(points) + " and " +
                                         std::to_string(second.acc.size()) + " points");
-  AnglePeaks peaks(RotdAngles(stepDeg));
+  AnglePeaks peaks(RotdAngles(stepDeg), SupportedKernelWidth());
 
   // As in ElasticResponse: the coefficients of the last interval length at
   // hand, others looked up by length, the same operations in the same order.
