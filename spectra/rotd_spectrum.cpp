@@ -205,10 +205,10 @@ std::vector<double> RotdAnglePeaks(const RawRecord& first, const RawRecord& seco
 double LinearPercentile(std::vector<double> values, double pct) {
   std::sort(values.begin(), values.end());
   const double n = static_cast<double>(values.size());
-  // numpy: q = pct / 100, virtual index n q - q, lerp from the lower value
-  // below a fraction of 1/2 and from the upper one above.
+  // numpy: q = pct / 100, index (n - 1) q, lerp from the lower value below
+  // a fraction of 1/2 and from the upper one from 1/2 on.
   const double q = pct / 100.0;
-  const double index = n * q - q;
+  const double index = (n - 1) * q;
   const double below = std::floor(index);
   const double t = index - below;
   const auto at = [&](double i) {
