@@ -49,6 +49,7 @@ std::vector<QuantityInfo> StatsQuantities(const Study& study) {
 std::vector<QuantityInfo> ShownQuantities(const Study& study) {
   using Q = Quantity;
   if (!study.ductilityTargets.empty()) return Infos({Q::Cy, Q::R, Q::Eta, Q::Um, Q::SA});
+  if (!study.rotdPercentiles.empty()) return Infos({Q::SD, Q::PSA, Q::PSV});
   switch (study.kind) {
     case OscillatorKind::Elastic: return Infos({Q::SD, Q::SA, Q::PSA, Q::PSV, Q::SV});
     case OscillatorKind::Linear: return Infos({Q::SD, Q::SA});

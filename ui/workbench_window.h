@@ -54,6 +54,10 @@ class WorkbenchWindow : public QMainWindow {
   void RemoveRecord(int row);
   // The scale of a row; a scale that is not a positive number is refused.
   bool SetScale(int row, double scale);
+  // The second horizontal component of a row's record (a file of the same
+  // spacing, for RotD spectra); an empty path removes it. Refused with the
+  // reader's message when the file cannot be read or paired.
+  bool SetComponent2(int row, const std::string& path);
   int RecordCount() const;
 
   // The study of the window's records and options. Throws osc::Error naming
@@ -146,6 +150,7 @@ class WorkbenchWindow : public QMainWindow {
   QCheckBox* logSpacing_ = nullptr;
   QLineEdit* periodList_ = nullptr;
   QLineEdit* ductility_ = nullptr;
+  QLineEdit* rotd_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QProgressBar* progress_ = nullptr;
