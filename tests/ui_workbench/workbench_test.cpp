@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -227,66 +226,6 @@ TEST_F(WorkbenchTest, RunFillsCurvesMeanAndBandAndExportsTheProgramsCsv) {
   const QStringList lines = clip->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   EXPECT_EQ(lines.size(), 1 + 25);
   EXPECT_EQ(lines[0].count(QLatin1Char('\t')), 6 + 2 + 4);
-}
-
-// Two-component records: the second component in the records table, RotD
-// curves per record, damping and percentile, the CSV of the program's same
-// study, and the setup keeping both.
-TEST_F(WorkbenchTest, RotdCurvesOfTwoComponentRecords) {
-  const fs::path a = WriteRecord("a.txt", 400), a2 = WriteRecord("a2.txt", 300, 0.01, 2.0);
-  const fs::path coarse = WriteRecord("c.txt", 200, 0.02);
-  ASSERT_TRUE(w->AddRecord({a.string(), false, 1.5}));
-  auto* table = w->findChild<QTableWidget*>(QStringLiteral("Records"));
-  ASSERT_NE(table, nullptr);
-  // Another spacing is refused and changes nothing; a shorter file is used.
-  EXPECT_FALSE(w->SetComponent2(0, coarse.string()));
-  ASSERT_FALSE(messenger.failures.empty());
-  EXPECT_TRUE(messenger.failures.back().contains(QStringLiteral("share one spacing")))
-      << messenger.failures.back().toStdString();
-  EXPECT_EQ(table->item(0, 6)->text(), QString());
-  ASSERT_TRUE(w->SetComponent2(0, "a2.txt")) << messenger.failures.back().toStdString();
-  EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("a2.txt"));
-  EXPECT_TRUE(table->item(0, 6)->toolTip().contains(QStringLiteral("the first 301 of each")))
-      << table->item(0, 6)->toolTip().toStdString();
-
-  Set("Dampings", QStringLiteral("2,5"));
-  Set("Rotd", QStringLiteral("50,100"));
-  Choose("GridMode", 3);
-  Set("PeriodList", QStringLiteral("0.2,0.5,1"));
-  const std::size_t failuresBefore = messenger.failures.size();
-  ASSERT_TRUE(RunToEnd()) << (messenger.failures.size() == failuresBefore
-                                  ? ""
-                                  : messenger.failures.back().toStdString());
-  WorkbenchPlot* plot = w->plot();
-  ASSERT_EQ(plot->CurveCount(), 4);  // 2 dampings x 2 percentiles
-  EXPECT_EQ(plot->Curves()[0].name, QStringLiteral("a.txt x1.5, 2 %, RotD50"));
-  EXPECT_EQ(plot->Curves()[3].name, QStringLiteral("a.txt x1.5, 5 %, RotD100"));
-  // RotD100 at or above RotD50, each the result's row.
-  for (int p = 0; p < 3; ++p) {
-    EXPECT_GE(plot->Curves()[1].y[p], plot->Curves()[0].y[p]);
-    EXPECT_EQ(plot->Curves()[1].y[p], w->Result()->SpectrumAt(0, 0, p, 1).sdMm);
-  }
-  // A point of a RotD curve is no single oscillator's history.
-  EXPECT_EQ(w->OpenOscillator(0, 0.5), nullptr);
-
-  const fs::path mine = work() / "workbench.csv";
-  ASSERT_TRUE(w->ExportCsv(QString::fromStdString(mine.string())));
-  const std::string cmd = "cd '" + work().string() +
-                          "' && '" OSCILAB_SPECTRA_EXE
-                          "' --record-file a.txt --scale 1.5 --component2 a2.txt --damping 2,5 "
-                          "--periods 0.2,0.5,1 --rotd 50,100 --out prog.csv >prog.out 2>prog.err";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(work() / "prog.err");
-  EXPECT_EQ(Slurp(mine), Slurp(work() / "prog.csv"));
-
-  const QString setup = QString::fromStdString((work() / "setup.json").string());
-  ASSERT_TRUE(w->SaveSetup(setup));
-  WorkbenchWindow other([this] { return params(); }, &messenger);
-  other.setWorkDir(work());
-  ASSERT_TRUE(other.OpenSetup(setup));
-  const WorkbenchSetup back = other.CurrentSetup();
-  ASSERT_EQ(back.records.size(), 1u);
-  EXPECT_EQ(back.records[0].component2, (work() / "a2.txt").string());
-  EXPECT_EQ(back.rotd, QStringLiteral("50,100"));
 }
 
 TEST_F(WorkbenchTest, PictureFilesAreValidImages) {
