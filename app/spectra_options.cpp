@@ -355,10 +355,13 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     Bad("--component2: a second component is read for RotD spectra only; give --rotd LIST");
   if (s.rotdStepDeg != 1 && s.rotdPercentiles.empty()) Bad("--rotd-step: only with --rotd");
   o.warnings = RepeatedRecords(s.records);
-  if (s.rotdPercentiles.empty() && suitePairs)
+  if (s.rotdPercentiles.empty() && suitePairs) {
+    // Not read at all: the path column's records, whole, as without the column.
+    for (StudyRecord& r : s.records) r.component2.clear();
     o.warnings.push_back(
         "the suite's path2 column (second components) is read for RotD spectra only: without "
         "--rotd the spectra are those of the path column's records");
+  }
   return o;
 }
 

@@ -158,6 +158,21 @@ TEST(RotdProgram, SameFilesForAnyThreadCountAndShardSplit) {
   EXPECT_NE(stats.find("\n5,100,2,psa_g,"), std::string::npos) << stats;
 }
 
+// Without --rotd a suite's path2 column is not read: the spectra, the block
+// and the command line are those of the path column alone (the second files
+// here would cut the first to 5 points, and f.txt has another spacing).
+TEST(RotdProgram, ASuitesSecondComponentsWithoutRotdAreLeftUnread) {
+  osctest::TempDir dir;
+  WriteRecords(dir);
+  dir.Write("one.csv", "path,scale\nn.txt,1\n");
+  dir.Write("paired.csv", "path,scale,path2\nn.txt,1,f.txt\n");
+  ASSERT_EQ(Spectra(dir, "--suite one.csv --periods lo --quiet --out one-out.csv").status, 0);
+  const Outcome o = Spectra(dir, "--suite paired.csv --periods lo --quiet --out paired-out.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("path2 column"), std::string::npos) << o.err;
+  EXPECT_EQ(Slurp(dir.path() / "paired-out.csv"), Slurp(dir.path() / "one-out.csv"));
+}
+
 TEST(RotdProgram, BadInputIsRefusedWithoutAnOutputFile) {
   const struct {
     const char* args;
