@@ -161,6 +161,10 @@ Study WorkbenchWindow::StudyOf(const WorkbenchSetup& setup,
   if (s.kind == OscillatorKind::Elastic && !setup.rotd.trimmed().isEmpty()) {
     s.rotdPercentiles = ParseNumberList(setup.rotd.toStdString(), "RotD percentiles");
   }
+  // Second components serve RotD only: other spectra are of the whole first
+  // components.
+  if (s.rotdPercentiles.empty())
+    for (StudyRecord& r : s.records) r.component2.clear();
   if (s.kind != OscillatorKind::Elastic) s.params = params();
   s.workDir = workDir_;
   s.recordDirs = RecordFolders();

@@ -133,6 +133,19 @@ TEST_F(WorkbenchRotd, CurvesOfTwoComponentRecords) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(work() / "prog.err");
   EXPECT_EQ(Slurp(mine), Slurp(work() / "prog.csv"));
 
+  // Without percentiles the second component is left aside: the elastic
+  // spectra of the whole first component, as the program gives them.
+  Set("Rotd", QString());
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_TRUE(w->ExportCsv(QString::fromStdString(mine.string())));
+  const std::string plain = "cd '" + work().string() +
+                            "' && '" OSCILAB_SPECTRA_EXE
+                            "' --record-file a.txt --scale 1.5 --damping 2,5 --periods 0.2,0.5,1 "
+                            "--out plain.csv >prog.out 2>prog.err";
+  ASSERT_EQ(std::system(plain.c_str()), 0) << Slurp(work() / "prog.err");
+  EXPECT_EQ(Slurp(mine), Slurp(work() / "plain.csv"));
+  Set("Rotd", QStringLiteral("50,100"));
+
   const QString setup = QString::fromStdString((work() / "setup.json").string());
   ASSERT_TRUE(w->SaveSetup(setup));
   WorkbenchWindow other([] { return DefaultParams(); }, &messenger);
