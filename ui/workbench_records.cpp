@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "data/record.h"
+#include "data/safe_file.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "ui/window_logic.h"
@@ -70,10 +73,12 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
     AddRecord({catalogue_->currentText().toStdString(), true, 1.0});
   });
   connect(addFile, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(
+    const QStringList paths = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Add Record File"), QString::fromStdString(workDir_.string()),
         QStringLiteral("Record files (*.AT2 *.at2 *.DAT *.txt *.csv);;All files (*)"));
-    if (!path.isEmpty()) AddRecord({path.toStdString(), false, 1.0});
+    std::vector<std::string> chosen;
+    for (const QString& p : paths) chosen.push_back(p.toStdString());
+    AddRecordFiles(chosen);
   });
   connect(second, &QPushButton::clicked, this, [this] {
     const int row = table_->currentRow();
@@ -124,6 +129,43 @@ bool WorkbenchWindow::AddRecord(const StudyRecord& r) {
   table_->insertRow(table_->rowCount());
   FillRow(table_->rowCount() - 1, r, info);
   return true;
+}
+
+namespace {
+
+// The station of a PEER AT2 file: its second header line without the last
+// comma-separated item (the component), with that item; nothing for another
+// file or one that cannot be read.
+std::optional<std::pair<std::string, std::string>> At2Station(const std::string& path) {
+  std::string text;
+  try {
+    text = ReadWholeFile(path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!LooksLikeAt2(text)) return std::nullopt;
+  const std::size_t first = text.find('\n');
+  if (first == std::string::npos) return std::nullopt;
+  std::string line = text.substr(first + 1, text.find('\n', first + 1) - first - 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::size_t comma = line.rfind(',');
+  if (comma == std::string::npos || comma == 0) return std::nullopt;
+  return std::make_pair(line.substr(0, comma), line.substr(comma + 1));
+}
+
+}  // namespace
+
+void WorkbenchWindow::AddRecordFiles(const std::vector<std::string>& paths) {
+  if (paths.size() == 2) {
+    const auto a = At2Station(paths[0]), b = At2Station(paths[1]);
+    if (a && b && a->first == b->first && a->second != b->second) {
+      StudyRecord r{paths[0], false, 1.0};
+      r.component2 = paths[1];
+      AddRecord(r);
+      return;
+    }
+  }
+  for (const std::string& p : paths) AddRecord({p, false, 1.0});
 }
 
 void WorkbenchWindow::FillRow(int row, const StudyRecord& r, const RecordInfo& info) {

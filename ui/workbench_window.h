@@ -51,6 +51,10 @@ class WorkbenchWindow : public QMainWindow {
   // Reads and describes the record; a record that cannot be read is refused
   // with the reader's message (returns false).
   bool AddRecord(const StudyRecord& r);
+  // Record files chosen together: two PEER AT2 files of one station (their
+  // second header lines equal but for the last item, the component) become
+  // one record of two components; any other choice adds each file alone.
+  void AddRecordFiles(const std::vector<std::string>& paths);
   void RemoveRecord(int row);
   // The scale of a row; a scale that is not a positive number is refused.
   bool SetScale(int row, double scale);

@@ -157,5 +157,36 @@ TEST_F(WorkbenchRotd, CurvesOfTwoComponentRecords) {
   EXPECT_EQ(back.rotd, QStringLiteral("50,100"));
 }
 
+// Two AT2 files chosen together: one record of two components when their
+// second header lines name one station (all but the last item equal, the
+// component differing); otherwise each is a record of its own.
+TEST_F(WorkbenchRotd, AnAt2PairOfOneStationIsOneRecord) {
+  const auto at2 = [&](const char* name, const char* where) {
+    const fs::path p = work() / name;
+    std::ofstream(p) << "PEER NGA STRONG MOTION DATABASE RECORD\n"
+                     << where << "\n"
+                     << "ACCELERATION TIME SERIES IN UNITS OF G\n"
+                        "NPTS=     10, DT=   .0100 SEC\n"
+                        "  .1000E-01 -.2500E-01  0.12345E-00   -1.5E-1  .0000E+00\n"
+                        "  2.0E-02  -.1234E-01  .05  -.08  .01\n";
+    return p.string();
+  };
+  const std::string e = at2("e.AT2", "Test Valley, 01/02/2003, Station A, 090");
+  const std::string n = at2("n.AT2", "Test Valley, 01/02/2003, Station A, 360");
+  const std::string other = at2("o.AT2", "Test Valley, 01/02/2003, Station B, 360");
+  const std::string same = at2("s.AT2", "Test Valley, 01/02/2003, Station A, 090");
+  w->AddRecordFiles({e, n});
+  ASSERT_EQ(w->RecordCount(), 1);
+  EXPECT_EQ(w->CurrentSetup().records[0].component2, n);
+  auto* table = w->findChild<QTableWidget*>(QStringLiteral("Records"));
+  EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("n.AT2"));
+  w->AddRecordFiles({e, other});  // another station
+  w->AddRecordFiles({e, same});   // the same component twice
+  const std::string txt = WriteRecord("t.txt", 9, 0.01, 1.0).string();
+  w->AddRecordFiles({e, txt});  // not both AT2
+  ASSERT_EQ(w->RecordCount(), 7);
+  for (int i = 1; i < 7; ++i) EXPECT_TRUE(w->CurrentSetup().records[i].component2.empty()) << i;
+}
+
 }  // namespace
 }  // namespace osc::ui
