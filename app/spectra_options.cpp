@@ -27,7 +27,8 @@ const char* const kStudyOptions =
     "                       PEER NGA AT2 file\n"
     "  --scale F            scale factor of the record option just before (default 1)\n"
     "  --suite FILE.csv     records from a CSV file with the columns path,scale (a header\n"
-    "                       line, then one record per line; paths relative to the file)\n"
+    "                       line, then one record per line; paths relative to the file;\n"
+    "                       an optional column path2, other columns ignored)\n"
     "\n"
     "Oscillator and spectra:\n"
     "  --oscillator KIND    elastic (exact linear elastic, the default), linear (the\n"
@@ -58,6 +59,20 @@ const char* const kStudyOptions =
     "                       alpha, cyclic, global-stiffness, pinch1 ... pinch5, time-step (s)\n"
     "                       A warning tells when Stiffness x Displacement @ Yield exceeds\n"
     "                       Peak Resistance.\n"
+    "\n";
+
+// Two-component records and their RotD spectra.
+const char* const kRotdOptions =
+    "Two-component records (RotD spectra):\n"
+    "  --component2 PATH    after a record option (or its --scale): the record's second\n"
+    "                       horizontal component, a file of the same spacing, read with\n"
+    "                       the same scale; when the lengths differ the shorter is used.\n"
+    "                       In a suite file: a column path2\n"
+    "  --rotd LIST          elastic only: RotD spectra, the percentiles (0 to 100) of the\n"
+    "                       peak displacements of the two components combined at every\n"
+    "                       angle, e.g. 50,100 (RotD50 is the median, RotD100 the largest)\n"
+    "  --rotd-step DEG      the step between the angles, which run from 0 to below\n"
+    "                       180 deg (default 1; above 0 and at most 90)\n"
     "\n";
 
 const char* const kRunOptions =
@@ -108,7 +123,7 @@ std::string SpectraUsage() {
              "Computes response spectra of one or more ground records and writes them as "
              "CSV.\n"
              "\n") +
-         kStudyOptions + kRunOptions + kShardOptions + kCommonTail;
+         kStudyOptions + kRotdOptions + kRunOptions + kShardOptions + kCommonTail;
 }
 
 std::string SpectraMpiUsage() {
@@ -119,7 +134,7 @@ std::string SpectraMpiUsage() {
              "Computes the response spectra of oscilab-spectra with the work spread over the\n"
              "ranks of an MPI job (each rank on its own threads) and writes the same CSV.\n"
              "\n") +
-         kStudyOptions + kRunOptions + kCommonTail + kMpiStart;
+         kStudyOptions + kRotdOptions + kRunOptions + kCommonTail + kMpiStart;
 }
 
 namespace {
@@ -175,6 +190,9 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     }
   }
   bool scaleAllowed = false;  // a record option stands just before
+  bool pairAllowed = false;   // a record option (or its --scale) stands just before
+  bool component2Given = false;
+  bool suitePairs = false;    // a suite file gave a path2 column
   std::string ductilityOnly;  // the last option that needs --ductility
   static const char* const kRunOptions[] = {
       "--out",   "--stats",        "--quiet", "-q", "--threads", "--shard", "--shard-from-env",
@@ -182,8 +200,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& { return cli::ValueOf(args, i); };
-    const bool wasRecord = scaleAllowed;
-    scaleAllowed = false;
+    const bool wasRecord = scaleAllowed, wasPair = pairAllowed;
+    scaleAllowed = pairAllowed = false;
     if (std::find(std::begin(kRunOptions), std::end(kRunOptions), a) == std::end(kRunOptions) &&
         a.rfind("-", 0) == 0)
       o.studyOptionGiven = true;
@@ -191,22 +209,48 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       o.parts.push_back(a);
     } else if (a == "--record") {
       s.records.push_back({value(), true, 1.0, {}});
-      scaleAllowed = true;
+      scaleAllowed = pairAllowed = true;
     } else if (a == "--record-file") {
       const std::string& path = value();
       if (path.empty()) Bad("--record-file: the path is empty");
       s.records.push_back({StudyPath(path), false, 1.0, {}});
-      scaleAllowed = true;
+      scaleAllowed = pairAllowed = true;
     } else if (a == "--scale") {
       const std::string& text = value();
       if (!wasRecord) Bad("--scale " + text + ": give it right after --record or --record-file");
       s.records.back().scale = PositiveNumber("--scale", text);
+      pairAllowed = wasPair;
+    } else if (a == "--component2") {
+      const std::string& path = value();
+      if (!wasPair)
+        Bad("--component2 " + path +
+            ": give it right after --record or --record-file (or "
+            "its --scale)");
+      if (path.empty()) Bad("--component2: the path is empty");
+      s.records.back().component2 = StudyPath(path);
+      component2Given = true;
+      scaleAllowed = wasRecord;
+    } else if (a == "--rotd") {
+      s.rotdPercentiles = ParseNumberList(value(), "--rotd");
+      for (double pct : s.rotdPercentiles)
+        if (!(pct >= 0 && pct <= 100))
+          Bad("--rotd: " + FormatNumber(pct) + " is not a percentile (0 to 100)");
+    } else if (a == "--rotd-step") {
+      const std::string& text = value();
+      const auto v = ParseNumber(text);
+      if (!v || !(*v > 0 && *v <= 90))
+        Bad("--rotd-step: \"" + text + "\" is not an angle step above 0 and at most 90 degrees");
+      s.rotdStepDeg = *v;
     } else if (a == "--suite") {
       const std::string& suite = value();
       o.suiteFiles.push_back(suite);
       for (const SuiteEntry& e : ReadSuiteFile(suite)) {
         s.records.push_back(
             {StudyPath(e.path), false, e.scale, suite + " line " + std::to_string(e.line)});
+        if (!e.path2.empty()) {
+          s.records.back().component2 = StudyPath(e.path2);
+          suitePairs = true;
+        }
       }
     } else if (a == "--oscillator") {
       const std::string& k = value();
@@ -307,7 +351,17 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     Bad("--plot: a part file is not drawn; give --plot with the --merge of the parts");
   if (!ductilityOnly.empty() && s.ductilityTargets.empty())
     Bad(ductilityOnly + ": only with --ductility (constant-ductility spectra)");
+  if (s.rotdPercentiles.empty() && component2Given)
+    Bad("--component2: a second component is read for RotD spectra only; give --rotd LIST");
+  if (s.rotdStepDeg != 1 && s.rotdPercentiles.empty()) Bad("--rotd-step: only with --rotd");
   o.warnings = RepeatedRecords(s.records);
+  if (s.rotdPercentiles.empty() && suitePairs) {
+    // Not read at all: the path column's records, whole, as without the column.
+    for (StudyRecord& r : s.records) r.component2.clear();
+    o.warnings.push_back(
+        "the suite's path2 column (second components) is read for RotD spectra only: without "
+        "--rotd the spectra are those of the path column's records");
+  }
   return o;
 }
 
@@ -344,6 +398,7 @@ void PrepareStudy(SpectraOptions& opts) {
 void CheckSpectraFiles(const SpectraOptions& opts, const std::vector<RunFile>& outputs) {
   std::vector<RunFile> in;
   for (const StudyRecord& r : opts.study.records) {
+    if (!r.component2.empty()) in.push_back({"the second component's file", r.component2});
     if (r.catalogue) continue;  // looked for later; never a file the run writes
     in.push_back({"the record file", StudyRecordPath(r, opts.study)});
   }

@@ -59,7 +59,9 @@ double Number(const std::string& s) {
 // Columns that say which record a row belongs to, which group within it, and
 // bookkeeping that is no quantity.
 bool IsRecordColumn(const std::string& c) { return c == "record" || c == "scale"; }
-bool IsGroupColumn(const std::string& c) { return c == "damping_pct" || c == "mu_target"; }
+bool IsGroupColumn(const std::string& c) {
+  return c == "damping_pct" || c == "mu_target" || c == "rotd";
+}
 bool IsBookkeeping(const std::string& c) {
   return c == "trials" || c == "converged" || c == "status";
 }
@@ -77,7 +79,7 @@ std::string GroupName(const CsvTable& t, const std::vector<std::string>& row) {
     const std::string& c = t.header[i];
     if (!IsGroupColumn(c)) continue;
     if (!name.empty()) name += ", ";
-    name += c == "damping_pct" ? row[i] + " %" : "\u03bc " + row[i];
+    name += c == "damping_pct" ? row[i] + " %" : c == "rotd" ? "RotD" + row[i] : "\u03bc " + row[i];
   }
   return name;
 }

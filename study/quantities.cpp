@@ -49,6 +49,7 @@ std::vector<QuantityInfo> StatsQuantities(const Study& study) {
 std::vector<QuantityInfo> ShownQuantities(const Study& study) {
   using Q = Quantity;
   if (!study.ductilityTargets.empty()) return Infos({Q::Cy, Q::R, Q::Eta, Q::Um, Q::SA});
+  if (!study.rotdPercentiles.empty()) return Infos({Q::SD, Q::PSA, Q::PSV});
   switch (study.kind) {
     case OscillatorKind::Elastic: return Infos({Q::SD, Q::SA, Q::PSA, Q::PSV, Q::SV});
     case OscillatorKind::Linear: return Infos({Q::SD, Q::SA});
@@ -88,13 +89,14 @@ std::vector<double> SuiteValues(const StudyResult& result, Quantity q, std::size
                                 std::size_t p) {
   std::vector<double> values;
   // The records, from the rows laid out (the records' descriptions may come later).
-  const std::size_t perRecord =
-      result.dampings * std::max<std::size_t>(result.targets, 1) * result.periods;
+  const std::size_t perRecord = result.dampings * std::max<std::size_t>(result.targets, 1) *
+                                std::max<std::size_t>(result.rotds, 1) * result.periods;
   const std::size_t rows = result.targets == 0 ? result.spectrum.size() : result.ductility.size();
   const std::size_t records = perRecord ? rows / perRecord : 0;
   for (std::size_t r = 0; r < records; ++r) {
     if (result.targets == 0) {
-      values.push_back(ValueOf(q, result.SpectrumAt(r, d, p)));
+      // With RotD, t is the percentile's index.
+      values.push_back(ValueOf(q, result.SpectrumAt(r, d, p, result.rotds ? t : 0)));
     } else if (const DuctilityRow& row = result.DuctilityAt(r, d, t, p); row.converged) {
       values.push_back(ValueOf(q, row));
     }

@@ -33,10 +33,10 @@ std::vector<QuantityInfo> ShownQuantities(const Study& study);
 double ValueOf(Quantity q, const SpectrumRow& row);
 double ValueOf(Quantity q, const DuctilityRow& row);
 
-// The values a suite statistic at damping d, target t (constant ductility)
-// and period p is taken over: every record's spectrum row; the converged
-// constant-ductility rows only, so a period some records did not reach is
-// given from the records that reached it.
+// The values a suite statistic at damping d, target t (constant ductility;
+// with RotD, the percentile's index) and period p is taken over: every record's spectrum row; the
+// converged constant-ductility rows only, so a period some records did not reach is given from the
+// records that reached it.
 std::vector<double> SuiteValues(const StudyResult& result, Quantity q, std::size_t d, std::size_t t,
                                 std::size_t p);
 SuiteStats SuiteStatsAt(const StudyResult& result, Quantity q, std::size_t d, std::size_t t,

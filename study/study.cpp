@@ -14,6 +14,7 @@
 #include "model/error.h"
 #include "model/number_text.h"
 #include "spectra/inelastic_spectrum.h"
+#include "study/record_pair.h"
 #include "study/sha256.h"
 #include "study/study_task.h"
 
@@ -92,9 +93,42 @@ RecordInfo Describe(const StudyRecord& r, const fs::path& path, const RawRecord&
 RecordInfo InspectRecord(const StudyRecord& r, const Study& study) {
   const fs::path path = StudyRecordPath(r, study);
   std::string sha;
-  const RawRecord raw = ReadScaledRecord(r, path, &sha);
-  return Describe(r, path, raw, std::move(sha));
+  RawRecord raw = ReadScaledRecord(r, path, &sha);
+  RecordInfo info = Describe(r, path, raw, std::move(sha));
+  if (!r.component2.empty()) {
+    info.path2 = r.component2;
+    ReadSecondComponent(r, raw, &info.sha256Of2, &info.points2);
+  }
+  return info;
 }
+
+namespace {
+
+void CheckRotd(const Study& study) {
+  if (study.rotdPercentiles.empty()) return;
+  if (study.kind != OscillatorKind::Elastic)
+    BadOption(std::string("--rotd needs --oscillator elastic: RotD combines the two components' "
+                          "displacement histories by angle, which holds only for a linear "
+                          "response; ") +
+              (study.kind == OscillatorKind::Nonlinear
+                   ? "a nonlinear oscillator's response to the rotated pair is not that "
+                     "combination"
+                   : "the linear oscillator option runs the program's oscillator, whose "
+                     "runs are not combined by angle"));
+  for (double pct : study.rotdPercentiles)
+    if (!(pct >= 0 && pct <= 100))
+      BadOption("--rotd: " + FormatNumber(pct) + " is not a percentile (0 to 100)");
+  if (!(study.rotdStepDeg > 0 && study.rotdStepDeg <= 90))
+    BadOption("--rotd-step " + FormatNumber(study.rotdStepDeg) +
+              ": the angle step must be above 0 and at most 90 degrees");
+  for (const StudyRecord& r : study.records)
+    if (r.component2.empty())
+      BadOption("--rotd: " + (r.origin.empty() ? "" : r.origin + ": ") + "record " + r.given +
+                " has no second component (give --component2 PATH after its record option, or "
+                "a path2 column in the suite file)");
+}
+
+}  // namespace
 
 void CheckStudy(const Study& study) {
   if (study.records.empty()) BadOption("no record given (--record, --record-file or --suite)");
@@ -126,6 +160,7 @@ void CheckStudy(const Study& study) {
                 " is not a ductility target (targets must be > 1)");
     }
   }
+  CheckRotd(study);
   if (study.kind != OscillatorKind::Elastic) {
     // The first period's oscillator tells whether the parameter set can run.
     ParamSet p = study.params;

@@ -34,6 +34,9 @@ struct StudyRecord {
   // Where the record was listed ("suite.csv line 3"), put before the messages
   // about its file; empty for a record of the command line.
   std::string origin;
+  // The second horizontal component's file (absolute path), read with the
+  // same scale; empty when the record has one component.
+  std::string component2;
 };
 
 struct Study {
@@ -47,7 +50,11 @@ struct Study {
   DuctilityRules ductilityRules;         // constant ductility: scan step, acceptance
   bool keepLoopShape = false;            // constant ductility: Kappa of the entered system
   ParamSet params = DefaultParams();     // linear and nonlinear: the oscillator's inputs
-  unsigned threads = 0;                  // 0: one per hardware thread
+  // RotD spectra of two-component records (elastic only): the percentiles
+  // (0 to 100) of the peaks over the angles 0, step, 2 step, ... below 180 deg.
+  std::vector<double> rotdPercentiles;
+  double rotdStepDeg = 1;
+  unsigned threads = 0;  // 0: one per hardware thread
   // Where relative paths and catalogue names are looked for first.
   std::filesystem::path workDir = ".";
   std::vector<std::filesystem::path> recordDirs;  // catalogue folders after workDir
@@ -64,6 +71,11 @@ struct RecordInfo {
   bool uniform = true;   // every interval equal to dtS
   double durationS = 0;  // last time - first time
   double pgaG = 0;       // peak |acceleration| after scaling, g
+  // The second component's file, when the record has one: both components
+  // are cut to the shorter's points.
+  std::filesystem::path path2;
+  std::string sha256Of2;
+  std::size_t points2 = 0;
 };
 
 // The record's file (catalogue names resolved as the analysis resolves them).
@@ -81,6 +93,7 @@ struct SpectrumRow {
   std::size_t record = 0, damping = 0, period = 0;  // indices into the study
   double sdMm = 0, svMmS = 0, saG = 0, psvMmS = 0, psaG = 0;
   double ductility = 0;  // nonlinear only
+  std::size_t rotd = 0;  // RotD only: index into the study's percentiles
 };
 
 // One constant-ductility result (record x damping x target x period).
@@ -107,13 +120,16 @@ struct StudyResult {
   // The study's counts of dampings, ductility targets and periods, set with
   // the rows' places (LayOutStudyRows).
   std::size_t dampings = 0, targets = 0, periods = 0;
+  std::size_t rotds = 0;  // RotD percentiles (0 without RotD)
 
   // The row of record r, damping d (and target t), period p.
-  SpectrumRow& SpectrumAt(std::size_t r, std::size_t d, std::size_t p) {
-    return spectrum[SpectrumIndex(r, d, p)];
+  // With RotD, q is the percentile's index (0 otherwise).
+  SpectrumRow& SpectrumAt(std::size_t r, std::size_t d, std::size_t p, std::size_t q = 0) {
+    return spectrum[SpectrumIndex(r, d, p, q)];
   }
-  const SpectrumRow& SpectrumAt(std::size_t r, std::size_t d, std::size_t p) const {
-    return spectrum[SpectrumIndex(r, d, p)];
+  const SpectrumRow& SpectrumAt(std::size_t r, std::size_t d, std::size_t p,
+                                std::size_t q = 0) const {
+    return spectrum[SpectrumIndex(r, d, p, q)];
   }
   DuctilityRow& DuctilityAt(std::size_t r, std::size_t d, std::size_t t, std::size_t p) {
     return ductility[DuctilityIndex(r, d, t, p)];
@@ -122,8 +138,9 @@ struct StudyResult {
                                   std::size_t p) const {
     return ductility[DuctilityIndex(r, d, t, p)];
   }
-  std::size_t SpectrumIndex(std::size_t r, std::size_t d, std::size_t p) const {
-    return (r * dampings + d) * periods + p;
+  // Rows in record, damping, RotD percentile, period order.
+  std::size_t SpectrumIndex(std::size_t r, std::size_t d, std::size_t p, std::size_t q = 0) const {
+    return ((r * dampings + d) * (rotds ? rotds : 1) + q) * periods + p;
   }
   std::size_t DuctilityIndex(std::size_t r, std::size_t d, std::size_t t, std::size_t p) const {
     return ((r * dampings + d) * targets + t) * periods + p;

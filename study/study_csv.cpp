@@ -57,6 +57,10 @@ std::string StudyCommandLine(const Study& study) {
   for (const auto& r : study.records) {
     add(r.catalogue ? "--record" : "--record-file");
     add(r.given);
+    if (!r.component2.empty()) {
+      add("--component2");
+      add(r.component2);
+    }
     if (r.scale != 1) {
       add("--scale");
       add(Num(r.scale));
@@ -77,6 +81,14 @@ std::string StudyCommandLine(const Study& study) {
     }
     if (study.ductilityRules.acceptNonmonotonic) add("--accept-nonmonotonic");
     if (study.keepLoopShape) add("--keep-loop-shape");
+  }
+  if (!study.rotdPercentiles.empty()) {
+    add("--rotd");
+    add(List(study.rotdPercentiles));
+    if (study.rotdStepDeg != 1) {
+      add("--rotd-step");
+      add(Num(study.rotdStepDeg));
+    }
   }
   if (study.kind == OscillatorKind::Elastic) {
     if (study.peaks == PeakMode::Samples) {
@@ -105,6 +117,15 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
     line("  scale: " + Num(r.scale) + ", points: " + std::to_string(r.points) +
          ", dt: " + Num(r.dtS) + " s" + (r.uniform ? "" : " (first interval; the spacing varies)") +
          ", duration: " + Num(r.durationS) + " s, PGA: " + Num(r.pgaG) + " g (after scaling)");
+    if (!r.path2.empty()) {
+      line("  component 2: " + r.path2.string());
+      line("  component 2 sha256: " + r.sha256Of2);
+      line("  component 2 points: " + std::to_string(r.points2) +
+           (r.points2 == r.points
+                ? std::string()
+                : "; the components differ in length: the first " +
+                      std::to_string(std::min(r.points, r.points2)) + " points of each are used"));
+    }
   }
   // A record listed twice counts twice in the statistics: said here too.
   for (size_t i = 0; i < study.records.size(); ++i)
@@ -132,6 +153,14 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
              info.caption + ")");
       }
       break;
+  }
+  if (!study.rotdPercentiles.empty()) {
+    line("rotd: percentiles " + List(study.rotdPercentiles) +
+         " of the peaks of u1 cos(theta) + u2 sin(theta) over theta = 0 to 180 deg (excluded) "
+         "by " +
+         Num(study.rotdStepDeg) +
+         " deg, u1 and u2 the components' displacements; linear between order statistics; "
+         "sd_mm is the RotD value, psv_mm_s = w sd, psa_g = w^2 sd / g; sv_mm_s and sa_g empty");
   }
   line("dampings (%): " + List(study.dampingsPct));
   line("periods: " + study.gridText + " (" + std::to_string(study.periods.size()) + " periods, " +
@@ -172,17 +201,21 @@ void AppendStats(std::string& l, const SuiteStats& s) {
 
 std::string StudyStatsCsv(const Study& study, const StudyResult& result) {
   const size_t D = study.dampingsPct.size(), P = study.periods.size(),
-               M = study.ductilityTargets.size();
+               M = study.ductilityTargets.size(), Q = study.rotdPercentiles.size();
   const std::vector<QuantityInfo> quantities = StatsQuantities(study);
   std::string out = M > 0 ? "damping_pct,period_s,mu_target,quantity,mean,std,median,sigma_ln,p16,"
                             "p84,n\n"
-                          : "damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
+                    : Q > 0
+                        ? "damping_pct,rotd,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n"
+                        : "damping_pct,period_s,quantity,mean,std,median,sigma_ln,p16,p84,n\n";
+  // t: the ductility target, or the RotD percentile.
   for (size_t d = 0; d < D; ++d)
-    for (size_t t = 0; t < std::max<size_t>(M, 1); ++t)
+    for (size_t t = 0; t < std::max<size_t>(std::max(M, Q), 1); ++t)
       for (size_t p = 0; p < P; ++p)
         for (const QuantityInfo& q : quantities) {
           std::string l;
           AppendCsvNumber(l, study.dampingsPct[d]);
+          if (Q > 0) AppendCsvNumber(l, study.rotdPercentiles[t]);
           AppendCsvNumber(l, study.periods[p]);
           if (M > 0) AppendCsvNumber(l, study.ductilityTargets[t]);
           AppendCsvText(l, q.column);

@@ -4,11 +4,13 @@
 
 namespace osc {
 
-// In spectrum_kind.cpp and ductility_kind.cpp.
+// In spectrum_kind.cpp, ductility_kind.cpp and rotd_kind.cpp.
 const StudyKind& SpectrumStudyKind();
 const StudyKind& DuctilityStudyKind();
+const StudyKind& RotdStudyKind();
 
 const StudyKind& KindOf(const Study& study) {
+  if (!study.rotdPercentiles.empty()) return RotdStudyKind();
   return study.ductilityTargets.empty() ? SpectrumStudyKind() : DuctilityStudyKind();
 }
 

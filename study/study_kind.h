@@ -49,8 +49,8 @@ class StudyKind {
   virtual std::vector<Quantity> StatsQuantities(const Study& study) const = 0;
 };
 
-// Response spectra (elastic, or the program's oscillator at fixed strength)
-// or constant-ductility spectra, as the study asks.
+// Response spectra (elastic, or the program's oscillator at fixed strength),
+// constant-ductility spectra or RotD spectra, as the study asks.
 const StudyKind& KindOf(const Study& study);
 
 // The study's columns that start every result line: record, scale, damping.

@@ -38,7 +38,10 @@ std::string ShardText(ShardSpec s) {
 std::string StudyId(const Study& study, const std::vector<RecordInfo>& records) {
   std::string text =
       std::string(kSpectraProgram) + " " + ReleaseVersion() + "\n" + StudyCommandLine(study) + "\n";
-  for (const RecordInfo& r : records) text += r.sha256 + "\n";
+  for (const RecordInfo& r : records) {
+    text += r.sha256 + "\n";
+    if (!r.path2.empty()) text += "component 2: " + r.sha256Of2 + "\n";
+  }
   return Sha256Hex(text);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/modes.h"
 #include "model/error.h"
 #include "model/number_text.h"
+#include "study/record_pair.h"
 #include "study/study_kind.h"
 
 namespace osc {
@@ -28,6 +29,7 @@ std::shared_ptr<const TaskRecord> LoadTaskRecord(const Study& study, std::size_t
   rec->record = record;
   const StudyRecord& r = study.records.at(record);
   rec->raw = ReadScaledRecord(r, StudyRecordPath(r, study), nullptr);
+  if (!r.component2.empty()) rec->raw2 = ReadSecondComponent(r, rec->raw, nullptr, nullptr);
   if (study.kind != OscillatorKind::Elastic) {
     const bool nl = study.kind == OscillatorKind::Nonlinear;
     for (double d : study.dampingsPct) {
@@ -157,7 +159,8 @@ std::vector<TaskResult> ComputeStudyTaskGroup(const Study& study, const TaskReco
 void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult& result) {
   const StudyTask t = StudyTaskAt(study, k);
   for (SpectrumRow& row : rows.spectrum)
-    result.spectrum.at(result.SpectrumIndex(t.record, t.damping, t.period)) = std::move(row);
+    result.spectrum.at(result.SpectrumIndex(t.record, t.damping, t.period, row.rotd)) =
+        std::move(row);
   for (DuctilityRow& row : rows.ductility) {
     const std::size_t i = result.DuctilityIndex(t.record, t.damping, row.target, t.period);
     result.ductility.at(i) = std::move(row);
@@ -166,20 +169,24 @@ void PlaceTaskRows(const Study& study, std::size_t k, TaskRows rows, StudyResult
 
 void LayOutStudyRows(const Study& study, StudyResult& result) {
   const std::size_t R = study.records.size(), D = study.dampingsPct.size(),
-                    P = study.periods.size(), M = study.ductilityTargets.size();
+                    P = study.periods.size(), M = study.ductilityTargets.size(),
+                    Q = study.rotdPercentiles.size();
   result.dampings = D;
   result.targets = M;
   result.periods = P;
+  result.rotds = Q;
   if (M == 0) {
-    result.spectrum.resize(R * D * P);
+    result.spectrum.resize(R * D * std::max<std::size_t>(Q, 1) * P);
     for (std::size_t r = 0; r < R; ++r)
       for (std::size_t d = 0; d < D; ++d)
-        for (std::size_t p = 0; p < P; ++p) {
-          SpectrumRow& row = result.SpectrumAt(r, d, p);
-          row.record = r;
-          row.damping = d;
-          row.period = p;
-        }
+        for (std::size_t q = 0; q < std::max<std::size_t>(Q, 1); ++q)
+          for (std::size_t p = 0; p < P; ++p) {
+            SpectrumRow& row = result.SpectrumAt(r, d, p, q);
+            row.record = r;
+            row.damping = d;
+            row.period = p;
+            row.rotd = q;
+          }
   } else {
     result.ductility.resize(R * D * M * P);
     for (std::size_t r = 0; r < R; ++r)

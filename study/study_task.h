@@ -35,6 +35,7 @@ struct TaskRows {
 struct TaskRecord {
   std::size_t record = 0;
   RawRecord raw;
+  RawRecord raw2;  // the second component, when the record has one (same times as raw)
   std::vector<InelasticCase> cases;      // per damping
   std::vector<GroundRecord> normalised;  // per damping: raw / PeakDisp
   TaskRecord() = default;

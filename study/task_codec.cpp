@@ -1,5 +1,6 @@
 #include "study/task_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/error.h"
@@ -82,6 +83,14 @@ std::string EncodeTaskRows(const TaskRows& rows) {
     w.Int(d.converged ? 1 : 0);
     w.Text(d.status);
   }
+  // RotD rows carry their percentile's index in a section of its own, written
+  // only when some row has one, so that other rows' bytes stay as they are.
+  const bool rotd = std::any_of(rows.spectrum.begin(), rows.spectrum.end(),
+                                [](const SpectrumRow& s) { return s.rotd != 0; });
+  if (rotd) {
+    w.Int(static_cast<std::int64_t>(rows.spectrum.size()));
+    for (const SpectrumRow& s : rows.spectrum) w.Int(static_cast<std::int64_t>(s.rotd));
+  }
   return w.bytes();
 }
 
@@ -113,6 +122,11 @@ TaskRows DecodeTaskRows(std::string_view bytes, const std::string& what) {
     d.status = r.Text();
     rows.ductility.push_back(std::move(d));
   }
+  if (!r.AtEnd()) {
+    if (Index(r, what) != rows.spectrum.size())
+      throw Error(Error::Kind::File, what + ": a bad count of RotD indices");
+    for (SpectrumRow& s : rows.spectrum) s.rotd = Index(r, what);
+  }
   if (!r.AtEnd()) throw Error(Error::Kind::File, what + ": bytes after the rows");
   return rows;
 }
@@ -128,6 +142,11 @@ std::string EncodeRecordInfo(const RecordInfo& info) {
   w.Int(info.uniform ? 1 : 0);
   w.Double(info.durationS);
   w.Double(info.pgaG);
+  if (!info.path2.empty()) {  // a second component
+    w.Text(info.path2.string());
+    w.Text(info.sha256Of2);
+    w.Int(static_cast<std::int64_t>(info.points2));
+  }
   return w.bytes();
 }
 
@@ -143,6 +162,11 @@ RecordInfo DecodeRecordInfo(std::string_view bytes, const std::string& what) {
   info.uniform = r.Int() != 0;
   info.durationS = r.Double();
   info.pgaG = r.Double();
+  if (!r.AtEnd()) {
+    info.path2 = r.Text();
+    info.sha256Of2 = r.Text();
+    info.points2 = Index(r, what);
+  }
   if (!r.AtEnd()) throw Error(Error::Kind::File, what + ": bytes after the record description");
   return info;
 }

@@ -1,5 +1,6 @@
 #include "study/task_rows_check.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace osc {
@@ -24,14 +25,19 @@ std::string TaskRowsFault(const Study& study, std::size_t k, const TaskRows& row
     return r != t.record || d != t.damping || p != t.period;
   };
   const std::size_t M = study.ductilityTargets.size();
-  const std::size_t spectra = M == 0 ? 1 : 0;
+  const std::size_t Q = study.rotdPercentiles.size();
+  const std::size_t spectra = M == 0 ? std::max<std::size_t>(Q, 1) : 0;
   if (rows.spectrum.size() != spectra || rows.ductility.size() != M)
     return "task " + std::to_string(k) + " holds " + std::to_string(rows.spectrum.size()) +
            " spectrum and " + std::to_string(rows.ductility.size()) +
            " constant-ductility rows, not " + std::to_string(spectra) + " and " + std::to_string(M);
+  std::vector<char> seenRotd(spectra, 0);
   for (const SpectrumRow& s : rows.spectrum) {
     if (other(s.record, s.damping, s.period))
       return "a row of " + Where(s.record, s.damping, s.period) + " in the task of " + want;
+    if (s.rotd >= spectra || seenRotd[s.rotd]++)
+      return "RotD percentile " + std::to_string(s.rotd + 1) + " out of place in the task of " +
+             want;
   }
   std::vector<char> seen(M, 0);
   for (const DuctilityRow& d : rows.ductility) {

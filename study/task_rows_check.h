@@ -12,10 +12,10 @@
 namespace osc {
 
 // Empty when `rows` are exactly the rows of task k of the study: k is one of
-// its tasks; with no ductility targets one spectrum row and no constant-
-// ductility row, else no spectrum row and one row per target, each target
-// once; every row's record, damping and period those of task k. Otherwise
-// what is wrong, in words.
+// its tasks; with no ductility targets one spectrum row (with RotD, one per
+// percentile, each once) and no constant-ductility row, else no spectrum row and one row per
+// target, each target once; every row's record, damping and period those of task k. Otherwise what
+// is wrong, in words.
 std::string TaskRowsFault(const Study& study, std::size_t k, const TaskRows& rows);
 
 }  // namespace osc

@@ -80,7 +80,9 @@ bool StudyRunner::Start(Study study) {
       rows.damping = d;
       rows.period = p;
       if (M == 0) {
-        rows.spectrum.push_back(partial.SpectrumAt(r, d, p));
+        // One row, or one per RotD percentile.
+        for (std::size_t q = 0; q < std::max<std::size_t>(study.rotdPercentiles.size(), 1); ++q)
+          rows.spectrum.push_back(partial.SpectrumAt(r, d, p, q));
       } else {
         for (std::size_t t = 0; t < M; ++t)
           rows.ductility.push_back(partial.DuctilityAt(r, d, t, p));

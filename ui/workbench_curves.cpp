@@ -42,23 +42,25 @@ void WorkbenchWindow::Redraw(bool rescale) {
   const auto q = static_cast<Quantity>(quantity_->currentData().toInt());
   const QString caption = QString::fromUtf8(InfoOf(q).caption);
   const std::size_t R = s.records.size(), D = s.dampingsPct.size(), P = s.periods.size(),
-                    M = s.ductilityTargets.size();
-  const std::size_t targets = std::max<std::size_t>(M, 1);
+                    M = s.ductilityTargets.size(), Q = s.rotdPercentiles.size();
+  // t: the ductility target, or the RotD percentile.
+  const std::size_t targets = std::max<std::size_t>(std::max(M, Q), 1);
   const bool logY = logY_->isChecked();
   // The row index of (r, d, p) is also its done_ flag's.
   const auto done = [&](std::size_t r, std::size_t d, std::size_t p) {
-    return done_[rows_.SpectrumIndex(r, d, p)] != 0;
+    return done_[(r * D + d) * P + p] != 0;
   };
   // value(r, d, t, p): NaN while the period is not done or has no number.
   const auto value = [&](std::size_t r, std::size_t d, std::size_t t, std::size_t p) {
     if (!done(r, d, p)) return double(NAN);
-    const double v =
-        M == 0 ? ValueOf(q, rows_.SpectrumAt(r, d, p)) : ValueOf(q, rows_.DuctilityAt(r, d, t, p));
+    const double v = M == 0 ? ValueOf(q, rows_.SpectrumAt(r, d, p, Q ? t : 0))
+                            : ValueOf(q, rows_.DuctilityAt(r, d, t, p));
     return logY && !(v > 0) ? double(NAN) : v;
   };
   const auto groupName = [&](std::size_t d, std::size_t t) {
     QString n = NumText(s.dampingsPct[d]) + QStringLiteral(" %");
     if (M > 0) n += QStringLiteral(", \u03bc ") + NumText(s.ductilityTargets[t]);
+    if (Q > 0) n += QStringLiteral(", RotD") + NumText(s.rotdPercentiles[t]);
     return n;
   };
   std::vector<PlotCurve> curves, means;
@@ -114,6 +116,12 @@ HistoryWindow* WorkbenchWindow::OpenOscillator(int curve, double periodS) {
   const CurveKey key = curveKeys_[curve];
   const auto it = std::find(s.periods.begin(), s.periods.end(), periodS);
   if (it == s.periods.end()) return nullptr;
+  if (!s.rotdPercentiles.empty()) {
+    Fail(
+        QStringLiteral("A RotD point combines the peaks of two components over every angle: "
+                       "it is not the history of one oscillator"));
+    return nullptr;
+  }
   OscillatorPick pick{key.record, key.damping, static_cast<std::size_t>(it - s.periods.begin()), 0};
   if (!s.ductilityTargets.empty()) {
     const DuctilityRow& row = rows_.DuctilityAt(key.record, key.damping, key.target, pick.period);

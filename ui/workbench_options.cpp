@@ -68,6 +68,12 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
       QStringLiteral("Ductility targets > 1 for constant-ductility spectra "
                      "(nonlinear only), a comma list: 2,4,6"));
   form->addRow(QStringLiteral("Ductility targets:"), ductility_);
+  rotd_ = new QLineEdit(box);
+  rotd_->setObjectName(QStringLiteral("Rotd"));
+  rotd_->setToolTip(
+      QStringLiteral("RotD percentiles 0 to 100 of two-component records (elastic only; every "
+                     "record needs its second component), a comma list: 50,100"));
+  form->addRow(QStringLiteral("RotD percentiles:"), rotd_);
 
   auto* runRow = new QHBoxLayout;
   runButton_ = new QPushButton(QStringLiteral("Run"), box);
@@ -95,6 +101,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
       w->setEnabled(m == 2);
     periodList_->setEnabled(m == 3);
     ductility_->setEnabled(kind_->currentIndex() == 2);
+    rotd_->setEnabled(kind_->currentIndex() == 0);
   };
   connect(gridMode_, &QComboBox::currentIndexChanged, this, modes);
   connect(kind_, &QComboBox::currentIndexChanged, this, modes);
@@ -102,7 +109,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
   connect(runButton_, &QPushButton::clicked, this, [this] { Run(); });
   connect(cancelButton_, &QPushButton::clicked, this, &WorkbenchWindow::Cancel);
   lockedWhileRunning_.insert(lockedWhileRunning_.end(),
-                             {kind_, dampings_, gridMode_, range, periodList_, ductility_});
+                             {kind_, dampings_, gridMode_, range, periodList_, ductility_, rotd_});
 }
 
 QString WorkbenchWindow::GridText() const {
@@ -151,6 +158,13 @@ Study WorkbenchWindow::StudyOf(const WorkbenchSetup& setup,
   if (s.kind == OscillatorKind::Nonlinear && !setup.ductility.trimmed().isEmpty()) {
     s.ductilityTargets = ParseNumberList(setup.ductility.toStdString(), "Ductility targets");
   }
+  if (s.kind == OscillatorKind::Elastic && !setup.rotd.trimmed().isEmpty()) {
+    s.rotdPercentiles = ParseNumberList(setup.rotd.toStdString(), "RotD percentiles");
+  }
+  // Second components serve RotD only: other spectra are of the whole first
+  // components.
+  if (s.rotdPercentiles.empty())
+    for (StudyRecord& r : s.records) r.component2.clear();
   if (s.kind != OscillatorKind::Elastic) s.params = params();
   s.workDir = workDir_;
   s.recordDirs = RecordFolders();
@@ -166,6 +180,7 @@ WorkbenchSetup WorkbenchWindow::CurrentSetup() const {
   s.dampings = dampings_->text();
   s.periods = GridText();
   s.ductility = ductility_->text();
+  s.rotd = rotd_->text();
   return s;
 }
 
@@ -176,6 +191,7 @@ void WorkbenchWindow::ApplySetup(const WorkbenchSetup& s) {
   dampings_->setText(s.dampings);
   SetGridText(s.periods);
   ductility_->setText(s.ductility);
+  rotd_->setText(s.rotd);
 }
 
 }  // namespace osc::ui

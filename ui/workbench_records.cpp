@@ -11,9 +11,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "data/record.h"
+#include "data/safe_file.h"
 #include "model/error.h"
 #include "model/number_text.h"
 #include "ui/window_logic.h"
@@ -24,11 +29,12 @@ namespace osc::ui {
 void WorkbenchWindow::BuildRecords(QWidget* panel) {
   auto* box = new QGroupBox(QStringLiteral("Records"), panel);
   auto* v = new QVBoxLayout(box);
-  table_ = new QTableWidget(0, 6, box);
+  table_ = new QTableWidget(0, 7, box);
   table_->setObjectName(QStringLiteral("Records"));
   table_->setHorizontalHeaderLabels({QStringLiteral("Record"), QStringLiteral("Scale"),
                                      QStringLiteral("Points"), QStringLiteral("dt (s)"),
-                                     QStringLiteral("Duration (s)"), QStringLiteral("PGA (g)")});
+                                     QStringLiteral("Duration (s)"), QStringLiteral("PGA (g)"),
+                                     QStringLiteral("Component 2")});
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table_->verticalHeader()->setVisible(false);
@@ -50,21 +56,40 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
   addFile->setObjectName(QStringLiteral("AddFile"));
   auto* remove = new QPushButton(QStringLiteral("Remove"), box);
   remove->setObjectName(QStringLiteral("Remove"));
+  auto* second = new QPushButton(QStringLiteral("Second Component..."), box);
+  second->setObjectName(QStringLiteral("SecondComponent"));
+  second->setToolTip(
+      QStringLiteral("The chosen record's second horizontal component (a file of the same "
+                     "spacing), for RotD spectra"));
   row2->addWidget(addFile);
+  row2->addWidget(second);
   row2->addWidget(remove);
   row2->addStretch(1);
   v->addLayout(row2);
   panel->layout()->addWidget(box);
-  lockedWhileRunning_ = {table_, catalogue_, addCat, addFile, remove};
+  lockedWhileRunning_ = {table_, catalogue_, addCat, addFile, second, remove};
 
   connect(addCat, &QPushButton::clicked, this, [this] {
     AddRecord({catalogue_->currentText().toStdString(), true, 1.0});
   });
   connect(addFile, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(
+    const QStringList paths = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Add Record File"), QString::fromStdString(workDir_.string()),
         QStringLiteral("Record files (*.AT2 *.at2 *.DAT *.txt *.csv);;All files (*)"));
-    if (!path.isEmpty()) AddRecord({path.toStdString(), false, 1.0});
+    std::vector<std::string> chosen;
+    for (const QString& p : paths) chosen.push_back(p.toStdString());
+    AddRecordFiles(chosen);
+  });
+  connect(second, &QPushButton::clicked, this, [this] {
+    const int row = table_->currentRow();
+    if (row < 0) {
+      Fail(QStringLiteral("Second Component: choose the record's row first"));
+      return;
+    }
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Second Component"), QString::fromStdString(workDir_.string()),
+        QStringLiteral("Record files (*.AT2 *.at2 *.DAT *.txt *.csv);;All files (*)"));
+    if (!path.isEmpty()) SetComponent2(row, path.toStdString());
   });
   connect(remove, &QPushButton::clicked, this, [this] {
     const int row = table_->currentRow();
@@ -106,6 +131,43 @@ bool WorkbenchWindow::AddRecord(const StudyRecord& r) {
   return true;
 }
 
+namespace {
+
+// The station of a PEER AT2 file: its second header line without the last
+// comma-separated item (the component), with that item; nothing for another
+// file or one that cannot be read.
+std::optional<std::pair<std::string, std::string>> At2Station(const std::string& path) {
+  std::string text;
+  try {
+    text = ReadWholeFile(path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!LooksLikeAt2(text)) return std::nullopt;
+  const std::size_t first = text.find('\n');
+  if (first == std::string::npos) return std::nullopt;
+  std::string line = text.substr(first + 1, text.find('\n', first + 1) - first - 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::size_t comma = line.rfind(',');
+  if (comma == std::string::npos || comma == 0) return std::nullopt;
+  return std::make_pair(line.substr(0, comma), line.substr(comma + 1));
+}
+
+}  // namespace
+
+void WorkbenchWindow::AddRecordFiles(const std::vector<std::string>& paths) {
+  if (paths.size() == 2) {
+    const auto a = At2Station(paths[0]), b = At2Station(paths[1]);
+    if (a && b && a->first == b->first && a->second != b->second) {
+      StudyRecord r{paths[0], false, 1.0};
+      r.component2 = paths[1];
+      AddRecord(r);
+      return;
+    }
+  }
+  for (const std::string& p : paths) AddRecord({p, false, 1.0});
+}
+
 void WorkbenchWindow::FillRow(int row, const StudyRecord& r, const RecordInfo& info) {
   filling_ = true;
   const auto cell = [&](int col, const QString& text, bool editable) {
@@ -121,6 +183,17 @@ void WorkbenchWindow::FillRow(int row, const StudyRecord& r, const RecordInfo& i
   cell(3, NumText(info.dtS) + (info.uniform ? QString() : QStringLiteral(" (varies)")), false);
   cell(4, NumText(info.durationS), false);
   cell(5, QString::number(info.pgaG, 'f', 4), false);
+  // The second component's file name; its path, and a note when the lengths
+  // differ, in the tooltip.
+  cell(6, QText(info.path2.filename().string()), false);
+  if (!info.path2.empty())
+    table_->item(row, 6)->setToolTip(
+        QText(info.path2.string()) +
+        (info.points2 == info.points
+             ? QString()
+             : QStringLiteral(" (%1 points: the first %2 of each component are used)")
+                   .arg(info.points2)
+                   .arg(std::min(info.points, info.points2))));
   filling_ = false;
 }
 
@@ -148,6 +221,29 @@ bool WorkbenchWindow::SetScale(int row, double scale) {
     return true;
   } catch (const Error& e) {
     Fail(QStringLiteral("The record %1: %2").arg(QText(r.given), QText(e.what())));
+    return false;
+  }
+}
+
+bool WorkbenchWindow::SetComponent2(int row, const std::string& path) {
+  if (row < 0 || row >= RecordCount()) return false;
+  StudyRecord r = records_[row];
+  if (path.empty()) {
+    r.component2.clear();
+  } else {
+    const std::filesystem::path p(path);
+    r.component2 = (p.is_absolute() ? p : workDir_ / p).string();
+  }
+  Study probe;
+  probe.workDir = workDir_;
+  probe.recordDirs = RecordFolders();
+  try {
+    const RecordInfo info = InspectRecord(r, probe);
+    records_[row] = r;
+    FillRow(row, r, info);
+    return true;
+  } catch (const Error& e) {
+    Fail(QStringLiteral("The second component of %1: %2").arg(QText(r.given), QText(e.what())));
     return false;
   }
 }

@@ -38,6 +38,8 @@ QByteArray SetupToJson(const WorkbenchSetup& s) {
     jr.insert(QStringLiteral("record"), QString::fromStdString(r.given));
     jr.insert(QStringLiteral("catalogue"), r.catalogue);
     jr.insert(QStringLiteral("scale"), r.scale);
+    if (!r.component2.empty())
+      jr.insert(QStringLiteral("component2"), QString::fromStdString(r.component2));
     records.append(jr);
   }
   o.insert(QStringLiteral("records"), records);
@@ -45,6 +47,7 @@ QByteArray SetupToJson(const WorkbenchSetup& s) {
   o.insert(QStringLiteral("dampings"), s.dampings);
   o.insert(QStringLiteral("periods"), s.periods);
   o.insert(QStringLiteral("ductility"), s.ductility);
+  if (!s.rotd.trimmed().isEmpty()) o.insert(QStringLiteral("rotd"), s.rotd);
   if (!s.exportCsv.isEmpty()) o.insert(QStringLiteral("exportCsv"), s.exportCsv);
   return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
@@ -86,6 +89,8 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
       Bad(source, where + QStringLiteral(": \"scale\" must be a positive number"));
     }
     r.scale = scale.toDouble();
+    r.component2 =
+        Text(jr, "component2", source + QStringLiteral(", ") + where, false).toStdString();
     s.records.push_back(r);
   }
   const QString kind = Text(o, "oscillator", source, true);
@@ -104,6 +109,7 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
   s.dampings = Text(o, "dampings", source, true);
   s.periods = Text(o, "periods", source, true);
   s.ductility = Text(o, "ductility", source, false);
+  s.rotd = Text(o, "rotd", source, false);
   s.exportCsv = Text(o, "exportCsv", source, false);
   return s;
 }

@@ -4,6 +4,8 @@
 //    "records": [{"record": "NRIDGE1-60", "catalogue": true, "scale": 1}],
 //    "oscillator": "elastic", "dampings": "2,5", "periods": "lo",
 //    "ductility": "", "exportCsv": "out.csv"}
+// A record of two components has "component2": "PATH"; RotD spectra have
+// "rotd": "50,100" (both left out when empty).
 // "exportCsv" is optional: with OSCILAB_WORKBENCH_AUTORUN the workbench
 // writes its CSV there after the run (relative to the setup file's folder).
 #pragma once
@@ -21,6 +23,7 @@ struct WorkbenchSetup {
   QString dampings = QStringLiteral("5");
   QString periods = QStringLiteral("lo");
   QString ductility;
+  QString rotd;  // RotD percentiles (elastic only), a comma list
   QString exportCsv;
 };
 

@@ -168,12 +168,14 @@ void WorkbenchWindow::OnPeriod(const PeriodRows& rows) {
   if (!shown_) return;
   const std::size_t M = shown_->ductilityTargets.size();
   if (M == 0) {
-    rows_.SpectrumAt(rows.record, rows.damping, rows.period) = rows.spectrum.front();
+    for (const SpectrumRow& row : rows.spectrum)
+      rows_.SpectrumAt(rows.record, rows.damping, rows.period, row.rotd) = row;
   } else {
     for (std::size_t t = 0; t < M; ++t)
       rows_.DuctilityAt(rows.record, rows.damping, t, rows.period) = rows.ductility[t];
   }
-  done_[rows_.SpectrumIndex(rows.record, rows.damping, rows.period)] = 1;
+  done_[(rows.record * shown_->dampingsPct.size() + rows.damping) * shown_->periods.size() +
+        rows.period] = 1;
   if (!redraw_->isActive()) redraw_->start();
 }
 

@@ -51,9 +51,17 @@ class WorkbenchWindow : public QMainWindow {
   // Reads and describes the record; a record that cannot be read is refused
   // with the reader's message (returns false).
   bool AddRecord(const StudyRecord& r);
+  // Record files chosen together: two PEER AT2 files of one station (their
+  // second header lines equal but for the last item, the component) become
+  // one record of two components; any other choice adds each file alone.
+  void AddRecordFiles(const std::vector<std::string>& paths);
   void RemoveRecord(int row);
   // The scale of a row; a scale that is not a positive number is refused.
   bool SetScale(int row, double scale);
+  // The second horizontal component of a row's record (a file of the same
+  // spacing, for RotD spectra); an empty path removes it. Refused with the
+  // reader's message when the file cannot be read or paired.
+  bool SetComponent2(int row, const std::string& path);
   int RecordCount() const;
 
   // The study of the window's records and options. Throws osc::Error naming
@@ -146,6 +154,7 @@ class WorkbenchWindow : public QMainWindow {
   QCheckBox* logSpacing_ = nullptr;
   QLineEdit* periodList_ = nullptr;
   QLineEdit* ductility_ = nullptr;
+  QLineEdit* rotd_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QProgressBar* progress_ = nullptr;

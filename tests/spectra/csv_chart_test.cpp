@@ -46,6 +46,25 @@ TEST(CsvChart, OneCurvePerRecordAndDampingNamedLikeTheWorkbench) {
   EXPECT_EQ(c.yCaption, "SD (mm)");
 }
 
+// RotD rows: the percentile is a group of the record's curves, never a
+// quantity drawn (the default quantity is the first quantity column, sd_mm).
+TEST(CsvChart, RotdPercentilesAreCurvesOfTheirOwn) {
+  osctest::TempDir dir;
+  const CsvTable t = ReadCsvTable(
+      dir.Write("r.csv",
+                "record,scale,damping_pct,rotd,period_s,sd_mm,sv_mm_s,sa_g,psv_mm_s,psa_g\n"
+                "A,1,5,50,0.1,2,,,1,1\n"
+                "A,1,5,50,0.2,3,,,1,1\n"
+                "A,1,5,100,0.1,4,,,1,1\n"
+                "A,1,5,100,0.2,5,,,1,1\n"));
+  const ChartData c = BuildChart(t, ResolveQuantity(t, ""), nullptr, false);
+  ASSERT_EQ(c.curves.size(), 2u);
+  EXPECT_EQ(c.curves[0].name, "A, 5 %, RotD50");
+  EXPECT_EQ(c.curves[1].name, "A, 5 %, RotD100");
+  EXPECT_EQ(c.curves[1].y, (std::vector<double>{4, 5}));
+  EXPECT_EQ(c.yCaption, "SD (mm)");
+}
+
 TEST(CsvChart, SuiteMedianAndBandPerDampingWorkedByHand) {
   osctest::TempDir dir;
   const CsvTable t = ReadCsvTable(dir.Write("s.csv", kSpectra));

@@ -62,6 +62,47 @@ TEST(SuiteFile, BadLinesNameTheFileAndLine) {
   }
 }
 
+// A header naming its columns: in any order, path2 optional, other columns
+// read past, quoted fields holding commas and quotes.
+TEST(SuiteFile, NamedColumnsWithSecondComponentsAndOthers) {
+  const std::string contents =
+      "scale, fit_factor ,path,path2,misfit_ln\n"
+      "2.5,1.25,a.AT2,a2.AT2,0.1\n"
+      "1,,\"odd,\"\"name\"\".DAT\",,\n"
+      "0.5,x,/abs/b.DAT,/abs/b2.DAT,\n";
+  const auto suite = ParseSuiteText(contents, "scales.csv", "/data");
+  ASSERT_EQ(suite.size(), 3u);
+  EXPECT_EQ(suite[0].path, std::filesystem::path("/data/a.AT2"));
+  EXPECT_EQ(suite[0].path2, std::filesystem::path("/data/a2.AT2"));
+  EXPECT_EQ(suite[0].scale, 2.5);
+  EXPECT_EQ(suite[1].path, std::filesystem::path("/data/odd,\"name\".DAT"));
+  EXPECT_TRUE(suite[1].path2.empty());
+  EXPECT_EQ(suite[1].line, 3);
+  EXPECT_EQ(suite[2].path2, std::filesystem::path("/abs/b2.DAT"));
+  EXPECT_EQ(suite[2].scale, 0.5);
+}
+
+TEST(SuiteFile, BadNamedColumnsNameTheFileAndLine) {
+  struct Case {
+    const char* contents;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"path,path2\na,b\n", "line 1: expected the header \"path,scale\""},
+      {"path,scale,path\na,1,b\n", "line 1: expected the header"},
+      {"path,scale,path2\na,1\n", "line 2: 2 fields, the header names 3 columns"},
+      {"path,scale,path2\na,1,b,c\n", "line 2: 4 fields, the header names 3 columns"},
+      {"path,scale,path2\n\"a,1,b\n", "line 2: a quote is left open"},
+      {"path,scale,path2\na,zero,b\n", "line 2: scale \"zero\" is not a number"},
+      {"path2,scale,path\nb,1,\n", "line 2: the path is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contents);
+    osctest::ExpectErrorNaming([&] { ParseSuiteText(c.contents, "suite.csv", "/data"); },
+                               {"suite.csv", c.message}, Error::Kind::File);
+  }
+}
+
 TEST(SuiteFile, MissingFileIsNamed) {
   const osctest::TempDir dir;
   osctest::ExpectErrorNaming([&] { ReadSuiteFile(dir.path() / "none.csv"); }, {"none.csv"});

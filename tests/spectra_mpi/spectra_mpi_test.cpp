@@ -32,12 +32,17 @@ TEST(SpectraMpi, ThreeRanksWriteTheSingleProcessFilesByteForByte) {
       "--suite s.csv --damping 2,5 --periods lo",
       "--record KERN1-16 --record LOMA-P1-26 --scale 0.7 --oscillator nonlinear --ductility 4 "
       "--set time-step=0.005 --periods lo",
+      "--suite pairs.csv --rotd 50,100 --damping 5 --periods lo",
   };
   for (const char* study : studies) {
     SCOPED_TRACE(study);
     osctest::TempDir dir;
     dir.Write("s.csv", "path,scale\nKERN1-16.DAT,1\nLOMA-P1-26.DAT,2\nNRIDGE1-60.DAT,0.5\n");
-    for (const char* r : {"KERN1-16.DAT", "LOMA-P1-26.DAT", "NRIDGE1-60.DAT"})
+    dir.Write("pairs.csv",
+              "path,scale,path2\nKERN1-16.DAT,1,KERN2-18.DAT\nLOMA-P1-26.DAT,2,KERN2-18.DAT\n"
+              "NRIDGE1-60.DAT,0.5,NRIDGE2-88.DAT\n");
+    for (const char* r :
+         {"KERN1-16.DAT", "KERN2-18.DAT", "LOMA-P1-26.DAT", "NRIDGE1-60.DAT", "NRIDGE2-88.DAT"})
       fs::copy_file(fs::path(OSCILAB_RECORDS_DIR) / r, dir.path() / r);
     const Outcome one = Single(
         dir, std::string(study) + " --quiet --threads 2 --out one.csv --stats one-stats.csv");
