@@ -19,6 +19,7 @@ std::vector<SuiteEntry> ParseSuiteText(std::string_view contents, std::string_vi
 
   std::vector<SuiteEntry> entries;
   bool headerSeen = false;
+  std::size_t extraColumns = 0;  // header columns after path and scale, ignored
   int lineNo = 0;
   while (!contents.empty()) {
     ++lineNo;
@@ -28,18 +29,39 @@ std::vector<SuiteEntry> ParseSuiteText(std::string_view contents, std::string_vi
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (TrimBlanks(line).empty()) continue;
 
-    const auto comma = line.rfind(',');
     if (!headerSeen) {
-      if (comma == std::string_view::npos || TrimBlanks(line.substr(0, comma)) != "path" ||
-          TrimBlanks(line.substr(comma + 1)) != "scale")
-        fail(lineNo, "expected the header \"path,scale\", found \"" + std::string(line) + "\"");
+      // Comment lines ("# ...") may stand before the header.
+      if (TrimBlanks(line).starts_with('#')) continue;
+      std::vector<std::string_view> names;
+      for (std::string_view rest = line;;) {
+        const auto c = rest.find(',');
+        names.push_back(TrimBlanks(rest.substr(0, c)));
+        if (c == std::string_view::npos) break;
+        rest.remove_prefix(c + 1);
+      }
+      if (names.size() < 2 || names[0] != "path" || names[1] != "scale")
+        fail(lineNo, "expected the header \"path,scale\" (further columns allowed), found \"" +
+                         std::string(line) + "\"");
+      extraColumns = names.size() - 2;
       headerSeen = true;
       continue;
     }
-    if (comma == std::string_view::npos)
-      fail(lineNo, "expected \"path,scale\", found \"" + std::string(line) + "\"");
-    const std::string_view pathText = TrimBlanks(line.substr(0, comma));
-    const std::string_view scaleText = TrimBlanks(line.substr(comma + 1));
+    // The path is everything before the scale's comma, so that it may hold
+    // commas: that comma is the last but one per further column.
+    std::string_view head = line;
+    bool tooFew = false;
+    for (std::size_t k = 0; k < extraColumns && !tooFew; ++k) {
+      const auto c = head.rfind(',');
+      tooFew = c == std::string_view::npos;
+      if (!tooFew) head = head.substr(0, c);
+    }
+    const auto comma = head.rfind(',');
+    if (tooFew || comma == std::string_view::npos)
+      fail(lineNo, "expected \"path,scale\"" +
+                       std::string(extraColumns > 0 ? " and the header's further columns" : "") +
+                       ", found \"" + std::string(line) + "\"");
+    const std::string_view pathText = TrimBlanks(head.substr(0, comma));
+    const std::string_view scaleText = TrimBlanks(head.substr(comma + 1));
     if (pathText.empty()) fail(lineNo, "the path is empty");
     const auto scale = ParseNumber(scaleText);
     if (!scale) fail(lineNo, "scale \"" + std::string(scaleText) + "\" is not a number");

@@ -8,7 +8,10 @@
 // then one record per line: its path, relative to the suite file's folder
 // unless absolute, and a factor > 0 on its accelerations. A UTF-8 byte order
 // mark, CR LF line ends and blank lines are accepted. The scale is what
-// follows the last comma, so a path may hold commas.
+// follows the last comma, so a path may hold commas. The header may name
+// further columns after path and scale (their items are ignored; the scale
+// is then the item before the last of them), and "#" comment lines may stand
+// before it.
 #pragma once
 
 #include <filesystem>
