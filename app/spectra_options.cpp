@@ -31,7 +31,8 @@ const char* const kStudyOptions =
     "\n"
     "Oscillator and spectra:\n"
     "  --oscillator KIND    elastic (exact linear elastic, the default), linear (the\n"
-    "                       program's LINEAR oscillator) or nonlinear (the degrading one)\n"
+    "                       program's LINEAR oscillator), nonlinear (the degrading one)\n"
+    "                       or sliding (a rigid block: see Sliding block below)\n"
     "  --damping LIST       damping ratios in % of critical, e.g. 2,5,10; default: the\n"
     "                       parameter set's damping (5 unless --input or --set damping=\n"
     "                       says otherwise); --damping and --set damping= together are\n"
@@ -108,7 +109,7 @@ std::string SpectraUsage() {
              "Computes response spectra of one or more ground records and writes them as "
              "CSV.\n"
              "\n") +
-         kStudyOptions + kRunOptions + kShardOptions + kCommonTail;
+         kStudyOptions + kDesignUsage + kRunOptions + kShardOptions + kCommonTail;
 }
 
 std::string SpectraMpiUsage() {
@@ -119,7 +120,7 @@ std::string SpectraMpiUsage() {
              "Computes the response spectra of oscilab-spectra with the work spread over the\n"
              "ranks of an MPI job (each rank on its own threads) and writes the same CSV.\n"
              "\n") +
-         kStudyOptions + kRunOptions + kCommonTail + kMpiStart;
+         kStudyOptions + kDesignUsage + kRunOptions + kCommonTail + kMpiStart;
 }
 
 namespace {
@@ -184,6 +185,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     const auto value = [&]() -> const std::string& { return cli::ValueOf(args, i); };
     const bool wasRecord = scaleAllowed;
     scaleAllowed = false;
+    if (!o.merge || a.rfind("-", 0) == 0)
+      if (ParseDesignOption(args, i, o.design)) continue;
     if (std::find(std::begin(kRunOptions), std::end(kRunOptions), a) == std::end(kRunOptions) &&
         a.rfind("-", 0) == 0)
       o.studyOptionGiven = true;
@@ -217,7 +220,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       } else if (k == "nonlinear") {
         s.kind = OscillatorKind::Nonlinear;
       } else {
-        Bad("--oscillator: \"" + k + "\" is not elastic, linear or nonlinear");
+        Bad("--oscillator: \"" + k + "\" is not elastic, linear, nonlinear or sliding");
       }
     } else if (a == "--damping") {
       s.dampingsPct = ParseNumberList(value(), "--damping");
@@ -307,6 +310,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     Bad("--plot: a part file is not drawn; give --plot with the --merge of the parts");
   if (!ductilityOnly.empty() && s.ductilityTargets.empty())
     Bad(ductilityOnly + ": only with --ductility (constant-ductility spectra)");
+  CheckDesignOptions(o);
   o.warnings = RepeatedRecords(s.records);
   return o;
 }
