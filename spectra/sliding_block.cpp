@@ -55,18 +55,24 @@ SlidingResult SlidingBlockResponse(const RawRecord& rec, double scale, double ky
     const double a0 = scale * rec.acc[i - 1], slope = (scale * rec.acc[i] - a0) / h;
     double tau = 0;  // time into the interval
     // A linear a_g allows at most a start and a stop in each direction.
-    for (int events = 0; events < 8 && tau < h; ++events) {
+    for (int events = 0; events < 16 && tau < h; ++events) {
       const double a = a0 + slope * tau;
       if (dir == 0) {
         // The first instant from tau where a_g > a_y (d = -1) or a_g < -a_y
         // (d = +1), on the rising or falling line.
         double start = -1;
         int d = 0;
-        if (slope > 0 || (slope == 0 && a > ay)) {
-          start = a >= ay ? 0 : (ay - a) / slope;
+        if (a > ay || (a == ay && slope > 0)) {
+          start = 0;
           d = -1;
-        } else if (!oneWay && (slope < 0 || (slope == 0 && a < -ay))) {
-          start = a <= -ay ? 0 : (-ay - a) / slope;
+        } else if (!oneWay && (a < -ay || (a == -ay && slope < 0))) {
+          start = 0;
+          d = 1;
+        } else if (slope > 0) {
+          start = (ay - a) / slope;
+          d = -1;
+        } else if (slope < 0 && !oneWay) {
+          start = (-ay - a) / slope;
           d = 1;
         }
         if (d == 0 || !(start < h - tau)) break;

@@ -104,6 +104,69 @@ TEST(SlidingBlock, AlternatingPulsesSlideBackAndForth) {
   EXPECT_NEAR(s.slidingDurationS, 4.0 / 3 + 2.0 / 3 + 2.0 / 3, 1e-7);
 }
 
+// An independent integration: each interval cut into `sub` substeps with
+// the ground acceleration held at the substep's middle; within a substep the
+// speed is a line, a stop falls where it crosses zero, and the rest of the
+// substep goes on from there (sticking, or sliding the other way).
+SlidingResult BruteForce(const RawRecord& r, double ky, bool oneWay, int sub) {
+  const double ay = ky * kGravity;
+  double v = 0, u = 0, last = -1;
+  for (std::size_t k = 0; k + 1 < r.time.size(); ++k) {
+    const double h = (r.time[k + 1] - r.time[k]) / sub;
+    for (int j = 0; j < sub; ++j) {
+      const double ag = r.acc[k] + (r.acc[k + 1] - r.acc[k]) * (j + 0.5) / sub;
+      for (double left = h; left > 0;) {
+        int d = v > 0 ? 1 : v < 0 ? -1 : 0;
+        if (d == 0) {
+          if (ag > ay) d = -1;
+          else if (ag < -ay && !oneWay) d = 1;
+          else break;
+        }
+        const double acc = -d * ay - ag, vn = v + acc * left;
+        if (vn * d < 0) {
+          const double x = -v / acc;
+          u += v * x / 2;
+          v = 0;
+          left -= x;
+          last = r.time[k] + (j + 1) * h - left;
+        } else {
+          u += (v + vn) / 2 * left;
+          v = vn;
+          left = 0;
+        }
+      }
+    }
+  }
+  if (v != 0) {
+    u += v * std::fabs(v) / (2 * ay);
+    last = r.time.back() + std::fabs(v) / ay;
+  }
+  return {std::fabs(u), last, 0};
+}
+
+TEST(SlidingBlock, AgreesWithAFineIndependentIntegration) {
+  // A record of three sines (0.4 g at 1.3 Hz, 0.25 g at 3.1 Hz, 0.15 g at
+  // 0.45 Hz) at 0.02 s over 12 s: slides both ways, stops where the ground
+  // acceleration is beyond the other yield level, and restarts.
+  RawRecord r;
+  for (int i = 0; i <= 600; ++i) {
+    const double t = 0.02 * i, w = 2 * std::numbers::pi;
+    r.time.push_back(t);
+    r.acc.push_back(kGravity * (0.4 * std::sin(w * 1.3 * t) + 0.25 * std::sin(w * 3.1 * t + 1) +
+                                0.15 * std::sin(w * 0.45 * t + 2)));
+  }
+  for (double ky : {0.05, 0.1, 0.3})
+    for (bool oneWay : {false, true}) {
+      const SlidingResult exact = SlidingBlockResponse(r, 1.0, ky, oneWay);
+      const SlidingResult fine = BruteForce(r, ky, oneWay, 400);
+      // The substeps' error falls as their length squared: 1e-7 of the
+      // displacement at 400 per interval, checked against 100 and 1600.
+      EXPECT_NEAR(exact.displacementM, fine.displacementM, 1e-6 * fine.displacementM)
+          << ky << " " << oneWay;
+      EXPECT_NEAR(exact.lastSlideEndS, fine.lastSlideEndS, 1e-6) << ky << " " << oneWay;
+    }
+}
+
 TEST(SlidingBlock, RefusesBadInputs) {
   const RawRecord r = Record({0, 1}, {0, 1});
   for (double ky : {0.0, -0.1, std::nan("")})
