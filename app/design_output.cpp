@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> DesignFiles(const SpectraOption
       StudyCommentBlock(study, result) + TargetCommentLines(*d.target, fit, scaling);
   if (d.targetOut) files.emplace_back(*d.targetOut, comments + TargetCsv(study, *d.target));
   if (d.scalesFile && scaling)
-    files.emplace_back(*d.scalesFile, comments + ScalesCsv(study, *scaling));
+    files.emplace_back(*d.scalesFile, comments + ScalesCsv(opts.study, *scaling));
   return files;
 }
 

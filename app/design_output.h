@@ -17,7 +17,8 @@ namespace osc {
 void PrepareScaling(SpectraOptions& opts, const char* program);
 
 // The design files to write (path, contents with their "# " block):
-// --target-out and --scales.
+// --target-out and --scales of `study`; the records' paths in the scales
+// file are those of opts.study (which a merge gives as the files read).
 std::vector<std::pair<std::string, std::string>> DesignFiles(const SpectraOptions& opts,
                                                              const Study& study,
                                                              const StudyResult& result);

@@ -25,7 +25,15 @@ std::unique_ptr<StagedCsvWriter> Staged(const std::string& path, const std::stri
 int WriteStudyFiles(const SpectraOptions& given, const Study& study, const StudyResult& result,
                     const char* program) {
   SpectraOptions opts = given;
-  PrepareScaling(opts, program);  // when a merge or a rank has not computed it yet
+  if (opts.design.fit && !opts.design.scaling) {
+    // A merge or a rank fits the files the study read: catalogue names as
+    // the study resolved them.
+    for (std::size_t i = 0; i < opts.study.records.size(); ++i) {
+      StudyRecord& r = opts.study.records[i];
+      if (r.catalogue) r = StudyRecord(result.records[i].path.string(), false, r.scale, r.origin);
+    }
+    PrepareScaling(opts, program);
+  }
   const bool stats = opts.statsFile && study.records.size() > 1;
   // Every file is written and synced under its staging name before the first
   // is renamed over its target, so that a full disk or a write error leaves
