@@ -140,7 +140,8 @@ void CheckDesignOptions(const SpectraOptions& opts) {
     Bad("--target: give it (and its outputs) with the --merge of the parts");
   if (d.target && !opts.merge) {
     for (double T : s.periods) (void)d.target->PsaG(T);  // a file target must cover the grid
-    if (hasFit) (void)FitPeriods(s, *d.fit);
+    if (hasFit)
+      for (double T : FitPeriods(s, *d.fit)) (void)d.target->PsaG(T);
   }
 }
 

@@ -354,6 +354,8 @@ void CheckSpectraFiles(const SpectraOptions& opts, const std::vector<RunFile>& o
   for (const std::string& f : opts.suiteFiles) in.push_back({"the suite file", f});
   if (opts.inputFile) in.push_back({"the input data file", *opts.inputFile});
   for (const std::string& f : opts.parts) in.push_back({"the part file", f});
+  if (opts.design.target && opts.design.target->kind == TargetKind::File)
+    in.push_back({"the target file", opts.design.target->path});
   CheckRunFiles(in, outputs);
 }
 

@@ -125,6 +125,30 @@ TEST(DesignProgram, ScalesFileIsTheScaledSuiteWhoseMeanReachesTheTarget) {
     EXPECT_NEAR(s.first / s.second, -std::log(suite), 1e-9) << record;
 }
 
+TEST(DesignProgram, FitAtOnePeriodPutsEveryScaledRecordOnTheTarget) {
+  osctest::TempDir dir;
+  // One period: f = PSA_tgt(T1) / PSA_rec(T1), the mean of the fitted
+  // spectra equals the target there, so the suite factor is 1; the scaled
+  // records, computed again by the study, have the target's PSA at T1
+  // (SDS = 1 g: 0.5 s lies on the plateau from T0 = 0.12 s to TS = 0.6 s).
+  Outcome o =
+      RunSpectra(dir, std::string(kSuiteStudy) + " " + kAsce + " --fit-at 0.5 --scales s.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const auto& r : Rows(Slurp(dir / "s.csv"))) {
+    EXPECT_EQ(r[3], "1");
+    EXPECT_EQ(r[4], "0");
+  }
+  o = RunSpectra(dir, "--suite s.csv --periods 0.5,1 --out sp.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  int checked = 0;
+  for (const auto& r : Rows(Slurp(dir / "sp.csv")))
+    if (r[3] == "0.5") {
+      EXPECT_NEAR(std::stod(r[8]), 1.0, 1e-12) << r[0];
+      ++checked;
+    }
+  EXPECT_EQ(checked, 3);
+}
+
 TEST(DesignProgram, MergedPartsWriteTheSingleRunsDesignFiles) {
   osctest::TempDir dir;
   const std::string design = std::string(kEc8) +
@@ -187,6 +211,8 @@ TEST(DesignProgram, BadInputIsRefusedWithoutAnyOutputFile) {
       {"--target ec8:type=1,ground=A", 2, "ag is missing"},
       {"--target file:nofile.csv", 1, "nofile.csv"},
       {"--target file:tgt.csv", 2, "outside the file's periods"},
+      {"--periods 0.2:1:5 --target file:tgt.csv --fit-at 0.1", 2, "outside the file's periods"},
+      {"--periods 0.2:1:5 --target file:tgt.csv --target-out tgt.csv", 2, "the target file"},
       {"--target-out t.csv", 2, "--target-out: give --target"},
       {"--fit 0.2:1.5", 2, "--fit: give --target"},
       {std::string(kAsce) + " --fit 0.01:1.5", 2, "outside the grid's periods"},
