@@ -68,6 +68,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
       QStringLiteral("Ductility targets > 1 for constant-ductility spectra "
                      "(nonlinear only), a comma list: 2,4,6"));
   form->addRow(QStringLiteral("Ductility targets:"), ductility_);
+  BuildTarget(box, form);
 
   auto* runRow = new QHBoxLayout;
   runButton_ = new QPushButton(QStringLiteral("Run"), box);

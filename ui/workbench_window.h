@@ -18,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -33,6 +34,8 @@ class Messenger;
 class StudyRunner;
 class WorkbenchPlot;
 struct PeriodRows;
+struct PlotBand;
+struct PlotCurve;
 
 class WorkbenchWindow : public QMainWindow {
   Q_OBJECT
@@ -112,6 +115,11 @@ class WorkbenchWindow : public QMainWindow {
   void Redraw(bool rescale);
   void Fail(const QString& text);
   QString GridText() const;
+  // The target spectrum's box, and its curve and 90 % to 110 % band at the
+  // periods when one is entered (workbench_target.cpp).
+  void BuildTarget(QWidget* box, QFormLayout* form);
+  void AddTargetCurve(const std::vector<double>& periods, std::vector<PlotCurve>& means,
+                      std::vector<PlotBand>& bands) const;
   void SetGridText(const QString& text);
 
   std::function<ParamSet()> params_;
@@ -146,6 +154,8 @@ class WorkbenchWindow : public QMainWindow {
   QCheckBox* logSpacing_ = nullptr;
   QLineEdit* periodList_ = nullptr;
   QLineEdit* ductility_ = nullptr;
+  QLineEdit* target_ = nullptr;
+  QString shownTarget_;  // the target last checked
   QPushButton* runButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QProgressBar* progress_ = nullptr;
