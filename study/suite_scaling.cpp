@@ -24,18 +24,22 @@ std::string FitText(const TargetFit& fit) {
   return fit.atS ? "--fit-at " + Num(*fit.atS) : "--fit " + Num(*fit.loS) + ":" + Num(*fit.hiS);
 }
 
-struct FitInput {
-  std::vector<double> psa;
-  double pgaG = 0;
-};
+// The record's peak ground acceleration (g) with its own scale.
+double PgaG(const RawRecord& raw) {
+  double pga = 0;
+  for (double a : raw.acc) pga = std::max(pga, std::fabs(a) / kGravity);
+  return pga;
+}
 
-FitInput ReadFitInput(const Study& study, std::size_t index, const std::vector<double>& periods) {
+RawRecord ReadStudyRecord(const Study& study, std::size_t index) {
   const StudyRecord& r = study.records[index];
-  const RawRecord raw = ReadScaledRecord(r, StudyRecordPath(r, study), nullptr);
-  FitInput in;
-  for (double a : raw.acc) in.pgaG = std::max(in.pgaG, std::fabs(a) / kGravity);
-  for (double T : periods) in.psa.push_back(ElasticResponse(raw, 1.0, T, 0.05).psaG);
-  return in;
+  return ReadScaledRecord(r, StudyRecordPath(r, study), nullptr);
+}
+
+std::vector<double> ElasticPsa(const RawRecord& raw, const std::vector<double>& periods) {
+  std::vector<double> psa;
+  for (double T : periods) psa.push_back(ElasticResponse(raw, 1.0, T, 0.05).psaG);
+  return psa;
 }
 
 }  // namespace
@@ -59,20 +63,22 @@ std::vector<double> FitPeriods(const Study& study, const TargetFit& fit) {
 
 std::vector<double> FitSpectrumOf(const Study& study, std::size_t index,
                                   const std::vector<double>& periods) {
-  return ReadFitInput(study, index, periods).psa;
+  return ElasticPsa(ReadStudyRecord(study, index), periods);
 }
 
-SuiteScaling ScaleSuite(const Study& study, const TargetSpectrum& target, const TargetFit& fit) {
+SuiteScaling ScaleSuite(const Study& study, const TargetSpectrum& target, const TargetFit& fit,
+                        const FitSpectrum& spectrum) {
   SuiteScaling s;
   s.periods = FitPeriods(study, fit);
   for (double T : s.periods) s.targetPsa.push_back(target.PsaG(T));
   std::vector<std::vector<double>> fitted;
   std::vector<double> pga;
   for (std::size_t i = 0; i < study.records.size(); ++i) {
-    const FitInput in = ReadFitInput(study, i, s.periods);
+    const RawRecord raw = ReadStudyRecord(study, i);
+    const std::vector<double> psa = spectrum ? spectrum(i, s.periods) : ElasticPsa(raw, s.periods);
     RecordFit f;
     try {
-      f = FitToTarget(in.psa, s.targetPsa);
+      f = FitToTarget(psa, s.targetPsa);
     } catch (const Error& e) {
       const StudyRecord& r = study.records[i];
       throw Error(e.kind(),
@@ -83,9 +89,9 @@ SuiteScaling ScaleSuite(const Study& study, const TargetSpectrum& target, const 
     rs.misfitLn = f.misfitLn;
     s.records.push_back(rs);
     std::vector<double> row;
-    for (double a : in.psa) row.push_back(f.factor * a);
+    for (double a : psa) row.push_back(f.factor * a);
     fitted.push_back(std::move(row));
-    pga.push_back(f.factor * in.pgaG);
+    pga.push_back(f.factor * PgaG(raw));
   }
   std::optional<double> zeroPeriod;
   if (target.kind != TargetKind::File) zeroPeriod = target.PsaG(0.0);

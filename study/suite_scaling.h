@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,14 +43,21 @@ struct SuiteScaling {
 };
 
 // The 5 % elastic PSA (g) of the study's record `index` (with its own scale)
-// at `periods`, peaks at every step. These are the spectra the fit uses; a
-// record of two components would give its rotated spectrum here instead.
+// at `periods`, peaks at every step: the spectra the fit uses by default.
 std::vector<double> FitSpectrumOf(const Study& study, std::size_t index,
                                   const std::vector<double>& periods);
 
-// Fits every record of the study to the target and finds the suite factor.
-// Throws osc::Error naming the record that cannot be fitted.
-SuiteScaling ScaleSuite(const Study& study, const TargetSpectrum& target, const TargetFit& fit);
+// The PSA (g) of record `index` at `periods` that the fit matches to the
+// target: FitSpectrumOf, or another spectrum of the record (a rotated
+// spectrum of two components, say) given to ScaleSuite.
+using FitSpectrum =
+    std::function<std::vector<double>(std::size_t index, const std::vector<double>& periods)>;
+
+// Fits every record of the study to the target and finds the suite factor;
+// `spectrum` gives the records' PSA (FitSpectrumOf when empty). Throws
+// osc::Error naming the record that cannot be fitted.
+SuiteScaling ScaleSuite(const Study& study, const TargetSpectrum& target, const TargetFit& fit,
+                        const FitSpectrum& spectrum = {});
 
 // The lines "# target: ..." (and the fit's, when `fit` is given) added to the
 // comment block of the files that use a target.
