@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "model/error.h"
+#include "spectra/period_grid.h"
 #include "spectra/suite_fit.h"
+#include "study/suite_scaling.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -197,6 +199,39 @@ TEST(SuiteFit, SuiteFactorOnAHandMadeSuite) {
   EXPECT_DOUBLE_EQ(SuiteFactor(low, target, SuiteRule::Asce, pga, 0.5), 1.125);
   // Without a zero-period target (a file target) ec8 is the 90 % rule alone.
   EXPECT_DOUBLE_EQ(SuiteFactor(low, target, SuiteRule::Ec8, pga), 1.125);
+}
+
+TEST(SuiteFit, ScaleSuiteFitsTheSpectrumItIsGiven) {
+  // Records whose given spectra are the target divided by 2 and by 4 (as a
+  // rotated spectrum would be given): factors 2 and 4 to 1e-12, no misfit,
+  // and a suite factor of 1 (the fitted mean is the target). The third
+  // record's own scale 0.5 is carried into its scale.
+  const osctest::TempDir dir;
+  const auto rec = dir.Write("r.txt", "0,0\n0.02,1\n0.04,-1\n0.06,0\n");
+  Study study;
+  study.periods = ParsePeriodGrid("0.1:2:20");
+  study.records = {
+      {rec.string(), false, 1.0}, {rec.string(), false, 1.0}, {rec.string(), false, 0.5}};
+  const TargetSpectrum target = ParseTargetSpec("asce7-16:sds=0.8,sd1=0.5,tl=4");
+  TargetFit fit;
+  fit.loS = 0.2;
+  fit.hiS = 1.5;
+  const double divisor[] = {2, 4, 4};
+  const FitSpectrum given = [&](std::size_t i, const std::vector<double>& periods) {
+    std::vector<double> psa;
+    for (double T : periods) psa.push_back(target.PsaG(T) / divisor[i]);
+    return psa;
+  };
+  const SuiteScaling s = ScaleSuite(study, target, fit, given);
+  ASSERT_EQ(s.records.size(), 3u);
+  // 0.2, 0.3, ..., 1.5 s: 14 grid periods.
+  EXPECT_EQ(s.periods.size(), 14u);
+  EXPECT_EQ(s.suiteFactor, 1.0);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(s.records[i].fitFactor, divisor[i], 1e-12 * divisor[i]) << i;
+    EXPECT_LT(s.records[i].misfitLn, 1e-12) << i;
+  }
+  EXPECT_NEAR(s.records[2].scale, 0.5 * 4, 1e-12);
 }
 
 }  // namespace
