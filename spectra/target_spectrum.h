@@ -33,7 +33,7 @@ EcCorners EcCornersFor(int type, char ground);
 
 struct TargetSpectrum {
   TargetKind kind = TargetKind::Asce7_16;
-  std::string text;  // the specification as given
+  std::string text;  // the --target text as given
   // asce7-16
   double sds = 0, sd1 = 0, tlS = 0;
   // ec8
@@ -50,7 +50,7 @@ struct TargetSpectrum {
   double PsaG(double periodS) const;
 };
 
-// Parses a --target specification. Throws osc::Error: Kind::Input naming
+// Parses the text of --target SPEC. Throws osc::Error: Kind::Input naming
 // the parameter that is missing, unknown, given twice or out of range;
 // Kind::File naming the file and line for a target file that cannot be read
 // or is malformed (no header "period_s,psa_g", a line without two numbers,

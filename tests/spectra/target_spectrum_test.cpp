@@ -114,7 +114,7 @@ TEST(TargetSpectrum, FileIsInterpolatedLogLogAndRefusesPeriodsOutside) {
   }
 }
 
-TEST(TargetSpectrum, BadSpecificationsNameTheParameter) {
+TEST(TargetSpectrum, BadTargetTextsNameTheParameter) {
   const osctest::TempDir dir;
   const auto noHeader = dir.Write("a.csv", "0.1,1\n1,2\n");
   const auto decreasing = dir.Write("b.csv", "period_s,psa_g\n0.5,1\n0.2,2\n");
