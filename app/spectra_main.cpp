@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/cli_common.h"
+#include "app/design_output.h"
 #include "app/param_listing.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     } else {
       osc::CheckSpectraFiles(opts, osc::StudyOutputs(opts));
     }
+    if (opts.design.sliding) return osc::RunSliding(opts);
+    osc::PrepareScaling(opts, kProgram);
   } catch (const osc::Error& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
     return osc::ExitCodeFor(e);

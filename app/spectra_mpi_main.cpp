@@ -128,6 +128,10 @@ int Validate(osc::SpectraOptions& opts, std::vector<osc::RecordInfo>& records,
       throw osc::Error(osc::Error::Kind::Input,
                        "--shard, --shard-from-env and --merge are options of oscilab-spectra; "
                        "an MPI run spreads the whole study over its ranks");
+    if (opts.design.sliding)
+      throw osc::Error(osc::Error::Kind::Input,
+                       "--oscillator sliding is an option of oscilab-spectra (the sliding "
+                       "block runs in one process)");
     for (const std::string& w : opts.warnings)
       std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
     osc::PrepareStudy(opts);

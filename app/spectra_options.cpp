@@ -32,7 +32,8 @@ const char* const kStudyOptions =
     "\n"
     "Oscillator and spectra:\n"
     "  --oscillator KIND    elastic (exact linear elastic, the default), linear (the\n"
-    "                       program's LINEAR oscillator) or nonlinear (the degrading one)\n"
+    "                       program's LINEAR oscillator), nonlinear (the degrading one)\n"
+    "                       or sliding (a rigid block: see Sliding block below)\n"
     "  --damping LIST       damping ratios in % of critical, e.g. 2,5,10; default: the\n"
     "                       parameter set's damping (5 unless --input or --set damping=\n"
     "                       says otherwise); --damping and --set damping= together are\n"
@@ -123,7 +124,7 @@ std::string SpectraUsage() {
              "Computes response spectra of one or more ground records and writes them as "
              "CSV.\n"
              "\n") +
-         kStudyOptions + kRotdOptions + kRunOptions + kShardOptions + kCommonTail;
+         kStudyOptions + kRotdOptions + kDesignUsage + kRunOptions + kShardOptions + kCommonTail;
 }
 
 std::string SpectraMpiUsage() {
@@ -134,7 +135,7 @@ std::string SpectraMpiUsage() {
              "Computes the response spectra of oscilab-spectra with the work spread over the\n"
              "ranks of an MPI job (each rank on its own threads) and writes the same CSV.\n"
              "\n") +
-         kStudyOptions + kRotdOptions + kRunOptions + kCommonTail + kMpiStart;
+         kStudyOptions + kRotdOptions + kDesignUsage + kRunOptions + kCommonTail + kMpiStart;
 }
 
 namespace {
@@ -202,6 +203,8 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     const auto value = [&]() -> const std::string& { return cli::ValueOf(args, i); };
     const bool wasRecord = scaleAllowed, wasPair = pairAllowed;
     scaleAllowed = pairAllowed = false;
+    if (!o.merge || a.rfind("-", 0) == 0)
+      if (ParseDesignOption(args, i, o.design)) continue;
     if (std::find(std::begin(kRunOptions), std::end(kRunOptions), a) == std::end(kRunOptions) &&
         a.rfind("-", 0) == 0)
       o.studyOptionGiven = true;
@@ -261,7 +264,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
       } else if (k == "nonlinear") {
         s.kind = OscillatorKind::Nonlinear;
       } else {
-        Bad("--oscillator: \"" + k + "\" is not elastic, linear or nonlinear");
+        Bad("--oscillator: \"" + k + "\" is not elastic, linear, nonlinear or sliding");
       }
     } else if (a == "--damping") {
       s.dampingsPct = ParseNumberList(value(), "--damping");
@@ -354,6 +357,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
   if (s.rotdPercentiles.empty() && component2Given)
     Bad("--component2: a second component is read for RotD spectra only; give --rotd LIST");
   if (s.rotdStepDeg != 1 && s.rotdPercentiles.empty()) Bad("--rotd-step: only with --rotd");
+  CheckDesignOptions(o);
   o.warnings = RepeatedRecords(s.records);
   if (s.rotdPercentiles.empty() && suitePairs) {
     // Not read at all: the path column's records, whole, as without the column.
@@ -405,6 +409,8 @@ void CheckSpectraFiles(const SpectraOptions& opts, const std::vector<RunFile>& o
   for (const std::string& f : opts.suiteFiles) in.push_back({"the suite file", f});
   if (opts.inputFile) in.push_back({"the input data file", *opts.inputFile});
   for (const std::string& f : opts.parts) in.push_back({"the part file", f});
+  if (opts.design.target && opts.design.target->kind == TargetKind::File)
+    in.push_back({"the target file", opts.design.target->path});
   CheckRunFiles(in, outputs);
 }
 

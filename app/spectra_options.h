@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/design_options.h"
 #include "data/run_files.h"
 #include "study/study.h"
 
@@ -36,6 +37,7 @@ struct SpectraOptions {
   std::optional<double> rankTimeoutS;
   // Warnings about the study (records listed twice), for the program to show.
   std::vector<std::string> warnings;
+  DesignOptions design;  // target spectrum, scaling to it, sliding block
 };
 
 // Parses the arguments after the program name; suite files are read here so

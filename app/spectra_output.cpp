@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/design_output.h"
 #include "model/error.h"
 #include "study/csv_writer.h"
 #include "study/study_csv.h"
@@ -21,8 +22,18 @@ std::unique_ptr<StagedCsvWriter> Staged(const std::string& path, const std::stri
 
 }  // namespace
 
-int WriteStudyFiles(const SpectraOptions& opts, const Study& study, const StudyResult& result,
+int WriteStudyFiles(const SpectraOptions& given, const Study& study, const StudyResult& result,
                     const char* program) {
+  SpectraOptions opts = given;
+  if (opts.design.fit && !opts.design.scaling) {
+    // A merge or a rank fits the files the study read: catalogue names as
+    // the study resolved them.
+    for (std::size_t i = 0; i < opts.study.records.size(); ++i) {
+      StudyRecord& r = opts.study.records[i];
+      if (r.catalogue) r = StudyRecord(result.records[i].path.string(), false, r.scale, r.origin);
+    }
+    PrepareScaling(opts, program);
+  }
   const bool stats = opts.statsFile && study.records.size() > 1;
   // Every file is written and synced under its staging name before the first
   // is renamed over its target, so that a full disk or a write error leaves
@@ -30,7 +41,11 @@ int WriteStudyFiles(const SpectraOptions& opts, const Study& study, const StudyR
   const std::string comments = StudyCommentBlock(study, result);
   std::vector<std::unique_ptr<StagedCsvWriter>> files;
   files.push_back(Staged(opts.outFile, comments + StudyRowsCsv(study, result)));
-  if (stats) files.push_back(Staged(*opts.statsFile, comments + StudyStatsCsv(study, result)));
+  if (stats)
+    files.push_back(
+        Staged(*opts.statsFile, DesignStatsText(opts, comments, StudyStatsCsv(study, result))));
+  for (const auto& [path, text] : DesignFiles(opts, study, result))
+    files.push_back(Staged(path, text));
   for (auto& f : files) f->Close();
   for (auto& f : files) f->Commit();
 
@@ -42,6 +57,7 @@ int WriteStudyFiles(const SpectraOptions& opts, const Study& study, const StudyR
     std::fprintf(stderr, "%s: --stats needs more than one record; %s not written\n", program,
                  opts.statsFile->c_str());
   }
+  PrintDesignSummary(opts);
   if (result.unconverged > 0) {
     std::fprintf(stderr,
                  "%s: %zu of %zu constant-ductility rows did not converge (see their status "
@@ -56,6 +72,7 @@ std::vector<RunFile> StudyOutputs(const SpectraOptions& opts) {
   std::vector<RunFile> out{{"--out", opts.outFile}};
   if (opts.statsFile) out.push_back({"--stats", *opts.statsFile});
   if (opts.plotFile) out.push_back({"--plot", *opts.plotFile});
+  AppendDesignOutputs(opts, out);
   return out;
 }
 

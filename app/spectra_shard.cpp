@@ -145,6 +145,8 @@ int RunMerge(const SpectraOptions& opts) {
   study.statsFile = opts.statsFile;
   study.plotFile = opts.plotFile;
   study.parts = opts.parts;
+  study.design = opts.design;  // a target and its outputs, given with the merge
+  CheckDesignOptions(study);
   CheckSpectraFiles(study, StudyOutputs(study));
   const StudyResult result = MergeParts(study.study, parts);
   return WriteStudyFiles(study, study.study, result, "oscilab-spectra");

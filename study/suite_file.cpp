@@ -96,6 +96,8 @@ std::vector<SuiteEntry> ParseSuiteText(std::string_view contents, std::string_vi
     if (TrimBlanks(line).empty()) continue;
 
     if (!columns) {
+      // Comment lines ("# ...") may stand before the header.
+      if (TrimBlanks(line).starts_with('#')) continue;
       columns = ColumnsOf(line);
       if (!columns)
         fail(lineNo,

@@ -16,7 +16,7 @@
 // column, which is read past (a file of scale factors with more columns is a
 // suite file). Fields are then split at commas, a field in double quotes may
 // hold commas and doubled quotes (RFC 4180), and every line has the header's
-// number of fields.
+// number of fields. Comment lines ("# ...") may stand before the header.
 #pragma once
 
 #include <filesystem>

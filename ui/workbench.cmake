@@ -11,6 +11,7 @@ target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/workbench_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_curves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbench_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_workbench.cpp
 )

@@ -104,6 +104,7 @@ void WorkbenchWindow::Redraw(bool rescale) {
         bands.push_back(std::move(band));
       }
   }
+  if (q == Quantity::PSA) AddTargetCurve(s.periods, means, bands);
   plot_->SetHint(final_ ? QStringLiteral("The run gave no finite value of %1 (a record scaled "
                                          "too far?): nothing to draw.")
                               .arg(caption)

@@ -65,6 +65,8 @@ void WorkbenchWindow::BuildMenus() {
                 [this] { Run(); });
   add(run, "CancelStudy", QStringLiteral("&Cancel"), QKeySequence(Qt::Key_Escape),
       [this] { Cancel(); });
+  add(run, "ScaleToTarget", QStringLiteral("&Scale to Target..."), {},
+      [this] { AskScaleToTarget(); });
 }
 bool WorkbenchWindow::ExportCsv(const QString& path) {
   if (!final_ || !shown_) {

@@ -74,6 +74,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
       QStringLiteral("RotD percentiles 0 to 100 of two-component records (elastic only; every "
                      "record needs its second component), a comma list: 50,100"));
   form->addRow(QStringLiteral("RotD percentiles:"), rotd_);
+  BuildTarget(box, form);
 
   auto* runRow = new QHBoxLayout;
   runButton_ = new QPushButton(QStringLiteral("Run"), box);

@@ -18,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -33,6 +34,8 @@ class Messenger;
 class StudyRunner;
 class WorkbenchPlot;
 struct PeriodRows;
+struct PlotBand;
+struct PlotCurve;
 
 class WorkbenchWindow : public QMainWindow {
   Q_OBJECT
@@ -81,6 +84,12 @@ class WorkbenchWindow : public QMainWindow {
   // The last completed run, or nullptr (none yet, or a run under way).
   const StudyResult* Result() const { return final_.get(); }
 
+  // Scales the records to the entered target spectrum, fitted over the grid
+  // periods from TA to TB ("TA:TB") or at one period ("T1"), as
+  // oscilab-spectra --fit does: each record's scale becomes its scale x fit
+  // factor x suite factor, the factors are told in a message, and the scales
+  // file is written when `scalesPath` is given. False after a message.
+  bool ScaleToTarget(const QString& range, const QString& scalesPath = {});
   // Each returns false after a message naming the problem.
   bool ExportCsv(const QString& path);
   bool ExportImage(const QString& path);  // .png, .svg, .pdf
@@ -120,6 +129,12 @@ class WorkbenchWindow : public QMainWindow {
   void Redraw(bool rescale);
   void Fail(const QString& text);
   QString GridText() const;
+  // The target spectrum's box, and its curve and 90 % to 110 % band at the
+  // periods when one is entered (workbench_target.cpp).
+  void BuildTarget(QWidget* box, QFormLayout* form);
+  void AskScaleToTarget();  // the range and the scales file from dialogs
+  void AddTargetCurve(const std::vector<double>& periods, std::vector<PlotCurve>& means,
+                      std::vector<PlotBand>& bands) const;
   void SetGridText(const QString& text);
 
   std::function<ParamSet()> params_;
@@ -155,6 +170,8 @@ class WorkbenchWindow : public QMainWindow {
   QLineEdit* periodList_ = nullptr;
   QLineEdit* ductility_ = nullptr;
   QLineEdit* rotd_ = nullptr;
+  QLineEdit* target_ = nullptr;
+  QString shownTarget_;  // the target last checked
   QPushButton* runButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QProgressBar* progress_ = nullptr;

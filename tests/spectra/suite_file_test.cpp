@@ -35,6 +35,27 @@ TEST(SuiteFile, RelativePathsBomCrlfAndBlankLines) {
   EXPECT_EQ(suite[3].scale, 1.25);
 }
 
+TEST(SuiteFile, CommentLinesAndFurtherColumnsAreIgnored) {
+  // A file with a comment block and columns after path and scale (as a
+  // scales file is written): the scale is the second item, the path may
+  // still hold commas.
+  const auto suite = ParseSuiteText(
+      "# oscilab-spectra\n# note, with a comma\npath,scale,fit_factor,misfit_ln\n"
+      "a.DAT,2.5,2.5,0.1\nodd,name.DAT,0.75,1,0\n",
+      "scales.csv", "/data");
+  ASSERT_EQ(suite.size(), 2u);
+  EXPECT_EQ(suite[0].path, std::filesystem::path("/data/a.DAT"));
+  EXPECT_EQ(suite[0].scale, 2.5);
+  EXPECT_EQ(suite[0].line, 4);
+  EXPECT_EQ(suite[1].path, std::filesystem::path("/data/odd,name.DAT"));
+  EXPECT_EQ(suite[1].scale, 0.75);
+  // A line short of the header's columns is refused, not read shifted.
+  osctest::ExpectErrorNaming(
+      [] { ParseSuiteText("path,scale,fit_factor\na.DAT,2\n", "s.csv", "/data"); },
+      {"s.csv line 2: expected \"path,scale\" and the header's further columns"},
+      Error::Kind::File);
+}
+
 TEST(SuiteFile, BadLinesNameTheFileAndLine) {
   struct Case {
     const char* contents;

@@ -56,6 +56,27 @@ TEST(SpectraMpi, ThreeRanksWriteTheSingleProcessFilesByteForByte) {
   }
 }
 
+TEST(SpectraMpi, TargetScalesAndStatisticsAreTheSingleProcessFiles) {
+  osctest::TempDir dir;
+  const std::string study =
+      "--record KERN1-16 --record LOMA-P1-26 --scale 0.7 --record NRIDGE1-60 --periods lo "
+      "--target asce7-16:sds=1,sd1=0.5,tl=6 --fit 0.2:1.5 --suite-rule ec8 --quiet";
+  const auto files = [](const std::string& tag) {
+    return " --out " + tag + ".csv --stats " + tag + "-stats.csv --scales " + tag +
+           "-scales.csv --target-out " + tag + "-target.csv";
+  };
+  const Outcome one = Single(dir, study + " --threads 2" + files("one"));
+  ASSERT_EQ(one.status, 0) << one.err;
+  const Outcome three = Mpi(dir, study + " --threads 1" + files("mpi"));
+  EXPECT_EQ(three.status, 0) << three.err;
+  for (const char* f : {".csv", "-stats.csv", "-scales.csv", "-target.csv"}) {
+    EXPECT_EQ(Slurp(dir.path() / ("mpi" + std::string(f))),
+              Slurp(dir.path() / ("one" + std::string(f))))
+        << f;
+    EXPECT_FALSE(Slurp(dir.path() / ("one" + std::string(f))).empty()) << f;
+  }
+}
+
 TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
   const struct {
     const char* args;
@@ -67,6 +88,10 @@ TEST(SpectraMpi, BadInputEndsEveryRankWithTheSingleProcessMessage) {
        "--damping: 120 % is outside 0 to 100 % (the oscillator must be underdamped)"},
       {"--record KERN1-16 --frobnicate", 2, "unknown option \"--frobnicate\" (see --help)"},
       {"--record KERN1-16 --shard 1/2", 2, "--shard, --shard-from-env and --merge"},
+      {"--record KERN1-16 --oscillator sliding --yield-coefficients 0.1", 2,
+       "--oscillator sliding is an option of oscilab-spectra"},
+      {"--record KERN1-16 --target ec8:type=1,ground=B,ag=0", 2,
+       "--target: ec8: ag=0 must be above 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
