@@ -11,9 +11,8 @@ namespace osc {
 void PrepareScaling(SpectraOptions& opts, const char* program) {
   DesignOptions& d = opts.design;
   if (!d.target || !d.fit || d.scaling || !(d.fit->atS || d.fit->loS)) return;
-  // The records' 5 % elastic spectra are fitted. A study of rotated spectra
-  // of two components fits the first percentile asked for instead: give its
-  // PSA per period as ScaleSuite's FitSpectrum here.
+  // The records' 5 % elastic spectra are fitted; a study of rotated spectra
+  // of two components fits the first percentile asked for (FitSpectrumOf).
   d.scaling = ScaleSuite(opts.study, *d.target, *d.fit);
   for (std::size_t i = 0; i < d.scaling->records.size(); ++i) {
     const RecordScale& r = d.scaling->records[i];

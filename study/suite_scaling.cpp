@@ -7,7 +7,9 @@
 #include "model/number_text.h"
 #include "model/params.h"  // kGravity
 #include "spectra/elastic_spectrum.h"
+#include "spectra/rotd_spectrum.h"
 #include "study/csv_writer.h"
+#include "study/record_pair.h"
 
 namespace osc {
 
@@ -63,7 +65,19 @@ std::vector<double> FitPeriods(const Study& study, const TargetFit& fit) {
 
 std::vector<double> FitSpectrumOf(const Study& study, std::size_t index,
                                   const std::vector<double>& periods) {
-  return ElasticPsa(ReadStudyRecord(study, index), periods);
+  if (study.rotdPercentiles.empty()) return ElasticPsa(ReadStudyRecord(study, index), periods);
+  // A study of rotated spectra fits the first percentile asked for, at 5 %
+  // damping, peaks at every step: the PSA of the RotD rows at 5 %.
+  RawRecord first = ReadStudyRecord(study, index);
+  const RawRecord second = ReadSecondComponent(study.records[index], first, nullptr, nullptr);
+  std::vector<double> psa;
+  for (double T : periods) {
+    const std::vector<double> peaks =
+        RotdAnglePeaks(first, second, T, 0.05, PeakMode::Steps, study.rotdStepDeg);
+    psa.push_back(
+        ElasticPeaksOf(T, LinearPercentile(peaks, study.rotdPercentiles.front()), 0, 0).psaG);
+  }
+  return psa;
 }
 
 SuiteScaling ScaleSuite(const Study& study, const TargetSpectrum& target, const TargetFit& fit,
@@ -75,7 +89,10 @@ SuiteScaling ScaleSuite(const Study& study, const TargetSpectrum& target, const 
   std::vector<double> pga;
   for (std::size_t i = 0; i < study.records.size(); ++i) {
     const RawRecord raw = ReadStudyRecord(study, i);
-    const std::vector<double> psa = spectrum ? spectrum(i, s.periods) : ElasticPsa(raw, s.periods);
+    const std::vector<double> psa = spectrum ? spectrum(i, s.periods)
+                                    : study.rotdPercentiles.empty()
+                                        ? ElasticPsa(raw, s.periods)
+                                        : FitSpectrumOf(study, i, s.periods);
     RecordFit f;
     try {
       f = FitToTarget(psa, s.targetPsa);

@@ -43,7 +43,9 @@ struct SuiteScaling {
 };
 
 // The 5 % elastic PSA (g) of the study's record `index` (with its own scale)
-// at `periods`, peaks at every step: the spectra the fit uses by default.
+// at `periods`, peaks at every step: the spectra the fit uses by default. In
+// a study of rotated spectra (--rotd), the RotD PSA of its first percentile
+// at 5 %, peaks at every step.
 std::vector<double> FitSpectrumOf(const Study& study, std::size_t index,
                                   const std::vector<double>& periods);
 
