@@ -3,6 +3,7 @@
 // and the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -128,6 +129,31 @@ TEST(RotdProgram, Rotd100OfAZeroSecondComponentIsTheElasticSpectrum) {
       EXPECT_EQ(a[8], b[9]);  // psa
     }
   }
+}
+
+// Scaling to a target fits the first RotD percentile asked for. With a zero
+// second component, u(theta) = u1 cos(theta): RotD100 is the one-component
+// peak U, and the median of |cos k deg| over k = 0..179 is cos 45 deg (the
+// 90th and 91st of the sorted values are both |cos 45|), so RotD50 = U / sqrt 2
+// and its fit factor is sqrt 2 times the one-component factor.
+TEST(RotdProgram, ScalingToATargetFitsTheFirstPercentile) {
+  osctest::TempDir dir;
+  WriteRecords(dir);
+  const std::string common =
+      " --periods 0.05:2:9 --quiet --target asce7-16:sds=1,sd1=0.6,tl=8 --fit 0.1:1";
+  const auto fitFactor = [&](const std::string& args, const std::string& scales) {
+    const Outcome run =
+        Spectra(dir, args + common + " --out " + scales + ".csv --scales " + scales);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = Rows(Slurp(dir.path() / scales));
+    EXPECT_EQ(rows.size(), 2u);
+    return rows.size() == 2 ? std::stod(Fields(rows[1])[2]) : 0.0;
+  };
+  const double one = fitFactor("--record-file e.txt", "one");
+  const double r100 = fitFactor("--record-file e.txt --component2 z.txt --rotd 100,50", "r100");
+  const double r50 = fitFactor("--record-file e.txt --component2 z.txt --rotd 50,100", "r50");
+  EXPECT_NEAR(r100 / one, 1, 1e-12);
+  EXPECT_NEAR(r50 / one, std::sqrt(2.0), 1e-12);
 }
 
 TEST(RotdProgram, SameFilesForAnyThreadCountAndShardSplit) {
