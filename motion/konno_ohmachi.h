@@ -1,0 +1,19 @@
+// Konno-Ohmachi smoothing of a spectrum: a window of constant width on a
+// logarithmic frequency axis.
+#pragma once
+
+#include <vector>
+
+namespace osc {
+
+// The window W(f, fc) = [sin(b log10(f / fc)) / (b log10(f / fc))]^4, 1 at
+// f = fc.
+double KonnoOhmachiWeight(double f, double fc, double b);
+
+// At each frequency fc > 0: sum W(f_k, fc) A_k / sum W(f_k, fc) over the
+// frequencies f_k > 0. A frequency of 0 keeps its amplitude. Throws
+// osc::Error (Kind::Input) for b not above 0.
+std::vector<double> KonnoOhmachiSmooth(const std::vector<double>& frequencyHz,
+                                       const std::vector<double>& amplitude, double b);
+
+}  // namespace osc
