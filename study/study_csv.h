@@ -17,6 +17,10 @@ inline constexpr const char* kSpectraVersion = "1.1";
 // option that changes a number, in a fixed order (output options left out).
 std::string StudyCommandLine(const Study& study);
 
+// A word for a shell: as it is when it holds only safe characters, else in
+// single quotes.
+std::string ShellWord(const std::string& w);
+
 // The "# " lines: program and version, the command line, each record (path,
 // SHA-256, scale, points, dt, duration, PGA), the oscillator and its
 // parameters, dampings, grid, targets and tolerances.
