@@ -1,6 +1,7 @@
 #include "motion/processing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "model/error.h"
@@ -19,6 +20,13 @@ double SmallestInterval(const RawRecord& rec) {
 }
 
 std::string Num(double x) { return FormatNumber(x); }
+
+// A step read from decimal times, shown to 6 digits (0.01, not 0.00999999999999801).
+std::string Short(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", x);
+  return buf;
+}
 
 std::string FilterLine(const FilterSpec& f, double dt) {
   std::string kind;
@@ -48,7 +56,9 @@ ProcessedRecord ApplyProcessing(const RawRecord& rec, const Processing& p) {
   r.line.clear();
   bool coarser = false;
   if (p.resampleDt) {
-    coarser = *p.resampleDt > SmallestInterval(rec) * (1 + 1e-9);
+    // Within a relative 1e-6: times read from decimals differ from whole
+    // multiples of the step by rounding.
+    coarser = *p.resampleDt > SmallestInterval(rec) * (1 + 1e-6);
     if (!coarser) {
       r = ResampleLinear(r, *p.resampleDt);
       out.steps.push_back("resample: to a step of " + Num(*p.resampleDt) +
@@ -60,7 +70,7 @@ ProcessedRecord ApplyProcessing(const RawRecord& rec, const Processing& p) {
       if (!lowPass || !(p.filter.lowPassHz < nyquist))
         throw Error(Error::Kind::Input,
                     "--resample " + Num(*p.resampleDt) + ": the step is coarser than the " +
-                        "record's (" + Num(SmallestInterval(rec)) +
+                        "record's (" + Short(SmallestInterval(rec)) +
                         " s) and would alias; low-pass the record below the new Nyquist "
                         "frequency " +
                         Num(nyquist) + " Hz first (--lowpass F or --bandpass F1,F2)");
