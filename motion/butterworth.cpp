@@ -53,7 +53,9 @@ std::vector<Biquad> ButterworthSections(bool highPass, double cornerHz, double d
 std::size_t PadSteps(const FilterSpec& spec, double dt) {
   if (spec.kind == FilterKind::None) return 0;
   const double fc = spec.kind == FilterKind::LowPass ? spec.lowPassHz : spec.highPassHz;
-  return static_cast<std::size_t>(std::llround(0.75 * spec.order / fc / dt));
+  // Half a step rounds up, also when the division lands a rounding below it
+  // (0.75 * 3 / 5 Hz / 0.02 s = 22.499999999999996: 23 steps).
+  return static_cast<std::size_t>(std::floor(0.75 * spec.order / fc / dt + 0.5 + 1e-9));
 }
 
 void CheckFilter(const FilterSpec& spec, double dt) {

@@ -32,7 +32,8 @@ struct Biquad {
 std::vector<Biquad> ButterworthSections(bool highPass, double cornerHz, double dt, int order);
 
 // The zero pad put at each end: 0.75 order / fc seconds, fc the high-pass
-// corner (or the low-pass one without a high-pass), in whole steps.
+// corner (or the low-pass one without a high-pass), in whole steps (a half
+// rounds up).
 std::size_t PadSteps(const FilterSpec& spec, double dt);
 
 // Throws osc::Error (Kind::Input) naming the option when an order is outside
