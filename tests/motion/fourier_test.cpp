@@ -79,5 +79,27 @@ TEST(KonnoOhmachi, ConstantSpectrumStaysConstantAndZeroHertzIsKept) {
   for (size_t k = 1; k < s.size(); ++k) EXPECT_NEAR(s[k], 3.0, 1e-13);
 }
 
+TEST(KonnoOhmachi, SmoothingIsTheWeightedMeanOfTheWindow) {
+  // sum W(f_k, f_j) A_k / sum W(f_k, f_j) with every weight from the
+  // window's formula, against the smoothing's own summation.
+  std::vector<double> f, a;
+  for (int k = 0; k < 300; ++k) {
+    f.push_back(k * 0.0333);
+    a.push_back(1.0 + std::sin(0.37 * k) * std::sin(0.37 * k) + 0.01 * k);
+  }
+  for (double b : {10.0, 40.0}) {
+    const std::vector<double> s = KonnoOhmachiSmooth(f, a, b);
+    for (size_t j = 1; j < f.size(); j += 37) {
+      double num = 0, den = 0;
+      for (size_t k = 1; k < f.size(); ++k) {
+        const double w = KonnoOhmachiWeight(f[k], f[j], b);
+        num += w * a[k];
+        den += w;
+      }
+      EXPECT_NEAR(s[j], num / den, 1e-12) << "b = " << b << ", f = " << f[j];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace osc
