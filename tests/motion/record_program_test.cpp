@@ -50,6 +50,21 @@ TEST(RecordProgram, FourierAndHistoriesFiles) {
   EXPECT_NE(h.find("\nrecord,time_s,acc_m_s2,vel_m_s,disp_m\n"), std::string::npos);
 }
 
+TEST(RecordProgram, HelpVersionAndNearMisses) {
+  osctest::TempDir dir;
+  for (const char* help : {"--help", "-h", "measures r.txt --help"}) {
+    const Outcome o = RunRecord(dir, help);
+    EXPECT_EQ(o.status, 0) << help;
+    EXPECT_EQ(o.out.find("Usage: oscilab-record measures"), 0u) << o.out;
+  }
+  const Outcome v = RunRecord(dir, "--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("oscilab-record (OSCILAB) ", 0), 0u) << v.out;
+  const Outcome miss = RunRecord(dir, "measures r.txt --highpas 1");
+  EXPECT_EQ(miss.status, 2);
+  EXPECT_NE(miss.err.find("did you mean --highpass?"), std::string::npos) << miss.err;
+}
+
 struct BadInput {
   const char* args;
   int status;
