@@ -16,4 +16,10 @@ double KonnoOhmachiWeight(double f, double fc, double b);
 std::vector<double> KonnoOhmachiSmooth(const std::vector<double>& frequencyHz,
                                        const std::vector<double>& amplitude, double b);
 
+// The same sums at other centre frequencies (each > 0), e.g. a few hundred
+// spaced evenly on a log axis for a plot: N per centre instead of N^2 / 4.
+std::vector<double> KonnoOhmachiSmoothAt(const std::vector<double>& frequencyHz,
+                                         const std::vector<double>& amplitude, double b,
+                                         const std::vector<double>& centresHz);
+
 }  // namespace osc

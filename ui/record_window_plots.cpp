@@ -1,5 +1,6 @@
 // The Record window's plots, menus and exports.
 #include <qcustomplot.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -7,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <cmath>
 
 #include "model/error.h"
 #include "motion/fourier.h"
@@ -106,20 +108,33 @@ void RecordWindow::Redraw() {
   fourier_->clearPlottables();
   if (UniformStep(rec)) {
     const FourierSpectrum s = FourierAmplitude(rec);
-    const std::vector<double> sm = KonnoOhmachiSmooth(s.frequencyHz, s.amplitude, 40);
-    QVector<double> f, a, b;
+    QVector<double> f, a, fc, b;
     for (size_t k = 1; k < s.frequencyHz.size(); ++k) {
-      if (!(s.amplitude[k] > 0) || !(sm[k] > 0)) continue;  // no place on a log axis
+      if (!(s.amplitude[k] > 0)) continue;  // no place on a log axis
       f.push_back(s.frequencyHz[k]);
       a.push_back(s.amplitude[k]);
-      b.push_back(sm[k]);
+    }
+    // The smoothed curve at 300 frequencies evenly spaced on the log axis:
+    // the plot's resolution, without the N^2 cost of every frequency (about
+    // 140 ms for a record padded to 20 000 points).
+    if (f.size() > 1) {
+      std::vector<double> centres(300);
+      const double lo = std::log(f.front()), hi = std::log(f.back());
+      for (size_t j = 0; j < centres.size(); ++j)
+        centres[j] = std::exp(lo + (hi - lo) * static_cast<double>(j) / (centres.size() - 1));
+      const std::vector<double> sm = KonnoOhmachiSmoothAt(s.frequencyHz, s.amplitude, 40, centres);
+      for (size_t j = 0; j < centres.size(); ++j) {
+        if (!(sm[j] > 0)) continue;
+        fc.push_back(centres[j]);
+        b.push_back(sm[j]);
+      }
     }
     QCPGraph* raw = fourier_->addGraph();
     raw->setData(f, a, true);
     raw->setPen(QPen(QColor(160, 160, 160)));
     raw->setName(QStringLiteral("FAS"));
     QCPGraph* smooth = fourier_->addGraph();
-    smooth->setData(f, b, true);
+    smooth->setData(fc, b, true);
     smooth->setPen(QPen(QColor(200, 40, 40), 2));
     smooth->setName(QStringLiteral("Konno-Ohmachi, b = 40"));
     for (QCPAxis* ax : {fourier_->xAxis, fourier_->yAxis}) {

@@ -98,6 +98,15 @@ TEST(KonnoOhmachi, SmoothingIsTheWeightedMeanOfTheWindow) {
       }
       EXPECT_NEAR(s[j], num / den, 1e-12) << "b = " << b << ", f = " << f[j];
     }
+    // Between the frequencies of the spectrum too.
+    const double fc = 2.345;
+    double num = 0, den = 0;
+    for (size_t k = 1; k < f.size(); ++k) {
+      const double w = KonnoOhmachiWeight(f[k], fc, b);
+      num += w * a[k];
+      den += w;
+    }
+    EXPECT_NEAR(KonnoOhmachiSmoothAt(f, a, b, {fc})[0], num / den, 1e-12) << "b = " << b;
   }
 }
 
