@@ -9,6 +9,7 @@ target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/history_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbench_measures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_export.cpp

@@ -24,11 +24,12 @@ namespace osc::ui {
 void WorkbenchWindow::BuildRecords(QWidget* panel) {
   auto* box = new QGroupBox(QStringLiteral("Records"), panel);
   auto* v = new QVBoxLayout(box);
-  table_ = new QTableWidget(0, 6, box);
+  table_ = new QTableWidget(0, 8, box);
   table_->setObjectName(QStringLiteral("Records"));
   table_->setHorizontalHeaderLabels({QStringLiteral("Record"), QStringLiteral("Scale"),
                                      QStringLiteral("Points"), QStringLiteral("dt (s)"),
-                                     QStringLiteral("Duration (s)"), QStringLiteral("PGA (g)")});
+                                     QStringLiteral("Duration (s)"), QStringLiteral("PGA (g)"),
+                                     QStringLiteral("Arias (m/s)"), QStringLiteral("D5-95 (s)")});
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table_->verticalHeader()->setVisible(false);
@@ -52,6 +53,10 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
   remove->setObjectName(QStringLiteral("Remove"));
   row2->addWidget(addFile);
   row2->addWidget(remove);
+  auto* measures = new QPushButton(QStringLiteral("Measures..."), box);
+  measures->setObjectName(QStringLiteral("Measures"));
+  measures->setToolTip(QStringLiteral("Every intensity measure of the selected records"));
+  row2->addWidget(measures);
   row2->addStretch(1);
   v->addLayout(row2);
   panel->layout()->addWidget(box);
@@ -66,6 +71,7 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
         QStringLiteral("Record files (*.AT2 *.at2 *.DAT *.txt *.csv);;All files (*)"));
     if (!path.isEmpty()) AddRecord({path.toStdString(), false, 1.0});
   });
+  connect(measures, &QPushButton::clicked, this, [this] { ShowMeasures(); });
   connect(remove, &QPushButton::clicked, this, [this] {
     const int row = table_->currentRow();
     if (row >= 0) RemoveRecord(row);
@@ -121,6 +127,9 @@ void WorkbenchWindow::FillRow(int row, const StudyRecord& r, const RecordInfo& i
   cell(3, NumText(info.dtS) + (info.uniform ? QString() : QStringLiteral(" (varies)")), false);
   cell(4, NumText(info.durationS), false);
   cell(5, QString::number(info.pgaG, 'f', 4), false);
+  const auto [arias, d595] = AriasAndDuration(r, info.path);
+  cell(6, arias, false);
+  cell(7, d595, false);
   filling_ = false;
 }
 

@@ -6,18 +6,22 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include "data/record.h"
 #include "motion/intensity_measures.h"
 #include "motion/processing.h"
 #include "ui/main_window.h"
 #include "ui/record_window.h"
+#include "ui/workbench_window.h"
 
 namespace osc::ui {
 namespace {
@@ -92,6 +96,29 @@ TEST_F(RecordWindowTest, UseForAnalysisWritesARecordTheReadersTake) {
   // The record shown cannot be overwritten by its own processed version.
   w.nameBox()->setText(QStringLiteral("r.txt"));
   EXPECT_FALSE(w.useForAnalysis());
+}
+
+TEST(WorkbenchMeasures, TableShowsAriasAndDurationAndTheButtonEveryMeasure) {
+  // The triangle pulse 0, 1, 0 m/s^2 at 0, 1, 2 s: Arias pi / (2 g) =
+  // 3.14159 / 19.62 = 0.160122 m/s and D5-95 1.8 s (worked in the measures'
+  // tests); scale 2 makes the Arias intensity four times larger, 0.640488.
+  QTemporaryDir dir;
+  std::ofstream(dir.filePath(QStringLiteral("tri.txt")).toStdString()) << "0,0\n1,1\n2,0\n";
+  WorkbenchWindow bench([] { return DefaultParams(); }, nullptr);
+  bench.setWorkDir(dir.path().toStdString());
+  ASSERT_TRUE(bench.AddRecord({dir.filePath(QStringLiteral("tri.txt")).toStdString(), false, 2.0}));
+  auto* table = bench.findChild<QTableWidget*>(QStringLiteral("Records"));
+  EXPECT_EQ(table->horizontalHeaderItem(6)->text(), QStringLiteral("Arias (m/s)"));
+  EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("0.6405"));
+  EXPECT_EQ(table->item(0, 7)->text(), QStringLiteral("1.8"));
+
+  table->selectRow(0);
+  bench.findChild<QPushButton*>(QStringLiteral("Measures"))->click();
+  auto* dialog = bench.findChild<QDialog*>(QStringLiteral("MeasuresDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* t = dialog->findChild<QTableWidget*>(QStringLiteral("MeasuresTable"));
+  EXPECT_EQ(t->horizontalHeaderItem(4)->text(), QStringLiteral("arias_m_s"));
+  EXPECT_NEAR(t->item(0, 4)->text().toDouble(), 4 * std::numbers::pi / (2 * 9.81), 1e-5);
 }
 
 TEST(RecordWindowEntry, TheAnalysisMenuOpensItWithF8) {
