@@ -19,23 +19,29 @@ double ValueAt(const RawRecord& rec, double t) {
 }
 
 RawRecord CutRecord(const RawRecord& rec, double t1, double t2) {
-  const double first = rec.time.front(), last = rec.time.back();
+  const double start = rec.time.front(), end = rec.time.back();
   const std::string what = "--cut " + FormatNumber(t1) + ":" + FormatNumber(t2);
   if (!(t1 < t2)) throw Error(Error::Kind::Input, what + ": the start must come before the end");
-  if (!(t1 >= first) || !(t2 <= last))
+  if (!(t1 >= start) || !(t2 <= end))
     throw Error(Error::Kind::Input, what + " s reaches outside the record, which runs from " +
-                                        FormatNumber(first) + " to " + FormatNumber(last) + " s");
+                                        FormatNumber(start) + " to " + FormatNumber(end) + " s");
+  // Whole samples, from the last at or before t1 to the first at or after
+  // t2 (a time within 1e-9 of a step of a sample counts as on it), so the
+  // window is covered and the record keeps its step for filters and spectra.
+  const auto near = [&](size_t i) {
+    const double h =
+        i + 1 < rec.time.size() ? rec.time[i + 1] - rec.time[i] : rec.time[i] - rec.time[i - 1];
+    return 1e-9 * h;
+  };
+  size_t first = 0;
+  while (first + 1 < rec.time.size() && rec.time[first + 1] <= t1 + near(first + 1)) ++first;
+  size_t last = rec.time.size() - 1;
+  while (last > first + 1 && rec.time[last - 1] >= t2 - near(last - 1)) --last;
   RawRecord out;
-  out.time.push_back(0.0);
-  out.acc.push_back(ValueAt(rec, t1));
-  for (size_t i = 0; i < rec.time.size(); ++i) {
-    if (rec.time[i] > t1 && rec.time[i] < t2) {
-      out.time.push_back(rec.time[i] - t1);
-      out.acc.push_back(rec.acc[i]);
-    }
+  for (size_t i = first; i <= last; ++i) {
+    out.time.push_back(rec.time[i] - rec.time[first]);
+    out.acc.push_back(rec.acc[i]);
   }
-  out.time.push_back(t2 - t1);
-  out.acc.push_back(ValueAt(rec, t2));
   return out;
 }
 

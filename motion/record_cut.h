@@ -5,8 +5,9 @@
 
 namespace osc {
 
-// The record between t1 and t2 (s, in the record's time), with the points at
-// the ends taken on the piecewise-linear record, moved to start at time 0.
+// The record's samples from the last at or before t1 to the first at or
+// after t2 (s, in the record's time), moved to start at time 0: the window
+// is covered and the step kept.
 // Throws osc::Error (Kind::Input) when t1 >= t2 or the window reaches outside
 // the record.
 RawRecord CutRecord(const RawRecord& rec, double t1, double t2);

@@ -20,25 +20,32 @@ RawRecord Ramp() {  // a = 2 t at t = 0, 0.1, ..., 1
   return r;
 }
 
-TEST(Cut, TakesTheEndsOnTheLinearRecordAndStartsAtZero) {
+TEST(Cut, KeepsWholeSamplesCoveringTheWindowAndStartsAtZero) {
+  // 0.25 to 0.62 s on samples 0.1 s apart: from the sample at 0.2 s to the
+  // one at 0.7 s, six points, the step kept.
   const RawRecord c = CutRecord(Ramp(), 0.25, 0.62);
-  // Points: 0.25 (interpolated), 0.3 ... 0.6, 0.62 (interpolated).
   ASSERT_EQ(c.time.size(), 6u);
   EXPECT_DOUBLE_EQ(c.time.front(), 0.0);
-  EXPECT_NEAR(c.time.back(), 0.37, 1e-15);
-  EXPECT_NEAR(c.acc.front(), 0.5, 1e-15);
-  EXPECT_NEAR(c.acc.back(), 1.24, 1e-15);
-  EXPECT_NEAR(c.time[1], 0.05, 1e-15);
+  EXPECT_NEAR(c.time.back(), 0.5, 1e-15);
+  EXPECT_NEAR(c.time[1], 0.1, 1e-15);
+  EXPECT_NEAR(c.acc.front(), 0.4, 1e-15);
+  EXPECT_NEAR(c.acc.back(), 1.4, 1e-15);
+  // Ends on samples (decimal times a rounding off) keep just those samples.
+  const RawRecord d = CutRecord(Ramp(), 0.3, 0.6);
+  ASSERT_EQ(d.time.size(), 4u);
+  EXPECT_NEAR(d.acc.front(), 0.6, 1e-15);
+  EXPECT_NEAR(d.acc.back(), 1.2, 1e-15);
 }
 
 TEST(Cut, AriasThresholdsOfATrianglePulse) {
-  // a = 0, 1, 0 at 0, 1, 2 s: the Husid curve crosses 5 % at 0.1 s and 95 %
-  // at 1.9 s (worked in the measures' test).
+  // a = 0, 1, 0 at 0, 1, 2 s: the Husid curve (0, 1/2, 1 of its total at the
+  // samples) crosses 5 % at 0.1 s, 50 % at 1 s and 95 % at 1.9 s (worked in
+  // the measures' test). 5-95 % keeps every sample; 50-95 % the last two.
   const RawRecord rec{{0, 1, 2}, {0, 1, 0}, {}};
-  const RawRecord c = CutRecordArias(rec, 5, 95);
-  EXPECT_NEAR(c.time.back(), 1.8, 1e-14);
-  EXPECT_NEAR(c.acc.front(), 0.1, 1e-14);
-  EXPECT_NEAR(c.acc[1], 1.0, 0);
+  EXPECT_EQ(CutRecordArias(rec, 5, 95).acc, rec.acc);
+  const RawRecord c = CutRecordArias(rec, 50, 95);
+  EXPECT_EQ(c.time, (std::vector<double>{0, 1}));
+  EXPECT_EQ(c.acc, (std::vector<double>{1, 0}));
 }
 
 TEST(Cut, RefusesWindowsOutsideTheRecord) {
