@@ -138,19 +138,17 @@ std::string SpectraMpiUsage() {
          kStudyOptions + kRotdOptions + kDesignUsage + kRunOptions + kCommonTail + kMpiStart;
 }
 
-namespace {
-
-using cli::Bad;
-using cli::PositiveNumber;
-
-// The absolute path of a record file: its folder made canonical (see the
-// header), its own name as given.
 std::string StudyPath(const std::filesystem::path& p) {
   const std::filesystem::path abs = std::filesystem::absolute(p);
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::weakly_canonical(abs.parent_path(), ec);
   return ec ? abs.string() : (folder / abs.filename()).string();
 }
+
+namespace {
+
+using cli::Bad;
+using cli::PositiveNumber;
 
 // Records listed twice (the same file or catalogue name with the same scale):
 // each counts in the statistics, which a user may mean; said in a warning.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +53,10 @@ struct SpectraOptions {
 // are the same whichever folder the program runs in. Catalogue names stay
 // names.
 SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args);
+
+// The absolute path of a record file: its folder made canonical ("." and
+// "..", symbolic links of folders resolved), its own name as given.
+std::string StudyPath(const std::filesystem::path& p);
 
 // The --help texts of oscilab-spectra and oscilab-spectra-mpi.
 std::string SpectraUsage();

@@ -43,6 +43,12 @@ RawRecord ParseRecordText(std::string_view whole, const std::string& name) {
       ++i;
       continue;
     }
+    if (contents[i] == '#') {
+      // A comment to the end of the line: the steps a processed record went
+      // through, written before its points.
+      while (i < n && contents[i] != '\n') ++i;
+      continue;
+    }
     size_t end = i;
     while (end < n && !isSep(contents[end])) ++end;
     const std::string_view token = contents.substr(i, end - i);

@@ -36,7 +36,8 @@ struct RawRecord {
 };
 
 // Reads a record file: a PEER NGA AT2 file (recognised by its header), or
-// pairs "time, acceleration" separated by commas, blanks or line breaks.
+// pairs "time, acceleration" separated by commas, blanks or line breaks; a
+// '#' starts a comment that runs to the end of its line.
 // Throws osc::Error naming the file and the point or line of a fault: a file
 // that cannot be opened, a non-number, an odd count of numbers, fewer than two
 // points, times that do not strictly increase, too many points.

@@ -24,17 +24,6 @@ std::string List(const std::vector<double>& values) {
   return s;
 }
 
-// A word for a shell: quoted when it holds anything but safe characters.
-std::string ShellWord(const std::string& w) {
-  const bool safe = !w.empty() && w.find_first_not_of(
-                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"
-                                      "qrstuvwxyz0123456789_-+=.,:/@%") == std::string::npos;
-  if (safe) return w;
-  std::string q = "'";
-  for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // The oscillator's inputs that differ from the defaults, as --set words. The
 // damping ratio is left out: every row takes its damping from the --damping
 // list the command line gives, and a command line with both would be refused.
@@ -50,6 +39,16 @@ std::vector<std::string> ChangedParams(const ParamSet& p) {
 }
 
 }  // namespace
+
+std::string ShellWord(const std::string& w) {
+  const bool safe = !w.empty() && w.find_first_not_of(
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"
+                                      "qrstuvwxyz0123456789_-+=.,:/@%") == std::string::npos;
+  if (safe) return w;
+  std::string q = "'";
+  for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
 
 std::string StudyCommandLine(const Study& study) {
   std::string c = kSpectraProgram;

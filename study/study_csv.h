@@ -16,6 +16,10 @@ inline constexpr const char* kSpectraProgram = "oscilab-spectra";
 // option that changes a number, in a fixed order (output options left out).
 std::string StudyCommandLine(const Study& study);
 
+// A word for a shell: as it is when it holds only safe characters, else in
+// single quotes.
+std::string ShellWord(const std::string& w);
+
 // The "# " lines: program and version (osc::BuildVersion()), the command
 // line, each record (path, SHA-256, scale, points, dt, duration, PGA), the
 // oscillator and its parameters, dampings, grid, targets and tolerances.

@@ -49,6 +49,7 @@ MainWindow::MainWindow(QWidget* parent)
   BuildSurface();
   FillCatalogue();
   AddWorkbenchCommands();
+  AddRecordCommands();
 
   // A click on the spectrum option already chosen goes back to a single
   // time history; whether it was chosen is noted when the press begins.

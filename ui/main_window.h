@@ -30,6 +30,7 @@ class ProgressWindow;
 class ResultPlots;
 class RunController;
 class WorkbenchWindow;
+class RecordWindow;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -61,6 +62,7 @@ class MainWindow : public QMainWindow {
   void OnAbout();              // About ...
   void ShowManual();           // F1
   void OpenWorkbench();        // Spectra Workbench... (F7)
+  void OpenRecordWindow();     // Record... (F8): the current record at a glance
   void ChooseRecordFile();     // Choose Record File...: a file dialog, then SetUserRecordFile
   void SetUserRecordFile(const QString& path);
   WorkbenchWindow* workbenchWindow() const;
@@ -97,6 +99,7 @@ class MainWindow : public QMainWindow {
   void BuildActions();
   void BuildMenuBar();
   void AddWorkbenchCommands();
+  void AddRecordCommands();
   void FillCatalogue();
   void ApplyRecordControls(const RecordControls& c);
   void ApplyCommandStates(const CommandStates& s);
@@ -155,6 +158,7 @@ class MainWindow : public QMainWindow {
   ManualWindow* manual_ = nullptr;
   QPointer<AnimationWindow> animation_;
   QPointer<WorkbenchWindow> workbench_;
+  QPointer<RecordWindow> recordWindow_;
   std::unique_ptr<ResultPlots> plots_;
 };
 

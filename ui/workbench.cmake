@@ -9,9 +9,17 @@ target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/history_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbench_measures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_workbench.cpp
+)
+# The Record window: one record's histories, Husid curve, Fourier spectrum,
+# measures and processing.
+target_sources(oscilab_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/record_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_window_plots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window_record.cpp
 )

@@ -29,12 +29,12 @@ namespace osc::ui {
 void WorkbenchWindow::BuildRecords(QWidget* panel) {
   auto* box = new QGroupBox(QStringLiteral("Records"), panel);
   auto* v = new QVBoxLayout(box);
-  table_ = new QTableWidget(0, 7, box);
+  table_ = new QTableWidget(0, 9, box);
   table_->setObjectName(QStringLiteral("Records"));
-  table_->setHorizontalHeaderLabels({QStringLiteral("Record"), QStringLiteral("Scale"),
-                                     QStringLiteral("Points"), QStringLiteral("dt (s)"),
-                                     QStringLiteral("Duration (s)"), QStringLiteral("PGA (g)"),
-                                     QStringLiteral("Component 2")});
+  table_->setHorizontalHeaderLabels(
+      {QStringLiteral("Record"), QStringLiteral("Scale"), QStringLiteral("Points"),
+       QStringLiteral("dt (s)"), QStringLiteral("Duration (s)"), QStringLiteral("PGA (g)"),
+       QStringLiteral("Component 2"), QStringLiteral("Arias (m/s)"), QStringLiteral("D5-95 (s)")});
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table_->verticalHeader()->setVisible(false);
@@ -64,6 +64,10 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
   row2->addWidget(addFile);
   row2->addWidget(second);
   row2->addWidget(remove);
+  auto* measures = new QPushButton(QStringLiteral("Measures..."), box);
+  measures->setObjectName(QStringLiteral("Measures"));
+  measures->setToolTip(QStringLiteral("Every intensity measure of the selected records"));
+  row2->addWidget(measures);
   row2->addStretch(1);
   v->addLayout(row2);
   panel->layout()->addWidget(box);
@@ -91,6 +95,7 @@ void WorkbenchWindow::BuildRecords(QWidget* panel) {
         QStringLiteral("Record files (*.AT2 *.at2 *.DAT *.txt *.csv);;All files (*)"));
     if (!path.isEmpty()) SetComponent2(row, path.toStdString());
   });
+  connect(measures, &QPushButton::clicked, this, [this] { ShowMeasures(); });
   connect(remove, &QPushButton::clicked, this, [this] {
     const int row = table_->currentRow();
     if (row >= 0) RemoveRecord(row);
@@ -194,6 +199,9 @@ void WorkbenchWindow::FillRow(int row, const StudyRecord& r, const RecordInfo& i
              : QStringLiteral(" (%1 points: the first %2 of each component are used)")
                    .arg(info.points2)
                    .arg(std::min(info.points, info.points2))));
+  const auto [arias, d595] = AriasAndDuration(r, info.path);
+  cell(7, arias, false);
+  cell(8, d595, false);
   filling_ = false;
 }
 

@@ -121,6 +121,11 @@ class WorkbenchWindow : public QMainWindow {
   void BuildOptions(QWidget* panel);
   void BuildMenus();
   void FillRow(int row, const StudyRecord& r, const RecordInfo& info);
+  // The records table's Arias intensity and D5-95 of a record ("-" when
+  // undefined), and the Measures... dialog of the selected records.
+  static std::pair<QString, QString> AriasAndDuration(const StudyRecord& r,
+                                                      const std::filesystem::path& path);
+  void ShowMeasures();
   void SetRunning(bool running);
   void OnPeriod(const PeriodRows& rows);
   void OnFinished(std::shared_ptr<const StudyResult> result);
