@@ -27,6 +27,11 @@ fs::path StudyRecordPath(const StudyRecord& r, const Study& study) {
   return p.is_absolute() ? p : study.workDir / p;
 }
 
+PeakMode StudyPeakMode(const Study& study) {
+  if (study.peaks) return *study.peaks;
+  return study.kind == OscillatorKind::Elastic ? PeakMode::Steps : PeakMode::Samples;
+}
+
 namespace {
 
 [[noreturn]] void BadOption(const std::string& msg) { throw Error(Error::Kind::Input, msg); }
