@@ -18,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -146,6 +147,9 @@ class WorkbenchWindow : public QMainWindow {
   QCheckBox* logSpacing_ = nullptr;
   QLineEdit* periodList_ = nullptr;
   QLineEdit* ductility_ = nullptr;
+  QDoubleSpinBox* scanStep_ = nullptr;
+  QCheckBox* acceptNonmonotonic_ = nullptr;
+  QCheckBox* keepLoopShape_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QProgressBar* progress_ = nullptr;
