@@ -131,7 +131,7 @@ void CheckDesignOptions(const SpectraOptions& opts) {
     if (opts.shard || opts.shardFromEnv || opts.merge)
       Bad("--oscillator sliding runs in one process (it is fast): give no --shard or --merge");
     if (opts.dampingGiven || s.gridText != "lo" || !s.ductilityTargets.empty() || opts.inputFile ||
-        !opts.sets.empty() || opts.alpha || s.peaks != PeakMode::Steps)
+        !opts.sets.empty() || opts.alpha || s.peaks.has_value())
       Bad("--oscillator sliding: the rigid block has no damping, periods, ductility, "
           "parameters or peak mode; give only records, --yield-coefficients and --one-way");
     return;

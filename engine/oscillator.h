@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/cycle_tracker.h"
+#include "engine/peaks.h"
 #include "engine/post_peak_limit.h"
 #include "engine/rk4.h"
 #include "model/error.h"
@@ -53,9 +54,23 @@ class Oscillator {
   // from a0 to a1 (both divided by PeakDisp), and returns its result line.
   // poll() is called once per substep; it may throw to stop the run.
   // WithEnergy also integrates the energies (time histories; a sweep does
-  // not pay for them) and fills the line's energy fields.
-  template <bool WithEnergy = false, class Poll>
-  IntervalLine RkInterval(double t0, double t1, double a0, double a1, Poll& poll);
+  // not pay for them) and fills the line's energy fields. EverySubstep adds
+  // the displacement and acceleration of every substep's end, computed as
+  // the result line computes them, to `disp` and `acc` (the last substep's
+  // are the line's own).
+  template <bool WithEnergy = false, bool EverySubstep = false, class Poll>
+  IntervalLine RkInterval(double t0, double t1, double a0, double a1, Poll& poll,
+                          PeakTracker* disp = nullptr, PeakTracker* acc = nullptr);
+
+  // The result line's relative displacement (mm) and total acceleration (g)
+  // of a state.
+  double DispMmOf(const State& y) const { return 1000.0 * model_.PeakDisp * y[0]; }
+  double AccGOf(const State& y) const {
+    return (((y[1] * model_.DampCoeff + (y[2] * model_.PeakResistance) / model_.PeakDisp) *
+             model_.NegInvMass) *
+            model_.PeakDisp) /
+           kGravity;
+  }
 
   const State& state() const { return Yst; }
   const EnergyState& energy() const { return energy_; }
@@ -76,8 +91,9 @@ class Oscillator {
   EnergyState energy_{};
 };
 
-template <bool WithEnergy, class Poll>
-IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, Poll& poll) {
+template <bool WithEnergy, bool EverySubstep, class Poll>
+IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, Poll& poll,
+                                    PeakTracker* disp, PeakTracker* acc) {
   const double L = t1 - t0;
   const std::int64_t n = SubstepCount(L, TimeStep_);
   const double h = L / static_cast<double>(n);
@@ -99,15 +115,16 @@ IntervalLine Oscillator::RkInterval(double t0, double t1, double a0, double a1, 
     tracker_.ZOld = Yst[2];
     tracker_.CurDisp = You[0];
     Yst = You;
+    if constexpr (EverySubstep) {
+      disp->Add(DispMmOf(You));
+      acc->Add(AccGOf(You));
+    }
   }
 
   IntervalLine line;
   line.time = t1;
-  line.dispMm = 1000.0 * model_.PeakDisp * You[0];
-  line.accG = (((You[1] * model_.DampCoeff + (You[2] * model_.PeakResistance) / model_.PeakDisp) *
-                model_.NegInvMass) *
-               model_.PeakDisp) /
-              kGravity;
+  line.dispMm = DispMmOf(You);
+  line.accG = AccGOf(You);
   line.forceKn = 1000.0 * model_.PeakResistance * You[2];
   if constexpr (WithEnergy) {
     // Physical relative displacement x = PeakDisp u and restoring force

@@ -1,6 +1,7 @@
 #include "engine/period_lanes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/modes.h"
@@ -11,13 +12,14 @@ namespace osc {
 
 PeriodOutcome RunPeriodAlone(const ParamSet& base, bool nonlinear, const GroundRecord& rec,
                              double periodS, const std::function<bool()>& stop,
-                             TimeHistoryFiles* files) {
+                             TimeHistoryFiles* files, PeakMode peaks) {
   PeriodOutcome out;
   try {
     const ParamSet p = PeriodParams(base, periodS);
     out.yieldDispMm = p.YieldDisp * 1000;
     CountdownPoll poll{[&stop](double) { return stop && stop(); }};
-    out.peaks = IntegratePeriod(p, nonlinear, rec, files, poll, [](size_t) {});
+    out.peaks = IntegratePeriod(
+        p, nonlinear, rec, files, poll, [](size_t) {}, HUGE_VAL, peaks);
   } catch (const Error& e) {
     if (e.kind() == Error::Kind::Cancelled) throw;
     out.error = std::current_exception();
@@ -30,9 +32,10 @@ PeriodOutcome RunPeriodAlone(const ParamSet& base, bool nonlinear, const GroundR
 void RunPeriodsInLanes(const ParamSet& base, bool nonlinear, const GroundRecord& rec,
                        const double* periodsS, std::size_t n, int width,
                        const std::function<bool()>& stop,
-                       const std::function<void(size_t)>& onInterval, PeriodOutcome* out) {
+                       const std::function<void(size_t)>& onInterval, PeriodOutcome* out,
+                       PeakMode peaks) {
   const auto alone = [&](std::size_t j) {
-    out[j] = RunPeriodAlone(base, nonlinear, rec, periodsS[j], stop);
+    out[j] = RunPeriodAlone(base, nonlinear, rec, periodsS[j], stop, nullptr, peaks);
   };
   const std::size_t step = static_cast<std::size_t>(std::max(1, width));
   for (std::size_t first = 0; first < n; first += step) {
@@ -51,7 +54,7 @@ void RunPeriodsInLanes(const ParamSet& base, bool nonlinear, const GroundRecord&
     }
     std::vector<LaneOutcome> lanes(static_cast<std::size_t>(m));
     IntegrateLanes(KernelWidthFor(m, width), ps.data(), m, nonlinear, rec, stop, onInterval,
-                   lanes.data());
+                   lanes.data(), HUGE_VAL, peaks);
     for (int l = 0; l < m; ++l) {
       if (!lanes[l].ok) {
         alone(first + l);

@@ -22,11 +22,12 @@ struct PeriodOutcome {
 };
 
 // One period alone on the scalar oscillator (PeriodParams, then
-// IntegratePeriod); writes `files` when given. Only a cancellation from
-// `stop` is thrown; any other error goes to the outcome.
+// IntegratePeriod, peaks taken as `peaks` says); writes `files` when given.
+// Only a cancellation from `stop` is thrown; any other error goes to the
+// outcome.
 PeriodOutcome RunPeriodAlone(const ParamSet& base, bool nonlinear, const GroundRecord& rec,
                              double periodS, const std::function<bool()>& stop,
-                             TimeHistoryFiles* files = nullptr);
+                             TimeHistoryFiles* files = nullptr, PeakMode peaks = PeakMode::Samples);
 
 // Periods periodsS[0 .. n) in groups of `width` in the kernel's lanes (width
 // 1, or a group of one: one after another). A period whose parameters cannot
@@ -38,6 +39,7 @@ PeriodOutcome RunPeriodAlone(const ParamSet& base, bool nonlinear, const GroundR
 void RunPeriodsInLanes(const ParamSet& base, bool nonlinear, const GroundRecord& rec,
                        const double* periodsS, std::size_t n, int width,
                        const std::function<bool()>& stop,
-                       const std::function<void(size_t)>& onInterval, PeriodOutcome* out);
+                       const std::function<void(size_t)>& onInterval, PeriodOutcome* out,
+                       PeakMode peaks = PeakMode::Samples);
 
 }  // namespace osc

@@ -11,6 +11,7 @@
 #include "data/result_files.h"
 #include "engine/energy_balance.h"
 #include "engine/oscillator.h"
+#include "engine/peaks.h"
 #include "model/error.h"
 #include "model/number_text.h"
 
@@ -23,17 +24,6 @@ inline constexpr int kPollEvery = 256;  // substeps between two looks at a stop 
               "Analysis cancelled; the result files hold what was written before the stop");
 }
 
-// Peak magnitude over a series, starting from the bounds 1000 and -1000; on a
-// tie the minimum's magnitude is taken, which is the same number.
-struct PeakTracker {
-  double min = 1000, max = -1000;
-  void Add(double d) {
-    if (d < min) min = d;
-    if (d > max) max = d;
-  }
-  double Peak() const { return std::fabs(min) >= std::fabs(max) ? std::fabs(min) : std::fabs(max); }
-};
-
 struct PeriodPeaks {
   double disp = 0;          // mm
   double acc = 0;           // g
@@ -41,18 +31,20 @@ struct PeriodPeaks {
   double balanceError = 0;  // energy balance error (fraction), WithEnergy only
 };
 
-// Integrates one period over the whole record. `poll` runs every substep;
-// `onInterval(i)` (or `onInterval(i, line)`) after every interval. Writes the
-// time-history files when `files` is given. WithEnergy (time histories) also
-// integrates the energies, writes their file and measures the energy balance.
-// Stops early, with the peaks so far, at the end of the first interval whose
+// Integrates one period over the whole record, its peaks taken as `peaks`
+// says: at the end of every interval (the result lines) or of every
+// Runge-Kutta substep. `poll` runs every substep; `onInterval(i)` (or
+// `onInterval(i, line)`) after every interval. Writes the time-history files
+// when `files` is given. WithEnergy (time histories) also integrates the
+// energies, writes their file and measures the energy balance. Stops early,
+// with the peaks so far, at the end of the first interval whose
 // |displacement| exceeds stopAboveMm (mm). `Files` is any sink with the
 // Write and Close of TimeHistoryFiles (the Python module keeps the lines in
 // arrays); it is named, never deduced, so that nullptr stays a valid `files`.
 template <bool WithEnergy = false, class Poll, class OnInterval, class Files = TimeHistoryFiles>
 PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecord& rec,
                             std::type_identity_t<Files>* files, Poll& poll, OnInterval&& onInterval,
-                            double stopAboveMm = HUGE_VAL) {
+                            double stopAboveMm = HUGE_VAL, PeakMode peaks = PeakMode::Samples) {
   Oscillator osc(p, nonlinear);
   osc.Start();
   PeakTracker disp, acc;
@@ -63,8 +55,13 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
       const double L = rec.RecTime[i] - rec.RecTime[i - 1];
       poll.BeginInterval(rec.RecTime[i - 1], L / static_cast<double>(SubstepCount(L, p.TimeStep)));
     }
-    const IntervalLine line = osc.template RkInterval<WithEnergy>(
-        rec.RecTime[i - 1], rec.RecTime[i], rec.RecAcc[i - 1], rec.RecAcc[i], poll);
+    const IntervalLine line =
+        peaks == PeakMode::Steps
+            ? osc.template RkInterval<WithEnergy, true>(rec.RecTime[i - 1], rec.RecTime[i],
+                                                        rec.RecAcc[i - 1], rec.RecAcc[i], poll,
+                                                        &disp, &acc)
+            : osc.template RkInterval<WithEnergy>(rec.RecTime[i - 1], rec.RecTime[i],
+                                                  rec.RecAcc[i - 1], rec.RecAcc[i], poll);
     if (!std::isfinite(line.dispMm) || !std::isfinite(line.accG) || !std::isfinite(line.forceKn)) {
       throw Error(Error::Kind::Arithmetic,
                   "overflow in the result line at t = " + FormatNumber(line.time) +
@@ -87,8 +84,11 @@ PeriodPeaks IntegratePeriod(const ParamSet& p, bool nonlinear, const GroundRecor
     } else {
       if (files) files->Write(line.time, line.dispMm, line.accG, line.forceKn);
     }
-    disp.Add(line.dispMm);
-    acc.Add(line.accG);
+    // With Steps the line's numbers are the last substep's, already added.
+    if (peaks == PeakMode::Samples) {
+      disp.Add(line.dispMm);
+      acc.Add(line.accG);
+    }
     if constexpr (std::is_invocable_v<OnInterval&, size_t, const IntervalLine&>) {
       onInterval(i, line);
     } else {

@@ -24,9 +24,10 @@ typedef double V8 [[gnu::vector_size(64)]];
                                        const GroundRecord* const* recs,
                                        const std::function<bool()>& stop,
                                        const std::function<void(size_t)>& onInterval,
-                                       LaneOutcome* out, const double* stopAboveMm) {
+                                       LaneOutcome* out, const double* stopAboveMm,
+                                       bool everyStep) {
   LaneOutcome all[8];
-  lanes::Run<V8, 8>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
+  lanes::Run<V8, 8>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm, everyStep);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
@@ -34,34 +35,36 @@ typedef double V8 [[gnu::vector_size(64)]];
                                     const GroundRecord* const* recs,
                                     const std::function<bool()>& stop,
                                     const std::function<void(size_t)>& onInterval, LaneOutcome* out,
-                                    const double* stopAboveMm) {
+                                    const double* stopAboveMm, bool everyStep) {
   LaneOutcome all[4];
-  lanes::Run<V4, 4>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
+  lanes::Run<V4, 4>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm, everyStep);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
 [[gnu::target("avx512f")]] void Stream8(bool nonlinear, double timeStep, const GroundRecord& times,
-                                        LaneFeeder& feeder, const std::function<bool()>& stop) {
-  lanes::Stream<V8, 8>(nonlinear, timeStep, times, feeder, stop);
+                                        LaneFeeder& feeder, const std::function<bool()>& stop,
+                                        bool everyStep) {
+  lanes::Stream<V8, 8>(nonlinear, timeStep, times, feeder, stop, everyStep);
 }
 
 [[gnu::target("avx2")]] void Stream4(bool nonlinear, double timeStep, const GroundRecord& times,
-                                     LaneFeeder& feeder, const std::function<bool()>& stop) {
-  lanes::Stream<V4, 4>(nonlinear, timeStep, times, feeder, stop);
+                                     LaneFeeder& feeder, const std::function<bool()>& stop,
+                                     bool everyStep) {
+  lanes::Stream<V4, 4>(nonlinear, timeStep, times, feeder, stop, everyStep);
 }
 #endif
 
 void Lanes2(const ParamSet* ps, int n, bool nonlinear, const GroundRecord* const* recs,
             const std::function<bool()>& stop, const std::function<void(size_t)>& onInterval,
-            LaneOutcome* out, const double* stopAboveMm) {
+            LaneOutcome* out, const double* stopAboveMm, bool everyStep) {
   LaneOutcome all[2];
-  lanes::Run<V2, 2>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm);
+  lanes::Run<V2, 2>(ps, n, nonlinear, recs, stop, onInterval, all, stopAboveMm, everyStep);
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
 void Stream2(bool nonlinear, double timeStep, const GroundRecord& times, LaneFeeder& feeder,
-             const std::function<bool()>& stop) {
-  lanes::Stream<V2, 2>(nonlinear, timeStep, times, feeder, stop);
+             const std::function<bool()>& stop, bool everyStep) {
+  lanes::Stream<V2, 2>(nonlinear, timeStep, times, feeder, stop, everyStep);
 }
 
 }  // namespace
@@ -98,17 +101,18 @@ int SweepKernelWidth() {
 void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear,
                     const GroundRecord* const* recs, const std::function<bool()>& stop,
                     const std::function<void(size_t)>& onInterval, LaneOutcome* out,
-                    const double* stopAboveMm) {
+                    const double* stopAboveMm, PeakMode peaks) {
+  const bool everyStep = peaks == PeakMode::Steps;
   if (n < 1 || n > width) {
     throw Error(Error::Kind::Limit, "internal: " + std::to_string(n) + " periods for " +
                                         std::to_string(width) + " lanes");
   }
   switch (width) {
 #if defined(__x86_64__)
-    case 8: return Lanes8(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm);
-    case 4: return Lanes4(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm);
+    case 8: return Lanes8(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm, everyStep);
+    case 4: return Lanes4(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm, everyStep);
 #endif
-    case 2: return Lanes2(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm);
+    case 2: return Lanes2(ps, n, nonlinear, recs, stop, onInterval, out, stopAboveMm, everyStep);
     default:
       throw Error(Error::Kind::Limit,
                   "internal: no sweep kernel of " + std::to_string(width) + " lanes");
@@ -118,24 +122,25 @@ void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear,
 void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
                     const std::function<bool()>& stop,
                     const std::function<void(size_t)>& onInterval, LaneOutcome* out,
-                    double stopAboveMm) {
+                    double stopAboveMm, PeakMode peaks) {
   const GroundRecord* recs[8];
   double stops[8];
   for (int l = 0; l < 8; ++l) {
     recs[l] = &rec;
     stops[l] = stopAboveMm;
   }
-  IntegrateLanes(width, ps, n, nonlinear, recs, stop, onInterval, out, stops);
+  IntegrateLanes(width, ps, n, nonlinear, recs, stop, onInterval, out, stops, peaks);
 }
 
 void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord& times,
-                 LaneFeeder& feeder, const std::function<bool()>& stop) {
+                 LaneFeeder& feeder, const std::function<bool()>& stop, PeakMode peaks) {
+  const bool everyStep = peaks == PeakMode::Steps;
   switch (width) {
 #if defined(__x86_64__)
-    case 8: return Stream8(nonlinear, timeStep, times, feeder, stop);
-    case 4: return Stream4(nonlinear, timeStep, times, feeder, stop);
+    case 8: return Stream8(nonlinear, timeStep, times, feeder, stop, everyStep);
+    case 4: return Stream4(nonlinear, timeStep, times, feeder, stop, everyStep);
 #endif
-    case 2: return Stream2(nonlinear, timeStep, times, feeder, stop);
+    case 2: return Stream2(nonlinear, timeStep, times, feeder, stop, everyStep);
     default:
       throw Error(Error::Kind::Limit,
                   "internal: no sweep kernel of " + std::to_string(width) + " lanes");

@@ -40,11 +40,12 @@ struct LaneOutcome {
 // stops, with its peaks so far, at the end of the first interval whose
 // |displacement| exceeds stopAboveMm (mm), as IntegratePeriod does. `stop` is
 // asked every kPollEvery substeps; when it says true the run throws
-// "cancelled". `onInterval(i)`, when given, runs after every interval.
+// "cancelled". `onInterval(i)`, when given, runs after every interval. Peaks
+// are taken as `peaks` says, as IntegratePeriod takes them.
 void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const GroundRecord& rec,
                     const std::function<bool()>& stop,
                     const std::function<void(size_t)>& onInterval, LaneOutcome* out,
-                    double stopAboveMm = HUGE_VAL);
+                    double stopAboveMm = HUGE_VAL, PeakMode peaks = PeakMode::Samples);
 
 // The same with each lane's own record and limit: lane l runs ps[l] over
 // recs[l] (every record with the times of recs[0]; a lane whose record has
@@ -54,7 +55,7 @@ void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const 
 void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear,
                     const GroundRecord* const* recs, const std::function<bool()>& stop,
                     const std::function<void(size_t)>& onInterval, LaneOutcome* out,
-                    const double* stopAboveMm);
+                    const double* stopAboveMm, PeakMode peaks = PeakMode::Samples);
 
 // One run for StreamLanes: a parameter set over a record normalised by its
 // Displacement @ Peak, stopped, as IntegratePeriod stops it, at the end of
@@ -82,8 +83,10 @@ class LaneFeeder {
 // keep the lanes busy. Every run's numbers are IntegratePeriod's, bit for
 // bit. All runs share timeStep, `nonlinear` and the times of `times`.
 // Returns when no lane is busy and Next gives nothing. `stop` is asked every
-// kPollEvery substeps; when it says true the call throws "cancelled".
+// kPollEvery substeps; when it says true the call throws "cancelled". Peaks
+// are taken as `peaks` says, as IntegratePeriod takes them.
 void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord& times,
-                 LaneFeeder& feeder, const std::function<bool()>& stop);
+                 LaneFeeder& feeder, const std::function<bool()>& stop,
+                 PeakMode peaks = PeakMode::Samples);
 
 }  // namespace osc

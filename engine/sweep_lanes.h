@@ -182,14 +182,44 @@ OSC_LANE_INLINE bool SetLane(Model<V>& m, int l, const ParamSet& p, bool nonline
   return ok;
 }
 
+// The running extremes of every lane's displacement (mm) and acceleration
+// (g) at the end of each substep, for peaks at every substep: lane-wise
+// PeakTracker::Add of the numbers Oscillator::DispMmOf and AccGOf give.
+template <class V>
+struct SubstepPeaks {
+  V dmin, dmax, amin, amax;
+  OSC_LANE_INLINE void Reset(int l) {
+    dmin[l] = amin[l] = 1000;
+    dmax[l] = amax[l] = -1000;
+  }
+  OSC_LANE_INLINE void Add(const Model<V>& m, const V* Y) {
+    const V d = 1000.0 * m.PeakDisp * Y[0];
+    const V a = (((Y[1] * m.DampCoeff + (Y[2] * m.PeakResistance) / m.PeakDisp) * m.NegInvMass) *
+                 m.PeakDisp) /
+                kGravity;
+    dmin = Sel<V>(d < dmin, d, dmin);
+    dmax = Sel<V>(d > dmax, d, dmax);
+    amin = Sel<V>(a < amin, a, amin);
+    amax = Sel<V>(a > amax, a, amax);
+  }
+  // Lane l's extremes so far into its trackers.
+  OSC_LANE_INLINE void Into(int l, PeakTracker& disp, PeakTracker& acc) const {
+    disp.min = dmin[l];
+    disp.max = dmax[l];
+    acc.min = amin[l];
+    acc.max = amax[l];
+  }
+};
+
 enum class IntervalEnd { Fault, Stopped, Going };
 
 // Lane l at the end of an interval: its result line's numbers, as the scalar
-// oscillator computes them, go into the peaks; the lane faults when one is
-// not finite and stops once |displacement| exceeds stopAboveMm.
+// oscillator computes them, go into the peaks (unless `addLine` is false:
+// the peaks already hold every substep's); the lane faults when one is not
+// finite and stops once |displacement| exceeds stopAboveMm.
 template <class V>
 OSC_LANE_INLINE IntervalEnd EndInterval(const Model<V>& m, const V* Y, int l, PeakTracker& disp,
-                                        PeakTracker& acc, double stopAboveMm) {
+                                        PeakTracker& acc, double stopAboveMm, bool addLine) {
   const double dispMm = 1000.0 * m.PeakDisp[l] * Y[0][l];
   const double accG =
       (((Y[1][l] * m.DampCoeff[l] + (Y[2][l] * m.PeakResistance[l]) / m.PeakDisp[l]) *
@@ -199,19 +229,22 @@ OSC_LANE_INLINE IntervalEnd EndInterval(const Model<V>& m, const V* Y, int l, Pe
   const double forceKn = 1000.0 * m.PeakResistance[l] * Y[2][l];
   if (!std::isfinite(dispMm) || !std::isfinite(accG) || !std::isfinite(forceKn))
     return IntervalEnd::Fault;
-  disp.Add(dispMm);
-  acc.Add(accG);
+  if (addLine) {
+    disp.Add(dispMm);
+    acc.Add(accG);
+  }
   return std::fabs(dispMm) > stopAboveMm ? IntervalEnd::Stopped : IntervalEnd::Going;
 }
 
 // Integrates ps[0 .. n) in the W lanes, lane l over recs[l] (all with the
 // times of recs[0]) until its |displacement| exceeds stopAboveMm[l]; unused
-// lanes repeat lane 0 and are never reported.
+// lanes repeat lane 0 and are never reported. Peaks at every substep when
+// everyStep, else at the end of every interval.
 template <class V, int W>
 OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const GroundRecord* const* recs,
                          const std::function<bool()>& stop,
                          const std::function<void(size_t)>& onInterval, LaneOutcome* out,
-                         const double* stopAboveMm) {
+                         const double* stopAboveMm, bool everyStep) {
   const GroundRecord& rec = *recs[0];
   const GroundRecord* laneRec[W];
   for (int l = 0; l < W; ++l) laneRec[l] = recs[l < n ? l : 0];
@@ -230,6 +263,8 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
 
   V Yst[4] = {}, You[4] = {}, Dy[4];
   PeakTracker disp[W], acc[W];
+  SubstepPeaks<V> substepPeaks;
+  for (int l = 0; l < W; ++l) substepPeaks.Reset(l);
   bool finished[W] = {};
   int countdown = kPollEvery;
   const size_t N = rec.Points();
@@ -270,11 +305,13 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
         tr.CurDisp = You[0][l];
       }
       for (int c = 0; c < 4; ++c) Yst[c] = You[c];
+      if (everyStep) substepPeaks.Add(m, You);
     }
     bool any = false;
     for (int l = 0; l < n; ++l) {
       if (!live[l] || finished[l]) continue;
-      switch (EndInterval(m, You, l, disp[l], acc[l], stopAboveMm[l])) {
+      if (everyStep) substepPeaks.Into(l, disp[l], acc[l]);
+      switch (EndInterval(m, You, l, disp[l], acc[l], stopAboveMm[l], !everyStep)) {
         case IntervalEnd::Fault: live[l] = false; break;
         case IntervalEnd::Stopped:
           finished[l] = true;
@@ -295,7 +332,7 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
 // when a run ends the lane is loaded with the next one.
 template <class V, int W>
 OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord& times,
-                            LaneFeeder& feeder, const std::function<bool()>& stop) {
+                            LaneFeeder& feeder, const std::function<bool()>& stop, bool everyStep) {
   const size_t N = times.Points();
   // Every run of the stream has the same substeps: counted once.
   std::vector<std::int64_t> steps(N + 1, 0);
@@ -320,6 +357,8 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
   double stopAbove[W] = {};
   size_t interval[W] = {};
   PeakTracker disp[W], acc[W];
+  SubstepPeaks<V> substepPeaks;
+  for (int l = 0; l < W; ++l) substepPeaks.Reset(l);
   V Yst[4] = {}, You[4] = {}, Dy[4];
   Segment<V, V> g;
   V step{}, stepCount{}, h{};  // the substep within the interval, their count, their length
@@ -358,6 +397,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
       stopAbove[l] = job.stopAboveMm;
       disp[l] = PeakTracker{};
       acc[l] = PeakTracker{};
+      substepPeaks.Reset(l);
       for (int c = 0; c < 4; ++c) {
         Yst[c][l] = 0.0;
         You[c][l] = 0.0;
@@ -390,6 +430,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
     Mask<V> fault = Derivs(m, g, deg, x, Yst, Dy);
     fault |= Rk4(m, g, deg, Yst, Dy, x, h, You);
     if (nonlinear) You[2] = Limit(m, Yst[0], You[2]);
+    if (everyStep) substepPeaks.Add(m, You);
     step += 1.0;
     const Mask<V> intervalEnds = step == stepCount;
     for (int l = 0; l < W; ++l) {
@@ -404,7 +445,8 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
         continue;
       }
       if (!intervalEnds[l]) continue;
-      const IntervalEnd end = EndInterval(m, You, l, disp[l], acc[l], stopAbove[l]);
+      if (everyStep) substepPeaks.Into(l, disp[l], acc[l]);
+      const IntervalEnd end = EndInterval(m, You, l, disp[l], acc[l], stopAbove[l], !everyStep);
       if (end == IntervalEnd::Going && interval[l] < N) {
         enter(l, interval[l] + 1);
         continue;

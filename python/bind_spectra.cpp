@@ -128,9 +128,9 @@ void SetRecords(SpectraCall& call, const py::handle& records) {
 template <bool Stats>
 py::dict Spectra(const py::object& records, const std::string& oscillator,
                  const py::object& damping, const py::object& periods, const py::object& ductility,
-                 const std::optional<ParamSet>& params, const std::string& peaks, unsigned threads,
-                 const std::optional<double>& scanStep, bool acceptNonmonotonic, bool keepLoopShape,
-                 const py::object& progress) {
+                 const std::optional<ParamSet>& params, const std::optional<std::string>& peaks,
+                 unsigned threads, const std::optional<double>& scanStep, bool acceptNonmonotonic,
+                 bool keepLoopShape, const py::object& progress) {
   SpectraCall call;
   Study& s = call.study;
   s.workDir = fs::current_path();
@@ -144,12 +144,14 @@ py::dict Spectra(const py::object& records, const std::string& oscillator,
   }
   s.periods = ParsePeriodGrid(s.gridText);
   if (!ductility.is_none()) s.ductilityTargets = NumberList(ductility);
-  if (peaks == "steps") {
+  // None: the oscillator's own default, as the program takes it.
+  if (!peaks) {
+  } else if (*peaks == "steps") {
     s.peaks = PeakMode::Steps;
-  } else if (peaks == "samples") {
+  } else if (*peaks == "samples") {
     s.peaks = PeakMode::Samples;
   } else {
-    Bad("peaks: \"" + peaks + "\" is not steps or samples");
+    Bad("peaks: \"" + *peaks + "\" is not steps or samples");
   }
   if (scanStep || acceptNonmonotonic || keepLoopShape) {
     if (s.ductilityTargets.empty())
@@ -186,7 +188,7 @@ void DefineStudyFunction(py::module_& m, const char* name, F f, const char* doc)
   m.def(name, f, py::arg("records"), py::arg("oscillator") = "elastic",
         py::arg("damping") = py::none(), py::arg("periods") = "lo",
         py::arg("ductility") = py::none(), py::arg("params") = py::none(),
-        py::arg("peaks") = "steps", py::arg("threads") = 0u, py::kw_only(),
+        py::arg("peaks") = py::none(), py::arg("threads") = 0u, py::kw_only(),
         py::arg("scan_step") = py::none(), py::arg("accept_nonmonotonic") = false,
         py::arg("keep_loop_shape") = false, py::arg("progress") = py::none(), doc);
 }

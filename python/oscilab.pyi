@@ -176,7 +176,7 @@ def spectra(
     periods: Union[str, Sequence[float]] = "lo",
     ductility: Union[None, float, Sequence[float]] = None,
     params: Optional[Params] = None,
-    peaks: str = "steps",
+    peaks: Optional[str] = None,
     threads: int = 0,
     *,
     scan_step: Optional[float] = None,
@@ -190,6 +190,8 @@ def spectra(
     (default 5 for elastic, the parameters' damping otherwise). periods: a
     grid text ('lo', 'hi', 'TMIN:TMAX:N', 'TMIN:TMAX:N:log') or a list of
     seconds. ductility: constant-ductility targets (nonlinear only).
+    peaks: 'steps' or 'samples' (None: steps for elastic, samples for linear
+    and nonlinear, as oscilab-spectra takes them).
     threads: 0 for one per hardware thread (the numbers do not depend on it).
 
     Returns the CSV's columns by name, in its row order (record, damping,
@@ -205,7 +207,7 @@ def spectra_stats(
     periods: Union[str, Sequence[float]] = "lo",
     ductility: Union[None, float, Sequence[float]] = None,
     params: Optional[Params] = None,
-    peaks: str = "steps",
+    peaks: Optional[str] = None,
     threads: int = 0,
     *,
     scan_step: Optional[float] = None,

@@ -163,7 +163,7 @@ std::vector<std::vector<DuctilityResult>> ConstantDuctilities(
     SearchFeeder feeder(c, searches, stop);
     const std::function<bool()> poll = [&stop] { return stop && stop(); };
     StreamLanes(kernelWidth, c.nonlinear, c.base.TimeStep, NormaliseRecord(*c.record, 1.0), feeder,
-                poll);
+                poll, c.peaks);
   }
   for (std::size_t j = 0; j < n; ++j) {
     // One lane, or a search the lanes left waiting: its trials run here,

@@ -35,7 +35,7 @@ TrialRun RunTrialAlone(const InelasticCase& c, double periodS, const TrialReques
   run.uyMm = p.YieldDisp * 1000;
   CountdownPoll poll{[&stop](double) { return stop && stop(); }};
   run.peaks = IntegratePeriod(
-      p, c.nonlinear, rec, nullptr, poll, [](size_t) {}, r.stopAboveMu * run.uyMm);
+      p, c.nonlinear, rec, nullptr, poll, [](size_t) {}, r.stopAboveMu * run.uyMm, c.peaks);
   return run;
 }
 

@@ -7,13 +7,10 @@
 #pragma once
 
 #include "data/record.h"
+#include "engine/peaks.h"  // PeakMode
 #include "model/params.h"  // kGravity
 
 namespace osc {
-
-// Where peaks are looked for: after every step of the recursion, or only at
-// the record's own points.
-enum class PeakMode { Steps, Samples };
 
 // The coefficients of one step of length h.
 struct ElasticStepCoefficients {

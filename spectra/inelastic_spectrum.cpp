@@ -35,7 +35,8 @@ FixedStrengthPeaks PeaksOf(const PeriodOutcome& o) {
 
 FixedStrengthPeaks FixedStrengthResponse(const InelasticCase& c, const GroundRecord& normalised,
                                          double periodS, const StopRequested& stop) {
-  const PeriodOutcome o = RunPeriodAlone(c.base, c.nonlinear, normalised, periodS, stop);
+  const PeriodOutcome o =
+      RunPeriodAlone(c.base, c.nonlinear, normalised, periodS, stop, nullptr, c.peaks);
   if (o.error) std::rethrow_exception(o.error);
   return PeaksOf(o);
 }
@@ -45,7 +46,8 @@ std::vector<FixedStrengthOutcome> FixedStrengthResponses(const InelasticCase& c,
                                                          const double* periodsS, std::size_t n,
                                                          int width, const StopRequested& stop) {
   std::vector<PeriodOutcome> runs(n);
-  RunPeriodsInLanes(c.base, c.nonlinear, normalised, periodsS, n, width, stop, {}, runs.data());
+  RunPeriodsInLanes(c.base, c.nonlinear, normalised, periodsS, n, width, stop, {}, runs.data(),
+                    c.peaks);
   std::vector<FixedStrengthOutcome> out(n);
   for (std::size_t j = 0; j < n; ++j) {
     if (runs[j].error) {

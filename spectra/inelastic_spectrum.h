@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/record.h"
+#include "engine/peaks.h"
 #include "model/params.h"
 
 namespace osc {
@@ -27,6 +28,9 @@ struct InelasticCase {
   // Kappa of the entered system for every strength factor (one loop shape for
   // the whole search); otherwise Kappa follows each scaled Peak Resistance.
   bool keepLoopShape = false;
+  // Where every run of the case takes its peaks: at the record's samples (the
+  // result lines of the analysis) or at every Runge-Kutta substep.
+  PeakMode peaks = PeakMode::Samples;
   const RawRecord* record = nullptr;  // accelerations already scaled
 };
 

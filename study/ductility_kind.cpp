@@ -10,15 +10,17 @@ namespace osc {
 
 namespace {
 
-// R = Fe / Fy divides peaks taken alike: the program's oscillator takes its
-// peaks at the record's samples, so Fe is the stiffness times the elastic
-// peak displacement at the samples (sampleSdM, m).
+// R = Fe / Fy divides peaks taken alike: Fe is the stiffness times the
+// elastic peak displacement (peakSdM, m) under the peak convention of the
+// program's oscillator in this study (at the record's samples, or at every
+// step: the elastic recursion's steps of at most T/20 then, beside the
+// oscillator's Runge-Kutta substeps).
 void DuctilityRowsInto(TaskRows& out, const Study& study, const TaskRecord& rec, std::size_t d,
-                       std::size_t p, double sampleSdM, const std::vector<DuctilityResult>& res) {
+                       std::size_t p, double peakSdM, const std::vector<DuctilityResult>& res) {
   const InelasticCase& c = rec.cases[d];
   const double T = study.periods[p];
   const double mass = SweepMass(c.base.Stiffness, T);
-  const double fe = c.base.Stiffness * sampleSdM;
+  const double fe = c.base.Stiffness * peakSdM;
   for (std::size_t t = 0; t < res.size(); ++t) {
     out.ductility.emplace_back();
     DuctilityRow& row = out.ductility.back();
@@ -61,11 +63,16 @@ class DuctilityKind final : public StudyKind {
     TaskRows out;
     const double T = study.periods[p];
     const double zeta = study.dampingsPct[d] / 100;
-    // The search starts from the elastic strength with peaks at every step.
+    // The search starts from the elastic strength with peaks at every step
+    // (whatever the convention of the rows, so the strengths searched are
+    // the same); R divides by the elastic strength of the rows' convention.
     const ElasticPeaks e = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Steps);
     const double sdM = e.sdMm / 1000;
-    const double sampleSdM = ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Samples).sdMm / 1000;
-    DuctilityRowsInto(out, study, rec, d, p, sampleSdM,
+    const double peakSdM =
+        StudyPeakMode(study) == PeakMode::Steps
+            ? sdM
+            : ElasticResponse(rec.raw, 1.0, T, zeta, PeakMode::Samples).sdMm / 1000;
+    DuctilityRowsInto(out, study, rec, d, p, peakSdM,
                       ConstantDuctility(rec.cases[d], T, sdM, study.ductilityTargets,
                                         study.ductilityRules, stop, kernelWidth));
     return out;
@@ -83,11 +90,12 @@ class DuctilityKind final : public StudyKind {
                               kernelWidth);
     };
     const std::vector<ElasticOutcome> peaks = elastic(PeakMode::Steps);
-    const std::vector<ElasticOutcome> samplePeaks = elastic(PeakMode::Samples);
-    std::vector<double> periods, sdM, sampleSdM;
+    const std::vector<ElasticOutcome> rowPeaks =
+        StudyPeakMode(study) == PeakMode::Steps ? peaks : elastic(PeakMode::Samples);
+    std::vector<double> periods, sdM, peakSdM;
     std::vector<std::size_t> index;  // the group's periods whose elastic runs succeeded
     for (std::size_t j = 0; j < n; ++j) {
-      const std::exception_ptr& error = peaks[j].error ? peaks[j].error : samplePeaks[j].error;
+      const std::exception_ptr& error = peaks[j].error ? peaks[j].error : rowPeaks[j].error;
       if (error) {
         try {
           std::rethrow_exception(error);
@@ -98,7 +106,7 @@ class DuctilityKind final : public StudyKind {
       }
       periods.push_back(study.periods[p0 + j]);
       sdM.push_back(peaks[j].peaks.sdMm / 1000);
-      sampleSdM.push_back(samplePeaks[j].peaks.sdMm / 1000);
+      peakSdM.push_back(rowPeaks[j].peaks.sdMm / 1000);
       index.push_back(j);
     }
     const std::vector<std::vector<DuctilityResult>> res =
@@ -106,7 +114,7 @@ class DuctilityKind final : public StudyKind {
                             study.ductilityTargets, study.ductilityRules, stop, kernelWidth);
     for (std::size_t k = 0; k < index.size(); ++k) {
       try {
-        DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], sampleSdM[k], res[k]);
+        DuctilityRowsInto(out[index[k]].rows, study, rec, d, p0 + index[k], peakSdM[k], res[k]);
       } catch (...) {
         KeepTaskError(out[index[k]], study, rec, d, p0 + index[k]);
       }

@@ -21,7 +21,7 @@ class RotdKind final : public StudyKind {
                        const StopRequested&, int) const override {
     const double T = study.periods[p];
     const std::vector<double> peaks = RotdAnglePeaks(
-        rec.raw, rec.raw2, T, study.dampingsPct[d] / 100, study.peaks, study.rotdStepDeg);
+        rec.raw, rec.raw2, T, study.dampingsPct[d] / 100, StudyPeakMode(study), study.rotdStepDeg);
     TaskRows out;
     for (std::size_t q = 0; q < study.rotdPercentiles.size(); ++q) {
       // The RotD displacement takes the place of the peak |u|: SD, PSV and

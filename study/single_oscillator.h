@@ -18,7 +18,8 @@ struct OscillatorPick {
 };
 
 // Runs one oscillator of `study` over its whole record (the study's own
-// rows' oscillator, so the peaks equal the row's SD and SA), titled with the
+// rows' oscillator, so with peaks at the samples, the default of the
+// program's oscillator, they equal the row's SD and SA), titled with the
 // record, damping, period (and eta). Throws osc::Error naming a bad index, a
 // bad record or a failing oscillator; "cancelled" when `stop` says so.
 OscillatorHistory RunSingleOscillator(const Study& study, const OscillatorPick& pick,

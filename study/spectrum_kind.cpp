@@ -52,7 +52,7 @@ class SpectrumKind final : public StudyKind {
     if (study.kind == OscillatorKind::Elastic) {
       const double zeta = study.dampingsPct[d] / 100;
       out.spectrum.push_back(
-          ElasticRow(rec, d, p, ElasticResponse(rec.raw, 1.0, T, zeta, study.peaks)));
+          ElasticRow(rec, d, p, ElasticResponse(rec.raw, 1.0, T, zeta, StudyPeakMode(study))));
     } else {
       out.spectrum.push_back(
           RowOf(rec, d, p, FixedStrengthResponse(rec.cases[d], rec.normalised[d], T, stop)));
@@ -76,8 +76,9 @@ class SpectrumKind final : public StudyKind {
     };
     if (n > 1 && kernelWidth > 1 && study.kind == OscillatorKind::Elastic) {
       const std::vector<double> zeta(n, study.dampingsPct[d] / 100);
-      const std::vector<ElasticOutcome> peaks = ElasticResponses(
-          rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n, study.peaks, kernelWidth);
+      const std::vector<ElasticOutcome> peaks =
+          ElasticResponses(rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n,
+                           StudyPeakMode(study), kernelWidth);
       for (std::size_t j = 0; j < n; ++j) {
         if (!failed(j, peaks[j].error))
           out[j].rows.spectrum.push_back(ElasticRow(rec, d, p0 + j, peaks[j].peaks));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <span>
 
 #include "data/line_format.h"
@@ -26,6 +28,11 @@ fs::path StudyRecordPath(const StudyRecord& r, const Study& study) {
   if (r.catalogue) return FindCatalogueRecord(r.given, study.workDir, study.recordDirs);
   const fs::path p(r.given);
   return p.is_absolute() ? p : study.workDir / p;
+}
+
+PeakMode StudyPeakMode(const Study& study) {
+  if (study.peaks) return *study.peaks;
+  return study.kind == OscillatorKind::Elastic ? PeakMode::Steps : PeakMode::Samples;
 }
 
 namespace {
@@ -175,6 +182,72 @@ void CheckStudy(const Study& study) {
   }
 }
 
+namespace {
+
+// Every task of the study in the order handed out: the periods of each record
+// and damping cut into groups of `groupSize` consecutive periods (the groups
+// that share the kernel's lanes), the groups of all records costliest first
+// (ties in index order), so no worker waits for a record to end while
+// another still holds work of it.
+std::vector<std::size_t> GroupsCostliestFirst(const Study& study,
+                                              const std::vector<RecordInfo>& records,
+                                              std::size_t groupSize) {
+  const std::size_t P = study.periods.size(), n = StudyTaskCount(study);
+  struct Group {
+    std::size_t first = 0, size = 0;
+    double cost = 0;
+  };
+  std::vector<Group> groups;
+  for (std::size_t block = 0; block < n; block += P) {
+    for (std::size_t p = 0; p < P; p += groupSize) {
+      Group g{block + p, std::min(groupSize, P - p), 0.0};
+      for (std::size_t k = g.first; k < g.first + g.size; ++k)
+        g.cost += StudyTaskCost(study, records, k);
+      groups.push_back(g);
+    }
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.cost > b.cost; });
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  for (const Group& g : groups)
+    for (std::size_t k = g.first; k < g.first + g.size; ++k) order.push_back(k);
+  return order;
+}
+
+// The records read for the tasks, each once, shared by the workers and let go
+// once all of its tasks are done.
+class SharedRecords {
+ public:
+  explicit SharedRecords(const Study& study) : study_(study), slots_(study.records.size()) {
+    const std::size_t perRecord = study.dampingsPct.size() * study.periods.size();
+    for (Slot& s : slots_) s.left = perRecord;
+  }
+  std::shared_ptr<const TaskRecord> Get(std::size_t record) {
+    Slot& s = slots_[record];
+    std::lock_guard lock(s.mu);
+    if (!s.rec) s.rec = LoadTaskRecord(study_, record);
+    return s.rec;
+  }
+  void Finished(std::size_t record, std::size_t tasks) {
+    Slot& s = slots_[record];
+    std::lock_guard lock(s.mu);
+    s.left -= std::min(tasks, s.left);
+    if (s.left == 0) s.rec.reset();
+  }
+
+ private:
+  struct Slot {
+    std::mutex mu;
+    std::shared_ptr<const TaskRecord> rec;
+    std::size_t left = 0;
+  };
+  const Study& study_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
 StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone& onPeriod) {
   CheckStudy(study);
   StudyResult result;
@@ -182,48 +255,51 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
   for (const auto& r : study.records) result.records.push_back(InspectRecord(r, study));
   LayOutStudyRows(study, result);
   const int kernelWidth = SweepKernelWidth();
+  const size_t P = study.periods.size();
 
-  const size_t perRecord = study.dampingsPct.size() * study.periods.size();
-  const double total = static_cast<double>(perRecord * study.records.size());
-  size_t finishedBefore = 0;
-
-  for (size_t ri = 0; ri < study.records.size(); ++ri) {
-    const std::shared_ptr<const TaskRecord> rec = LoadTaskRecord(study, ri);
-    const size_t first = ri * perRecord;  // the record's first task index
-    const size_t P = study.periods.size();
-    JobRun run;  // the record's tasks, numbered from 0
-    run.jobs.resize(perRecord);
-    for (size_t k = 0; k < perRecord; ++k) run.jobs[k] = k;
-    run.threads = study.threads ? study.threads : HardwareThreads();
-    // A worker takes consecutive periods of one damping at a time
-    // (fixed-strength periods share the kernel's lanes), in groups sized for
-    // the threads that share this record's dampings.
-    run.work.batchSize =
-        std::min(StudyTaskGroupSize(study, kernelWidth, run.threads, study.dampingsPct.size()), P);
-    run.work.joins = [P](size_t last, size_t next) {
-      return next == last + 1 && next / P == last / P;
-    };
-    run.work.run = [&](unsigned, std::span<const size_t> batch, const StopRequested& stop,
-                       std::exception_ptr* errors) {
-      const size_t k0 = batch.front();
-      std::vector<TaskResult> results =
-          ComputeStudyTaskGroup(study, *rec, k0 / P, k0 % P, batch.size(), kernelWidth, stop);
+  // The tasks of all records share the threads: a worker takes consecutive
+  // periods of one record and damping at a time (fixed-strength periods
+  // share the kernel's lanes), in groups sized for the threads that share
+  // the whole study.
+  JobRun run;
+  run.threads = study.threads ? study.threads : HardwareThreads();
+  run.work.batchSize =
+      std::min(StudyTaskGroupSize(study, kernelWidth, run.threads), std::max<size_t>(P, 1));
+  run.jobs = GroupsCostliestFirst(study, result.records, run.work.batchSize);
+  run.work.joins = [P](size_t last, size_t next) {
+    return next == last + 1 && next / P == last / P;
+  };
+  SharedRecords records(study);
+  std::mutex placing;  // rows of different tasks go into one result
+  run.work.run = [&](unsigned, std::span<const size_t> batch, const StopRequested& stop,
+                     std::exception_ptr* errors) {
+    const StudyTask t = StudyTaskAt(study, batch.front());
+    const std::shared_ptr<const TaskRecord> rec = records.Get(t.record);
+    std::vector<TaskResult> results =
+        ComputeStudyTaskGroup(study, *rec, t.damping, t.period, batch.size(), kernelWidth, stop);
+    {
+      std::lock_guard lock(placing);
       for (size_t j = 0; j < batch.size(); ++j) {
         errors[j] = results[j].error;
-        if (!errors[j]) PlaceTaskRows(study, first + k0 + j, std::move(results[j].rows), result);
+        if (!errors[j]) PlaceTaskRows(study, batch[j], std::move(results[j].rows), result);
       }
-    };
-    size_t reported = 0;
-    run.onFinished = [&](size_t k, bool ok) {
-      ++reported;
-      if (ok && onPeriod) onPeriod(result, ri, k / P, k % P);
-      if (observer) observer->OnProgress((finishedBefore + reported) / total);
-    };
-    run.shouldStop = [observer] { return observer && observer->ShouldStop(); };
-    // The task's message already names the record, damping and period.
-    RunJobs(run);
-    finishedBefore += perRecord;
-  }
+    }
+    records.Finished(t.record, batch.size());
+  };
+  const double total = static_cast<double>(StudyTaskCount(study));
+  size_t reported = 0;
+  run.onFinished = [&](size_t k, bool ok) {
+    ++reported;
+    if (ok && onPeriod) {
+      const StudyTask t = StudyTaskAt(study, k);
+      std::lock_guard lock(placing);
+      onPeriod(result, t.record, t.damping, t.period);
+    }
+    if (observer) observer->OnProgress(static_cast<double>(reported) / total);
+  };
+  run.shouldStop = [observer] { return observer && observer->ShouldStop(); };
+  // The task's message already names the record, damping and period.
+  RunJobs(run);
   for (const auto& row : result.ductility) result.unconverged += row.converged ? 0 : 1;
   return result;
 }

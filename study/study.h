@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,10 +47,12 @@ struct Study {
   std::vector<double> periods;           // s
   std::string gridText = "lo";           // the grid as given, for the file header
   std::vector<double> ductilityTargets;  // nonlinear only: constant-ductility spectra
-  PeakMode peaks = PeakMode::Steps;      // elastic only
-  DuctilityRules ductilityRules;         // constant ductility: scan step, acceptance
-  bool keepLoopShape = false;            // constant ductility: Kappa of the entered system
-  ParamSet params = DefaultParams();     // linear and nonlinear: the oscillator's inputs
+  // Where every oscillator of the study takes its peaks; unset: the kind's
+  // default (StudyPeakMode).
+  std::optional<PeakMode> peaks;
+  DuctilityRules ductilityRules;      // constant ductility: scan step, acceptance
+  bool keepLoopShape = false;         // constant ductility: Kappa of the entered system
+  ParamSet params = DefaultParams();  // linear and nonlinear: the oscillator's inputs
   // RotD spectra of two-component records (elastic only): the percentiles
   // (0 to 100) of the peaks over the angles 0, step, 2 step, ... below 180 deg.
   std::vector<double> rotdPercentiles;
@@ -59,6 +62,13 @@ struct Study {
   std::filesystem::path workDir = ".";
   std::vector<std::filesystem::path> recordDirs;  // catalogue folders after workDir
 };
+
+// The study's peak convention: as given, or by default at every step of the
+// recursion for the exact elastic oscillator (its closest view of the
+// continuous response) and at the record's samples for the program's
+// oscillator (the instants its result lines are written at, so its rows equal
+// the analysis sweep's).
+PeakMode StudyPeakMode(const Study& study);
 
 // What a record is, for the file header and the window's table.
 struct RecordInfo {

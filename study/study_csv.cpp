@@ -90,11 +90,15 @@ std::string StudyCommandLine(const Study& study) {
     }
   }
   if (study.kind == OscillatorKind::Elastic) {
-    if (study.peaks == PeakMode::Samples) {
+    if (StudyPeakMode(study) == PeakMode::Samples) {
       add("--peaks");
       add("samples");
     }
   } else {
+    if (StudyPeakMode(study) == PeakMode::Steps) {
+      add("--peaks");
+      add("steps");
+    }
     for (const std::string& w : ChangedParams(study.params)) {
       add("--set");
       add(w);
@@ -140,7 +144,8 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
     case OscillatorKind::Elastic:
       line(std::string("oscillator: elastic (exact linear elastic response, ground acceleration "
                        "linear between samples; steps of at most T/20; peaks ") +
-           (study.peaks == PeakMode::Steps ? "at every step" : "at the record's samples") + ")");
+           (StudyPeakMode(study) == PeakMode::Steps ? "at every step" : "at the record's samples") +
+           ")");
       break;
     case OscillatorKind::Linear:
     case OscillatorKind::Nonlinear:
@@ -150,6 +155,14 @@ std::string StudyCommentBlock(const Study& study, const StudyResult& result) {
       for (const auto& info : kParams) {
         line("  " + std::string(info.name) + " = " + Num(study.params.*(info.field)) + "  (" +
              info.caption + ")");
+      }
+      // At the record's samples (the default) the rows are the analysis
+      // sweep's numbers and the header says nothing more.
+      if (StudyPeakMode(study) == PeakMode::Steps) {
+        line(study.ductilityTargets.empty()
+                 ? "peaks: at every Runge-Kutta substep"
+                 : "peaks: at every Runge-Kutta substep; R against the elastic peak displacement "
+                   "at every step of at most T/20");
       }
       break;
   }

@@ -36,6 +36,7 @@ std::shared_ptr<const TaskRecord> LoadTaskRecord(const Study& study, std::size_t
       // The case points at rec->raw, which stays where it is.
       rec->cases.push_back(MakeInelasticCase(study.params, nl, d, rec->raw));
       rec->cases.back().keepLoopShape = study.keepLoopShape;
+      rec->cases.back().peaks = StudyPeakMode(study);
       rec->normalised.push_back(NormaliseRecord(rec->raw, rec->cases.back().base.PeakDisp));
     }
   }

@@ -1,9 +1,11 @@
 // The workbench's options (oscillator, damping ratios, periods, ductility
-// targets, Run and Cancel) and the study and setup they make.
+// targets and the search's scan step, acceptance and loop shape, Run and
+// Cancel) and the study and setup they make.
 #include "ui/workbench_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@
 #include <QSpinBox>
 
 #include "model/error.h"
+#include "spectra/inelastic_spectrum.h"  // ScanStepFactor
 #include "spectra/period_grid.h"
 #include "ui/window_logic.h"
 
@@ -74,6 +77,29 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
       QStringLiteral("RotD percentiles 0 to 100 of two-component records (elastic only; every "
                      "record needs its second component), a comma list: 50,100"));
   form->addRow(QStringLiteral("RotD percentiles:"), rotd_);
+  scanStep_ = new QDoubleSpinBox(box);
+  scanStep_->setObjectName(QStringLiteral("ScanStep"));
+  scanStep_->setRange(0.5, 50);
+  scanStep_->setDecimals(2);
+  scanStep_->setSingleStep(0.5);
+  scanStep_->setValue(5);
+  scanStep_->setSuffix(QStringLiteral(" %"));
+  scanStep_->setToolTip(
+      QStringLiteral("Constant ductility: the strength steps of the scan that brackets each "
+                     "target; a finer step can find a narrow stronger interval"));
+  form->addRow(QStringLiteral("Scan step:"), scanStep_);
+  acceptNonmonotonic_ = new QCheckBox(QStringLiteral("Count non-monotonic rows as converged"), box);
+  acceptNonmonotonic_->setObjectName(QStringLiteral("AcceptNonmonotonic"));
+  acceptNonmonotonic_->setToolTip(
+      QStringLiteral("Constant ductility: rows whose scan saw the demand fall and rise again "
+                     "(status converged-nonmonotonic) count as converged"));
+  form->addRow(acceptNonmonotonic_);
+  keepLoopShape_ = new QCheckBox(QStringLiteral("Keep the entered loop shape (Kappa)"), box);
+  keepLoopShape_->setObjectName(QStringLiteral("KeepLoopShape"));
+  keepLoopShape_->setToolTip(
+      QStringLiteral("Constant ductility: the entered system's Kappa for every strength "
+                     "factor, instead of Kappa derived from each scaled Peak Resistance"));
+  form->addRow(keepLoopShape_);
   BuildTarget(box, form);
 
   auto* runRow = new QHBoxLayout;
@@ -101,7 +127,10 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
                        static_cast<QWidget*>(count_), static_cast<QWidget*>(logSpacing_)})
       w->setEnabled(m == 2);
     periodList_->setEnabled(m == 3);
-    ductility_->setEnabled(kind_->currentIndex() == 2);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ductility_), static_cast<QWidget*>(scanStep_),
+          static_cast<QWidget*>(acceptNonmonotonic_), static_cast<QWidget*>(keepLoopShape_)})
+      w->setEnabled(kind_->currentIndex() == 2);
     rotd_->setEnabled(kind_->currentIndex() == 0);
   };
   connect(gridMode_, &QComboBox::currentIndexChanged, this, modes);
@@ -110,7 +139,8 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
   connect(runButton_, &QPushButton::clicked, this, [this] { Run(); });
   connect(cancelButton_, &QPushButton::clicked, this, &WorkbenchWindow::Cancel);
   lockedWhileRunning_.insert(lockedWhileRunning_.end(),
-                             {kind_, dampings_, gridMode_, range, periodList_, ductility_, rotd_});
+                             {kind_, dampings_, gridMode_, range, periodList_, ductility_, rotd_,
+                              scanStep_, acceptNonmonotonic_, keepLoopShape_});
 }
 
 QString WorkbenchWindow::GridText() const {
@@ -158,6 +188,10 @@ Study WorkbenchWindow::StudyOf(const WorkbenchSetup& setup,
   s.periods = ParsePeriodGrid(s.gridText);
   if (s.kind == OscillatorKind::Nonlinear && !setup.ductility.trimmed().isEmpty()) {
     s.ductilityTargets = ParseNumberList(setup.ductility.toStdString(), "Ductility targets");
+    s.ductilityRules.scanStep = ScanStepFactor(setup.scanStepPct);
+    s.ductilityRules.scanStepPct = setup.scanStepPct;
+    s.ductilityRules.acceptNonmonotonic = setup.acceptNonmonotonic;
+    s.keepLoopShape = setup.keepLoopShape;
   }
   if (s.kind == OscillatorKind::Elastic && !setup.rotd.trimmed().isEmpty()) {
     s.rotdPercentiles = ParseNumberList(setup.rotd.toStdString(), "RotD percentiles");
@@ -182,6 +216,9 @@ WorkbenchSetup WorkbenchWindow::CurrentSetup() const {
   s.periods = GridText();
   s.ductility = ductility_->text();
   s.rotd = rotd_->text();
+  s.scanStepPct = scanStep_->value();
+  s.acceptNonmonotonic = acceptNonmonotonic_->isChecked();
+  s.keepLoopShape = keepLoopShape_->isChecked();
   return s;
 }
 
@@ -193,6 +230,9 @@ void WorkbenchWindow::ApplySetup(const WorkbenchSetup& s) {
   SetGridText(s.periods);
   ductility_->setText(s.ductility);
   rotd_->setText(s.rotd);
+  scanStep_->setValue(s.scanStepPct);
+  acceptNonmonotonic_->setChecked(s.acceptNonmonotonic);
+  keepLoopShape_->setChecked(s.keepLoopShape);
 }
 
 }  // namespace osc::ui

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <cmath>
+#include <utility>
 
 #include "model/error.h"
 
@@ -48,6 +49,9 @@ QByteArray SetupToJson(const WorkbenchSetup& s) {
   o.insert(QStringLiteral("periods"), s.periods);
   o.insert(QStringLiteral("ductility"), s.ductility);
   if (!s.rotd.trimmed().isEmpty()) o.insert(QStringLiteral("rotd"), s.rotd);
+  o.insert(QStringLiteral("scanStep"), s.scanStepPct);
+  o.insert(QStringLiteral("acceptNonmonotonic"), s.acceptNonmonotonic);
+  o.insert(QStringLiteral("keepLoopShape"), s.keepLoopShape);
   if (!s.exportCsv.isEmpty()) o.insert(QStringLiteral("exportCsv"), s.exportCsv);
   return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
@@ -110,6 +114,20 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
   s.periods = Text(o, "periods", source, true);
   s.ductility = Text(o, "ductility", source, false);
   s.rotd = Text(o, "rotd", source, false);
+  const QJsonValue step = o.value(QStringLiteral("scanStep"));
+  if (!step.isUndefined()) {
+    if (!step.isDouble() || !(step.toDouble() >= 0.5 && step.toDouble() <= 50))
+      Bad(source, QStringLiteral("\"scanStep\" must be a number from 0.5 to 50 (%)"));
+    s.scanStepPct = step.toDouble();
+  }
+  for (const auto& [key, flag] : {std::pair{"acceptNonmonotonic", &s.acceptNonmonotonic},
+                                  std::pair{"keepLoopShape", &s.keepLoopShape}}) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined()) continue;
+    if (!v.isBool())
+      Bad(source, QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(key)));
+    *flag = v.toBool();
+  }
   s.exportCsv = Text(o, "exportCsv", source, false);
   return s;
 }

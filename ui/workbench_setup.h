@@ -3,9 +3,12 @@
 //   {"format": "oscilab-workbench-setup", "version": 1,
 //    "records": [{"record": "NRIDGE1-60", "catalogue": true, "scale": 1}],
 //    "oscillator": "elastic", "dampings": "2,5", "periods": "lo",
-//    "ductility": "", "exportCsv": "out.csv"}
+//    "ductility": "", "scanStep": 5, "acceptNonmonotonic": false,
+//    "keepLoopShape": false, "exportCsv": "out.csv"}
 // A record of two components has "component2": "PATH"; RotD spectra have
 // "rotd": "50,100" (both left out when empty).
+// The constant-ductility options ("scanStep" in %, 0.5 to 50, and the two
+// switches) take their defaults when absent.
 // "exportCsv" is optional: with OSCILAB_WORKBENCH_AUTORUN the workbench
 // writes its CSV there after the run (relative to the setup file's folder).
 #pragma once
@@ -23,7 +26,10 @@ struct WorkbenchSetup {
   QString dampings = QStringLiteral("5");
   QString periods = QStringLiteral("lo");
   QString ductility;
-  QString rotd;  // RotD percentiles (elastic only), a comma list
+  QString rotd;            // RotD percentiles (elastic only), a comma list
+  double scanStepPct = 5;  // constant ductility: strength steps of the scan, %
+  bool acceptNonmonotonic = false;
+  bool keepLoopShape = false;
   QString exportCsv;
 };
 

@@ -19,6 +19,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -177,6 +178,9 @@ class WorkbenchWindow : public QMainWindow {
   QLineEdit* rotd_ = nullptr;
   QLineEdit* target_ = nullptr;
   QString shownTarget_;  // the target last checked
+  QDoubleSpinBox* scanStep_ = nullptr;
+  QCheckBox* acceptNonmonotonic_ = nullptr;
+  QCheckBox* keepLoopShape_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QProgressBar* progress_ = nullptr;

@@ -116,30 +116,41 @@ TEST(SweepKernel, LanesAreIndependentAndStopWhereTheScalarRunStops) {
       ps.push_back(p);
     }
     const osc::GroundRecord rec = osc::NormaliseRecord(raw, ps[0].PeakDisp);
-    int stoppedEarly = 0;
-    for (double stopAbove : {HUGE_VAL, 40.0}) {
-      std::vector<osc::LaneOutcome> out(width);
-      osc::IntegrateLanes(width, ps.data(), width, true, rec, {}, {}, out.data(), stopAbove);
-      for (int l = 0; l < width; ++l) {
-        SCOPED_TRACE(l);
-        const auto noPoll = [] {};
-        if (l == 1) {
-          EXPECT_FALSE(out[l].ok);
-          EXPECT_THROW(osc::IntegratePeriod(ps[l], true, rec, nullptr, noPoll, [](size_t) {}),
-                       osc::Error);
-          continue;
+    int stoppedEarly = 0, stepsHigher = 0;
+    for (osc::PeakMode mode : {osc::PeakMode::Samples, osc::PeakMode::Steps})
+      for (double stopAbove : {HUGE_VAL, 40.0}) {
+        std::vector<osc::LaneOutcome> out(width);
+        osc::IntegrateLanes(width, ps.data(), width, true, rec, {}, {}, out.data(), stopAbove,
+                            mode);
+        for (int l = 0; l < width; ++l) {
+          SCOPED_TRACE(std::to_string(l) + (mode == osc::PeakMode::Steps ? " steps" : " samples"));
+          const auto noPoll = [] {};
+          if (l == 1) {
+            EXPECT_FALSE(out[l].ok);
+            EXPECT_THROW(osc::IntegratePeriod(ps[l], true, rec, nullptr, noPoll, [](size_t) {}),
+                         osc::Error);
+            continue;
+          }
+          auto poll = noPoll;
+          const osc::PeriodPeaks want = osc::IntegratePeriod(
+              ps[l], true, rec, nullptr, poll, [](size_t) {}, stopAbove, mode);
+          ASSERT_TRUE(out[l].ok);
+          EXPECT_EQ(out[l].peaks.disp, want.disp);
+          EXPECT_EQ(out[l].peaks.acc, want.acc);
+          EXPECT_EQ(out[l].peaks.complete, want.complete);
+          stoppedEarly += !want.complete;
+          if (mode == osc::PeakMode::Steps && stopAbove == HUGE_VAL) {
+            // The samples are among the substeps: never a lower peak.
+            const osc::PeriodPeaks atSamples =
+                osc::IntegratePeriod(ps[l], true, rec, nullptr, poll, [](size_t) {});
+            EXPECT_GE(want.disp, atSamples.disp);
+            EXPECT_GE(want.acc, atSamples.acc);
+            stepsHigher += want.disp > atSamples.disp;
+          }
         }
-        auto poll = noPoll;
-        const osc::PeriodPeaks want = osc::IntegratePeriod(
-            ps[l], true, rec, nullptr, poll, [](size_t) {}, stopAbove);
-        ASSERT_TRUE(out[l].ok);
-        EXPECT_EQ(out[l].peaks.disp, want.disp);
-        EXPECT_EQ(out[l].peaks.acc, want.acc);
-        EXPECT_EQ(out[l].peaks.complete, want.complete);
-        stoppedEarly += !want.complete;
       }
-    }
     EXPECT_GT(stoppedEarly, 0) << "the threshold must stop some lanes";
+    EXPECT_GT(stepsHigher, 0) << "some peak must fall between the samples";
   }
 }
 
@@ -205,32 +216,33 @@ TEST(SweepKernel, StreamedRunsAreTheirOwnScalarRuns) {
     std::size_t next_ = 0;
   };
 
-  for (int width : {2, 4, 8}) {
-    if (width > osc::SupportedKernelWidth()) continue;
-    SCOPED_TRACE(width);
-    for (Run& r : runs) r.done = false;
-    Feeder feeder(runs);
-    osc::StreamLanes(width, true, 0.002, times, feeder, {});
-    int stoppedEarly = 0;
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-      SCOPED_TRACE(k);
-      const Run& r = runs[k];
-      ASSERT_TRUE(r.done);
-      if (!r.fits) {
-        EXPECT_FALSE(r.out.ok);
-        continue;
+  for (osc::PeakMode mode : {osc::PeakMode::Samples, osc::PeakMode::Steps})
+    for (int width : {2, 4, 8}) {
+      if (width > osc::SupportedKernelWidth()) continue;
+      SCOPED_TRACE(std::to_string(width) + (mode == osc::PeakMode::Steps ? " steps" : " samples"));
+      for (Run& r : runs) r.done = false;
+      Feeder feeder(runs);
+      osc::StreamLanes(width, true, 0.002, times, feeder, {}, mode);
+      int stoppedEarly = 0;
+      for (std::size_t k = 0; k < runs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Run& r = runs[k];
+        ASSERT_TRUE(r.done);
+        if (!r.fits) {
+          EXPECT_FALSE(r.out.ok);
+          continue;
+        }
+        auto poll = [] {};
+        const osc::PeriodPeaks want = osc::IntegratePeriod(
+            r.params, true, r.record, nullptr, poll, [](size_t) {}, r.stopAboveMm, mode);
+        ASSERT_TRUE(r.out.ok);
+        EXPECT_EQ(r.out.peaks.disp, want.disp);
+        EXPECT_EQ(r.out.peaks.acc, want.acc);
+        EXPECT_EQ(r.out.peaks.complete, want.complete);
+        stoppedEarly += !want.complete;
       }
-      auto poll = [] {};
-      const osc::PeriodPeaks want = osc::IntegratePeriod(
-          r.params, true, r.record, nullptr, poll, [](size_t) {}, r.stopAboveMm);
-      ASSERT_TRUE(r.out.ok);
-      EXPECT_EQ(r.out.peaks.disp, want.disp);
-      EXPECT_EQ(r.out.peaks.acc, want.acc);
-      EXPECT_EQ(r.out.peaks.complete, want.complete);
-      stoppedEarly += !want.complete;
+      EXPECT_GE(stoppedEarly, 3) << "the limits must stop runs at different points";
     }
-    EXPECT_GE(stoppedEarly, 3) << "the limits must stop runs at different points";
-  }
 }
 
 TEST(SweepKernel, WidthSetting) {

@@ -1,7 +1,8 @@
 // Spectra computed in the lanes of the sweep kernel: every width gives the
 // numbers of the one-period runs bit for bit, on records that drive the model
 // through degradation, pinching, the post-peak limit and the zero-force limit
-// on both sides, linear and nonlinear.
+// on both sides, linear and nonlinear, with peaks at the samples or at every
+// substep.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,26 +56,28 @@ std::vector<int> Widths() {
 TEST(SpectraLanes, FixedStrengthPeriodsInEveryWidthAreTheOnePeriodNumbers) {
   // 11 periods: no width divides them, so the last group is partly empty.
   const std::vector<double> periods = {0.05, 0.1, 0.15, 0.2, 0.3, 0.5, 0.7, 1, 1.5, 2, 3};
-  for (const LaneFixture& f : Fixtures()) {
-    const RawRecord raw = osctest::RawRecordOf(f.record);
-    const InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
-    const GroundRecord rec = NormaliseRecord(raw, c.base.PeakDisp);
-    for (int w : Widths()) {
-      const std::vector<FixedStrengthOutcome> lanes =
-          FixedStrengthResponses(c, rec, periods.data(), periods.size(), w, {});
-      ASSERT_EQ(lanes.size(), periods.size());
-      for (std::size_t j = 0; j < periods.size(); ++j) {
-        SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
-                     std::to_string(periods[j]));
-        ASSERT_FALSE(lanes[j].error);
-        const FixedStrengthPeaks one = FixedStrengthResponse(c, rec, periods[j], {});
-        EXPECT_TRUE(SameBits(lanes[j].peaks.sdMm, one.sdMm))
-            << lanes[j].peaks.sdMm << " " << one.sdMm;
-        EXPECT_TRUE(SameBits(lanes[j].peaks.saG, one.saG));
-        EXPECT_TRUE(SameBits(lanes[j].peaks.ductility, one.ductility));
+  for (const LaneFixture& f : Fixtures())
+    for (PeakMode mode : {PeakMode::Samples, PeakMode::Steps}) {
+      const RawRecord raw = osctest::RawRecordOf(f.record);
+      InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
+      c.peaks = mode;
+      const GroundRecord rec = NormaliseRecord(raw, c.base.PeakDisp);
+      for (int w : Widths()) {
+        const std::vector<FixedStrengthOutcome> lanes =
+            FixedStrengthResponses(c, rec, periods.data(), periods.size(), w, {});
+        ASSERT_EQ(lanes.size(), periods.size());
+        for (std::size_t j = 0; j < periods.size(); ++j) {
+          SCOPED_TRACE(std::string(f.name) + (mode == PeakMode::Steps ? " steps" : " samples") +
+                       " width " + std::to_string(w) + " period " + std::to_string(periods[j]));
+          ASSERT_FALSE(lanes[j].error);
+          const FixedStrengthPeaks one = FixedStrengthResponse(c, rec, periods[j], {});
+          EXPECT_TRUE(SameBits(lanes[j].peaks.sdMm, one.sdMm))
+              << lanes[j].peaks.sdMm << " " << one.sdMm;
+          EXPECT_TRUE(SameBits(lanes[j].peaks.saG, one.saG));
+          EXPECT_TRUE(SameBits(lanes[j].peaks.ductility, one.ductility));
+        }
       }
     }
-  }
 }
 
 TEST(SpectraLanes, AFailingPeriodKeepsItsOwnErrorAndTheOthersTheirNumbers) {
@@ -143,34 +146,36 @@ TEST(SpectraLanes, ConstantDuctilityRowsAreTheOneLaneRowsInEveryWidth) {
       ++rows;
     }
   };
-  for (const LaneFixture& f : fixtures) {
-    const RawRecord raw = osctest::RawRecordOf(f.record);
-    const InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
-    std::vector<double> sdM;
-    std::vector<std::vector<DuctilityResult>> one;
-    for (double T : periods) {
-      sdM.push_back(ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000);
-      one.push_back(ConstantDuctility(c, T, sdM.back(), targets, DuctilityRules{}, {}, 1));
-      for (const DuctilityResult& r : one.back()) {
-        failed += r.status.find("failed") != std::string::npos;
-        upward += r.eta > sdM.back() * c.base.Stiffness / c.base.PeakResistance;
+  for (const LaneFixture& f : fixtures)
+    for (PeakMode mode : {PeakMode::Samples, PeakMode::Steps}) {
+      const RawRecord raw = osctest::RawRecordOf(f.record);
+      InelasticCase c = MakeInelasticCase(f.params, f.nonlinear, 5, raw);
+      c.peaks = mode;
+      std::vector<double> sdM;
+      std::vector<std::vector<DuctilityResult>> one;
+      for (double T : periods) {
+        sdM.push_back(ElasticResponse(raw, 1.0, T, 0.05).sdMm / 1000);
+        one.push_back(ConstantDuctility(c, T, sdM.back(), targets, DuctilityRules{}, {}, 1));
+        for (const DuctilityResult& r : one.back()) {
+          failed += r.status.find("failed") != std::string::npos;
+          upward += r.eta > sdM.back() * c.base.Stiffness / c.base.PeakResistance;
+        }
       }
-    }
-    for (int w : Widths()) {
-      const auto together = ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(),
-                                                targets, DuctilityRules{}, {}, w);
-      ASSERT_EQ(together.size(), periods.size());
-      for (std::size_t j = 0; j < periods.size(); ++j) {
-        SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(w) + " period " +
-                     std::to_string(periods[j]));
-        expectSameRows(together[j], one[j]);
-        if (j % 2 == 0) {
-          expectSameRows(ConstantDuctility(c, periods[j], sdM[j], targets, DuctilityRules{}, {}, w),
-                         one[j]);
+      for (int w : Widths()) {
+        const auto together = ConstantDuctilities(c, periods.data(), sdM.data(), periods.size(),
+                                                  targets, DuctilityRules{}, {}, w);
+        ASSERT_EQ(together.size(), periods.size());
+        for (std::size_t j = 0; j < periods.size(); ++j) {
+          SCOPED_TRACE(std::string(f.name) + (mode == PeakMode::Steps ? " steps" : " samples") +
+                       " width " + std::to_string(w) + " period " + std::to_string(periods[j]));
+          expectSameRows(together[j], one[j]);
+          if (j % 2 == 0) {
+            expectSameRows(
+                ConstantDuctility(c, periods[j], sdM[j], targets, DuctilityRules{}, {}, w), one[j]);
+          }
         }
       }
     }
-  }
   if (!Widths().empty()) {
     EXPECT_GT(rows, 0);
   }

@@ -4,6 +4,7 @@
 // threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -172,6 +173,58 @@ TEST(SpectraStudy, SameBytesOnAnyNumberOfThreads) {
         first = all;
       } else {
         EXPECT_EQ(all, first) << OscillatorKindName(kind) << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
+// Records of very different lengths share the threads: the tasks of a long
+// record run beside those of short ones. Every thread count gives the bytes
+// of one thread, each record's rows are those of a study of that record
+// alone, and every period is told once.
+TEST(SpectraStudy, RecordsOfDifferentLengthsShareTheThreads) {
+  osctest::TempDir dir;
+  const int lengths[] = {40, 400, 150};
+  for (int i = 0; i < 3; ++i) {
+    dir.Write("r" + std::to_string(i) + ".txt", ShortRecord(lengths[i], 4.0, 1.1 + 0.4 * i, 2.9));
+  }
+  for (const auto kind : {OscillatorKind::Linear, OscillatorKind::Nonlinear}) {
+    SCOPED_TRACE(OscillatorKindName(kind));
+    Study s = StudyOf(dir, kind, "lo");
+    s.records = {{"r0.txt", false, 1.0}, {"r1.txt", false, 1.0}, {"r2.txt", false, 1.0}};
+    s.dampingsPct = {2, 5};
+    std::string first;
+    for (unsigned threads : {1u, 2u, 4u}) {
+      s.threads = threads;
+      std::vector<int> told(3 * 2 * 20, 0);
+      const StudyResult r =
+          RunStudy(s, nullptr, [&](const StudyResult&, size_t rec, size_t d, size_t p) {
+            ++told.at((rec * 2 + d) * 20 + p);
+          });
+      EXPECT_EQ(std::count(told.begin(), told.end(), 1), static_cast<long>(told.size()));
+      const std::string rows = StudyRowsCsv(s, r);
+      if (threads == 1) {
+        first = rows;
+      } else {
+        EXPECT_EQ(rows, first) << threads << " threads";
+      }
+    }
+    // Each record alone: its lines are the suite's lines of that record.
+    std::istringstream suiteLines(first);
+    std::string header, line;
+    std::getline(suiteLines, header);
+    std::vector<std::string> suite;
+    while (std::getline(suiteLines, line)) suite.push_back(line);
+    ASSERT_EQ(suite.size(), 3u * 2 * 20);
+    for (std::size_t i = 0; i < 3; ++i) {
+      Study one = s;
+      one.records = {s.records[i]};
+      one.threads = 2;
+      std::istringstream alone(StudyRowsCsv(one, RunStudy(one)));
+      std::getline(alone, line);
+      for (std::size_t j = 0; j < 40; ++j) {
+        ASSERT_TRUE(std::getline(alone, line));
+        EXPECT_EQ(line, suite[i * 40 + j]) << "record " << i << " line " << j;
       }
     }
   }

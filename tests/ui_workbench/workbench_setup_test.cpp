@@ -18,6 +18,9 @@ TEST(WorkbenchSetupFile, RoundTripKeepsEveryField) {
   s.dampings = QStringLiteral("2,5");
   s.periods = QStringLiteral("0.05:4:60:log");
   s.ductility = QStringLiteral("2,4");
+  s.scanStepPct = 0.75;
+  s.acceptNonmonotonic = true;
+  s.keepLoopShape = true;
   s.exportCsv = QStringLiteral("out.csv");
   const QString path = dir.filePath(QStringLiteral("setup.json"));
   SaveSetupFile(path, s);
@@ -33,6 +36,19 @@ TEST(WorkbenchSetupFile, RoundTripKeepsEveryField) {
   EXPECT_EQ(back.periods, s.periods);
   EXPECT_EQ(back.ductility, s.ductility);
   EXPECT_EQ(back.exportCsv, s.exportCsv);
+  EXPECT_EQ(back.scanStepPct, s.scanStepPct);
+  EXPECT_EQ(back.acceptNonmonotonic, s.acceptNonmonotonic);
+  EXPECT_EQ(back.keepLoopShape, s.keepLoopShape);
+}
+
+// A setup without the constant-ductility options takes their defaults.
+TEST(WorkbenchSetupFile, AbsentDuctilityOptionsTakeTheirDefaults) {
+  const WorkbenchSetup s = SetupFromJson(
+      R"({"format": "oscilab-workbench-setup", "version": 1, "records": [], "oscillator": "nonlinear", "dampings": "5", "periods": "lo", "ductility": "2"})",
+      QStringLiteral("s.json"));
+  EXPECT_EQ(s.scanStepPct, 5.0);
+  EXPECT_FALSE(s.acceptNonmonotonic);
+  EXPECT_FALSE(s.keepLoopShape);
 }
 
 TEST(WorkbenchSetupFile, MalformedFilesAreRefusedByName) {
@@ -60,6 +76,12 @@ TEST(WorkbenchSetupFile, MalformedFilesAreRefusedByName) {
       {std::string(head) +
            R"("records": [], "oscillator": "elastic", "dampings": 5, "periods": "lo"})",
        "\"dampings\""},
+      {std::string(head) +
+           R"("records": [], "oscillator": "nonlinear", "dampings": "5", "periods": "lo", "scanStep": 0.2})",
+       "\"scanStep\" must be a number from 0.5 to 50"},
+      {std::string(head) +
+           R"("records": [], "oscillator": "nonlinear", "dampings": "5", "periods": "lo", "keepLoopShape": "yes"})",
+       "\"keepLoopShape\" must be true or false"},
   };
   for (const Case& c : cases) {
     try {
