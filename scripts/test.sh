@@ -4,7 +4,7 @@
 #
 # In CI (CI=true) the tracked sources must be formatted as .clang-format says,
 # warnings are errors, and two more builds follow the normal one: the core,
-# data, record and spectra tests under AddressSanitizer and
+# data, record, spectra, motion and collapse tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan), and the sweep tests, which run
 # periods on several threads, under ThreadSanitizer (build-tsan). Tests
 # labelled "slow" (a million points, every catalogue record) are left out
@@ -31,21 +31,22 @@ cmake --build "$build" -j"$jobs"
 
 if [ "$ci" != true ]; then exit 0; fi
 
-# Sanitizer builds: no GUI, no benchmarks; -O1 keeps the instrumented tests
+# Sanitizer builds: no GUI, no benchmarks, no Python module; -O1 keeps the instrumented tests
 # fast enough without hiding the faults the sanitizers look for.
 sanitized() {  # folder, sanitizer flags, targets...
   local dir=$1 flags=$2
   shift 2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$flags -O1 -fno-omit-frame-pointer -fno-sanitize-recover=all" \
-    -DOSCILAB_BUILD_GUI=OFF -DOSCILAB_BUILD_BENCH=OFF -DOSCILAB_WARNINGS_AS_ERRORS=ON
+    -DOSCILAB_BUILD_GUI=OFF -DOSCILAB_BUILD_BENCH=OFF -DOSCILAB_BUILD_PYTHON=OFF \
+    -DOSCILAB_WARNINGS_AS_ERRORS=ON
   cmake --build "$dir" -j"$jobs" --target "$@"
 }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitized build-asan "-fsanitize=address,undefined" \
-  oscilab_core_tests data_tests records_tests spectra_tests
+  oscilab_core_tests data_tests records_tests spectra_tests motion_tests collapse_tests
 # Only the test programs built here: not the MPI program's tests nor the
 # installation and package tests (label "package"), which need every program,
 # nor the placeholders CTest keeps for test programs this build does not make
