@@ -8,6 +8,7 @@
 #include "collapse/fractile_curves.h"
 #include "model/number_text.h"
 #include "study/csv_writer.h"
+#include "study/study_csv.h"  // ShellWord
 
 namespace osc {
 
@@ -16,16 +17,6 @@ namespace {
 std::string Num(double v) { return FormatShortest(v); }
 
 }  // namespace
-
-// A word of the command line as a POSIX shell reads it back.
-std::string ShellWord(const std::string& w) {
-  if (!w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                        "0123456789-_./=:,+@%") == std::string::npos)
-    return w;
-  std::string q = "'";
-  for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 namespace {
 

@@ -29,9 +29,6 @@ struct IdaReport {
 };
 
 std::string IdaCommentBlock(const IdaReport& r);
-// A word of a command line quoted as a POSIX shell reads it back
-// (SplitShellWords of app/spectra_shard.h splits it again).
-std::string ShellWord(const std::string& w);
 std::string IdaRunsCsv(const IdaReport& r);
 std::string IdaCapacitiesCsv(const IdaReport& r);
 // The fit from the collapsed and censored records; absent below two

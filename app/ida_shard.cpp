@@ -11,6 +11,7 @@
 #include "model/error.h"
 #include "model/number_text.h"
 #include "study/csv_writer.h"
+#include "study/study_csv.h"  // ShellWord
 
 namespace osc {
 
