@@ -187,8 +187,8 @@ std::string TargetCsv(const Study& study, const TargetSpectrum& target) {
 }
 
 std::string ScalesCsv(const Study& study, const SuiteScaling& scaling) {
-  // The path is written as it is (the suite reader takes everything before
-  // the scale's comma as the path, commas included).
+  // A path holding a comma or a double quote is written in double quotes,
+  // quotes doubled, as the suite reader splits the named columns (RFC 4180).
   std::string out = "path,scale,fit_factor,suite_factor,misfit_ln\n";
   for (std::size_t i = 0; i < scaling.records.size(); ++i) {
     // A catalogue record by the path of its file, so that the suite finds it.
@@ -198,6 +198,11 @@ std::string ScalesCsv(const Study& study, const SuiteScaling& scaling) {
       Bad("--scales: the record path \"" + path + "\" holds a line break");
     const RecordScale& r = scaling.records[i];
     std::string l = path;
+    if (path.find_first_of(",\"") != std::string::npos) {
+      l = "\"";
+      for (char c : path) l += c == '"' ? std::string("\"\"") : std::string(1, c);
+      l += "\"";
+    }
     for (double v : {r.scale, r.fitFactor, r.suiteFactor, r.misfitLn}) l += "," + Num(v);
     out += l + "\n";
   }

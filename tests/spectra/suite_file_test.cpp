@@ -6,6 +6,7 @@
 
 #include "error_message.h"
 #include "model/error.h"
+#include "study/suite_scaling.h"
 #include "temp_dir.h"
 
 namespace osc {
@@ -37,11 +38,11 @@ TEST(SuiteFile, RelativePathsBomCrlfAndBlankLines) {
 
 TEST(SuiteFile, CommentLinesAndFurtherColumnsAreIgnored) {
   // A file with a comment block and columns after path and scale (as a
-  // scales file is written): the scale is the second item, the path may
-  // still hold commas.
+  // scales file is written): the further columns are read past, a path with
+  // a comma stands in double quotes.
   const auto suite = ParseSuiteText(
       "# oscilab-spectra\n# note, with a comma\npath,scale,fit_factor,misfit_ln\n"
-      "a.DAT,2.5,2.5,0.1\nodd,name.DAT,0.75,1,0\n",
+      "a.DAT,2.5,2.5,0.1\n\"odd,name.DAT\",0.75,1,0\n",
       "scales.csv", "/data");
   ASSERT_EQ(suite.size(), 2u);
   EXPECT_EQ(suite[0].path, std::filesystem::path("/data/a.DAT"));
@@ -52,8 +53,30 @@ TEST(SuiteFile, CommentLinesAndFurtherColumnsAreIgnored) {
   // A line short of the header's columns is refused, not read shifted.
   osctest::ExpectErrorNaming(
       [] { ParseSuiteText("path,scale,fit_factor\na.DAT,2\n", "s.csv", "/data"); },
-      {"s.csv line 2: expected \"path,scale\" and the header's further columns"},
-      Error::Kind::File);
+      {"s.csv line 2: 2 fields, the header names 3 columns"}, Error::Kind::File);
+}
+
+// A scales file is a suite file: paths with commas and quotes come back whole.
+TEST(SuiteFile, AScalesFileReadsBackAsASuite) {
+  Study study;
+  for (const char* given : {"/r/plain.DAT", "/r/odd,name.DAT", "/r/say \"x\".DAT"}) {
+    StudyRecord r;
+    r.given = given;
+    study.records.push_back(r);
+  }
+  SuiteScaling scaling;
+  for (double f : {1.5, 2.0, 0.25}) {
+    RecordScale rs;
+    rs.fitFactor = f;
+    rs.scale = f;
+    scaling.records.push_back(rs);
+  }
+  const auto suite = ParseSuiteText(ScalesCsv(study, scaling), "scales.csv", "/data");
+  ASSERT_EQ(suite.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(suite[i].path, std::filesystem::path(study.records[i].given));
+    EXPECT_EQ(suite[i].scale, scaling.records[i].scale);
+  }
 }
 
 TEST(SuiteFile, BadLinesNameTheFileAndLine) {
