@@ -1,6 +1,7 @@
 #include "study/sliding_study.h"
 
 #include "model/error.h"
+#include "model/version.h"
 #include "study/csv_writer.h"
 #include "study/study_csv.h"
 
@@ -37,7 +38,7 @@ std::string SlidingCommentBlock(const Study& study, const SlidingStudy& sliding,
   const std::string command = StudyCommandLine(study);
   std::string b;
   const auto line = [&b](const std::string& s) { b += "# " + s + "\n"; };
-  line(std::string(kSpectraProgram) + " " + kSpectraVersion + " (OSCILAB sliding block)");
+  line(std::string(kSpectraProgram) + " " + BuildVersion() + " (OSCILAB sliding block)");
   line("command: " + command.substr(0, command.rfind(" --oscillator ")) +
        " --oscillator sliding --yield-coefficients " + List(sliding.yieldCoefficients) +
        (sliding.oneWay ? " --one-way" : ""));
