@@ -10,6 +10,7 @@
 #include "app/ida_options.h"
 #include "collapse/fragility.h"
 #include "collapse/ida_suite.h"
+#include "study/study_csv.h"  // ShellWord
 
 namespace osc {
 
@@ -29,9 +30,6 @@ struct IdaReport {
 };
 
 std::string IdaCommentBlock(const IdaReport& r);
-// A word of a command line quoted as a POSIX shell reads it back
-// (SplitShellWords of app/spectra_shard.h splits it again).
-std::string ShellWord(const std::string& w);
 std::string IdaRunsCsv(const IdaReport& r);
 std::string IdaCapacitiesCsv(const IdaReport& r);
 // The fit from the collapsed and censored records; absent below two
