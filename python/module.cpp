@@ -16,4 +16,5 @@ PYBIND11_MODULE(oscilab, m) {
   osc::py::BindTimeHistory(m);
   osc::py::BindSpectra(m);
   osc::py::BindMotion(m);
+  osc::py::BindIda(m);
 }

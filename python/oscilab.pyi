@@ -2,7 +2,7 @@
 degrading, pinching single-degree-of-freedom oscillator, with numpy arrays and
 the numbers of the command-line programs (oscilab-batch, oscilab-spectra).
 
-Long calls (time_history, spectra) release the GIL, run on a worker thread,
+Long calls (time_history, spectra, ida) release the GIL, run on a worker thread,
 stop on Ctrl-C with KeyboardInterrupt, and call an optional
 progress(fraction) callback from the calling thread.
 
@@ -276,3 +276,32 @@ def fourier(
     """The Fourier amplitude spectrum |FFT(a)| dt of an evenly spaced record,
     as oscilab-record fourier writes it: frequency_hz, fas_m_s (m/s) and,
     with smooth=B, fas_smoothed_m_s (Konno-Ohmachi window, bandwidth B)."""
+
+def ida(
+    records: Union[Record, Sequence[Record]],
+    params: Optional[Params] = None,
+    im: str = "sa",
+    runs: int = 12,
+    *,
+    mu_cap: Optional[float] = None,
+    im_damping: Optional[float] = None,
+    im_start: float = 0.1,
+    im_step: float = 0.1,
+    tolerance: float = 0.01,
+    im_max: Optional[float] = None,
+    threads: int = 0,
+    progress: Progress = None,
+) -> Dict[str, np.ndarray]:
+    """Incremental dynamic analysis of the NONLINEAR oscillator of params
+    (default parameters when None) to collapse, as oscilab-ida traces each
+    record (hunt & fill, at most `runs` runs, 3 or more): the columns of its
+    --capacities file by name (record, im1, scale_noncollapse,
+    scale_collapse, im_noncollapse, im_collapse, runs, status), one row per
+    record; a field that does not apply is nan. im: 'sa' (at the
+    oscillator's initial period), 'sa:T' or 'pga' (g); im_damping: % of
+    critical of sa (default 5). A file record scaled once counts its scale
+    as the suite's factor (im1 = scale x the file's IM). mu_cap (> 1): a
+    ductility demand above it also counts as collapse. im_max: the highest
+    IM run (default 100 x each record's im1). threads: 0 for one per
+    hardware thread (the numbers do not depend on it). ValueError with the
+    program's message for a bad value or a study that cannot collapse."""
