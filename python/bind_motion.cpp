@@ -84,7 +84,12 @@ py::dict Measures(const py::object& records, double thresholdG) {
 }
 
 std::pair<double, double> Pair(const char* name, const py::object& value) {
-  const auto v = value.cast<std::vector<double>>();
+  std::vector<double> v;
+  try {
+    v = value.cast<std::vector<double>>();
+  } catch (const py::cast_error&) {
+    v.clear();
+  }
   if (v.size() != 2) Bad(std::string(name) + ": give two numbers");
   for (double x : v)
     if (!std::isfinite(x)) Bad(std::string(name) + ": " + FormatNumber(x) + " is not a number");

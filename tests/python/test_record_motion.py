@@ -104,6 +104,13 @@ def test_bad_processing_raises_the_programs_message(tmp_path, args, keywords, me
     assert not (tmp_path / "p.csv").exists()
 
 
+@pytest.mark.parametrize("keywords", [{"bandpass": 5}, {"cut": (1, 2, 3)}, {"cut_arias": "5:95"}])
+def test_a_pair_that_is_not_two_numbers(keywords):
+    name = next(iter(keywords))
+    with pytest.raises(ValueError, match=f"^{name}: give two numbers$"):
+        oscilab.process(oscilab.Record.catalogue("PACOIMA1-108"), **keywords)
+
+
 def test_bad_measures_and_fourier_input():
     zero = oscilab.Record([0, 0.01, 0.02], [0, 0, 0], name="quiet")
     with pytest.raises(ValueError, match="^quiet: "):  # durations of an all-zero record
