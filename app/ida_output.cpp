@@ -8,6 +8,7 @@
 #include "collapse/fractile_curves.h"
 #include "model/number_text.h"
 #include "study/csv_writer.h"
+#include "study/ida_capacities.h"
 #include "study/study_csv.h"  // ShellWord
 
 namespace osc {
@@ -15,10 +16,6 @@ namespace osc {
 namespace {
 
 std::string Num(double v) { return FormatShortest(v); }
-
-}  // namespace
-
-namespace {
 
 std::string RunStatus(const RecordTrace& t, const TraceRun& run) {
   if (run.outcome.failed) return "failed: " + run.outcome.message;
@@ -112,37 +109,9 @@ std::string IdaRunsCsv(const IdaReport& r) {
 }
 
 std::string IdaCapacitiesCsv(const IdaReport& r) {
-  std::string out =
-      "record,im1,scale_noncollapse,scale_collapse,im_noncollapse,im_collapse,runs,status\n";
-  for (size_t i = 0; i < r.results.size(); ++i) {
-    const IdaRecordResult& res = r.results[i];
-    const RecordTrace& t = res.trace;
-    std::string l;
-    AppendCsvText(l, r.opts->records[i].given);
-    AppendCsvNumber(l, res.im1);
-    std::string status;
-    switch (t.end) {
-      case TraceEnd::Collapsed:
-        l += "," + Num(res.ScaleOf(t.imNonCollapse)) + "," + Num(res.ScaleOf(t.imCollapse)) + "," +
-             Num(t.imNonCollapse) + "," + Num(t.imCollapse);
-        status = t.resurrection ? "collapsed; resurrection below the capacity" : "collapsed";
-        if (!t.failure.empty()) status += "; " + t.failure;
-        break;
-      case TraceEnd::Censored:
-        l += "," + Num(res.ScaleOf(t.imHighest)) + ",," + Num(t.imHighest) + ",";
-        status = "no collapse up to " + Num(t.imHighest) + " g" +
-                 (t.imHighest < res.imMax ? " (runs used up)" : "");
-        break;
-      case TraceEnd::Failed:
-        l += ",,,,";
-        status = "failed: " + t.failure;
-        break;
-    }
-    AppendCsvNumber(l, static_cast<double>(t.runs.size()));
-    AppendCsvText(l, status);
-    out += l + "\n";
-  }
-  return out;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < r.results.size(); ++i) names.push_back(r.opts->records[i].given);
+  return IdaCapacitiesTable(names, r.results);
 }
 
 std::optional<FragilityFit> IdaFit(const IdaReport& r) {

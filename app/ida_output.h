@@ -10,6 +10,7 @@
 #include "app/ida_options.h"
 #include "collapse/fragility.h"
 #include "collapse/ida_suite.h"
+#include "study/study_csv.h"  // ShellWord
 
 namespace osc {
 

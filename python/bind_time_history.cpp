@@ -4,10 +4,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
+#include "engine/collapse.h"
 #include "engine/oscillator.h"
 #include "engine/time_history.h"
+#include "model/number_text.h"
 #include "python/py_run.h"
 #include "python/py_types.h"
 
@@ -29,7 +33,9 @@ struct PyTimeHistory {
 };
 
 PyTimeHistory Run(const ParamSet& params, const PyRecord& record, bool linear,
-                  const py::object& progress) {
+                  std::optional<double> muCap, const py::object& progress) {
+  if (muCap && !(*muCap > 1.0))
+    throw Error(Error::Kind::Input, "mu_cap: " + FormatNumber(*muCap) + " must be greater than 1");
   ParamSet p = params;
   const AnalysisType type = linear ? AnalysisType::Linear : AnalysisType::Nonlinear;
   DeriveParams(p, type);
@@ -40,6 +46,11 @@ PyTimeHistory Run(const ParamSet& params, const PyRecord& record, bool linear,
     for (size_t i = 2; i <= rec.Points(); ++i)
       SubstepCount(rec.RecTime[i] - rec.RecTime[i - 1], p.TimeStep);
 
+  // A NONLINEAR run collapses at the zero-force point of the post-peak line
+  // or at the ductility cap, whichever is nearer; neither: it never does.
+  double limitMm = HUGE_VAL;
+  if (!linear && (muCap || ZeroForceReachable(p))) limitMm = MakeCollapseRule(p, muCap).limitMm;
+
   auto lines = std::make_shared<TimeHistoryLines>();
   for (auto* v : {&lines->time, &lines->dispMm, &lines->accG, &lines->forceKn, &lines->inputKj,
                   &lines->kineticKj, &lines->dampingKj, &lines->springKj})
@@ -48,7 +59,7 @@ PyTimeHistory Run(const ParamSet& params, const PyRecord& record, bool linear,
   const double substeps = (rec.RecTime[rec.Points()] - rec.RecTime[1]) / p.TimeStep;
   RunWatched(
       [&](RunObserver& observer) {
-        out.result = RunTimeHistoryInMemory(p, !linear, rec, *lines, &observer);
+        out.result = RunTimeHistoryInMemory(p, !linear, rec, *lines, &observer, limitMm);
       },
       progress, substeps > kWatchAboveSubsteps);
   auto energy = std::make_shared<std::vector<double>>();
@@ -104,6 +115,13 @@ void BindTimeHistory(py::module_& m) {
   c.def_property_readonly(
       "balance_error", [](const PyTimeHistory& h) { return h.result.EnergyBalanceError; },
       "Largest |E_I - (E_K + E_D + E_S)| over the largest E_I (a fraction).");
+  c.def_property_readonly(
+      "collapsed", [](const PyTimeHistory& h) { return h.result.CollapseTimeS.has_value(); },
+      "Whether |disp| passed the collapse limit: the zero-force point of the post-peak line, "
+      "or mu_cap x Displacement @ Yield when nearer (always False for a linear run).");
+  c.def_property_readonly(
+      "collapse_time", [](const PyTimeHistory& h) { return h.result.CollapseTimeS; },
+      "End of the first interval beyond the collapse limit (s); None without collapse.");
   c.def_readonly("linear", &PyTimeHistory::linear);
   c.def("__len__", [](const PyTimeHistory& h) { return h.lines->time.size(); });
   c.def("__repr__", [](const PyTimeHistory& h) {
@@ -113,9 +131,10 @@ void BindTimeHistory(py::module_& m) {
   });
 
   m.def("time_history", &Run, py::arg("params"), py::arg("record"), py::arg("linear") = false,
-        py::kw_only(), py::arg("progress") = py::none(),
+        py::kw_only(), py::arg("mu_cap") = py::none(), py::arg("progress") = py::none(),
         "Integrates the oscillator of params (linear=True: the LINEAR analysis type) over the "
-        "record. Releases the GIL; Ctrl-C stops it (KeyboardInterrupt). progress(fraction) is "
+        "record. mu_cap (> 1): a ductility demand above it also counts as collapse. Releases the "
+        "GIL; Ctrl-C stops it (KeyboardInterrupt). progress(fraction) is "
         "called now and then from the calling thread.");
 }
 

@@ -15,4 +15,6 @@ PYBIND11_MODULE(oscilab, m) {
   osc::py::BindRecord(m);
   osc::py::BindTimeHistory(m);
   osc::py::BindSpectra(m);
+  osc::py::BindMotion(m);
+  osc::py::BindIda(m);
 }

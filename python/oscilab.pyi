@@ -2,7 +2,7 @@
 degrading, pinching single-degree-of-freedom oscillator, with numpy arrays and
 the numbers of the command-line programs (oscilab-batch, oscilab-spectra).
 
-Long calls (time_history, spectra) release the GIL, run on a worker thread,
+Long calls (time_history, spectra, ida) release the GIL, run on a worker thread,
 stop on Ctrl-C with KeyboardInterrupt, and call an optional
 progress(fraction) callback from the calling thread.
 
@@ -11,7 +11,7 @@ OSError for a file that cannot be read, each with the programs' message.
 """
 
 import os
-from typing import Callable, Dict, Optional, Sequence, Union
+from typing import Callable, Dict, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -159,15 +159,30 @@ class TimeHistory:
     def balance_error(self) -> float:
         """Largest |E_I - (E_K + E_D + E_S)| over the largest E_I (fraction)."""
     @property
+    def collapsed(self) -> bool:
+        """Whether |disp| passed the collapse limit: the zero-force point of
+        the post-peak line, or mu_cap x Displacement @ Yield when nearer
+        (always False for a linear run)."""
+    @property
+    def collapse_time(self) -> Optional[float]:
+        """End of the first interval beyond the collapse limit (s); None
+        without collapse."""
+    @property
     def linear(self) -> bool: ...
     def __len__(self) -> int: ...
 
 def time_history(
-    params: Params, record: Record, linear: bool = False, *, progress: Progress = None
+    params: Params,
+    record: Record,
+    linear: bool = False,
+    *,
+    mu_cap: Optional[float] = None,
+    progress: Progress = None,
 ) -> TimeHistory:
     """Integrates the oscillator over the whole record (linear=True: the
     LINEAR analysis type, Kappa fixed). The numbers equal oscilab-batch's
-    result files."""
+    result files. mu_cap (> 1): a ductility demand above it also counts as
+    collapse (ValueError otherwise)."""
 
 def spectra(
     records: Union[Record, Sequence[Union[Record, PathLike]]],
@@ -222,3 +237,71 @@ def spectra_stats(
 
 def spectra_frame(*args: object, **kwargs: object) -> "pandas.DataFrame":  # type: ignore[name-defined]
     """spectra(...) as a pandas DataFrame; ImportError without pandas."""
+
+def measures(
+    records: Union[Record, Sequence[Record]], threshold: float = 0.05
+) -> Dict[str, np.ndarray]:
+    """Intensity measures, as oscilab-record measures computes them: the
+    columns of its measures.csv by name (record, scale, points, dt_s,
+    duration_s, pga_g, pgv_m_s, ...), one row per record. 'record' is an
+    array of str, 'points' int64, the rest float64. threshold (g): the level
+    of the bracketed and uniform durations. ValueError for an all-zero
+    record."""
+
+def process(
+    record: Record,
+    *,
+    baseline: Union[None, int, str] = None,
+    highpass: Optional[float] = None,
+    lowpass: Optional[float] = None,
+    bandpass: Optional[Tuple[float, float]] = None,
+    order: int = 4,
+    causal: bool = False,
+    trim_pads: bool = False,
+    cut: Optional[Tuple[float, float]] = None,
+    cut_arias: Optional[Tuple[float, float]] = None,
+    resample: Optional[float] = None,
+) -> Record:
+    """The record processed as oscilab-record process does it, in this
+    order: resample to a finer step, cut (t1, t2) s or cut_arias (p1, p2) %
+    of the Arias intensity, baseline (order 0-3, or 'velocity:N' with N 1-3),
+    the Butterworth filter (highpass f, lowpass f or bandpass (f1, f2) Hz;
+    order poles 1-8; zero phase unless causal; the zero pads kept unless
+    trim_pads), resample to a coarser step. ValueError with the program's
+    message for a step the record does not allow."""
+
+def fourier(
+    record: Record, smooth: Optional[float] = None, *, pad_to_power_of_two: bool = False
+) -> Dict[str, np.ndarray]:
+    """The Fourier amplitude spectrum |FFT(a)| dt of an evenly spaced record,
+    as oscilab-record fourier writes it: frequency_hz, fas_m_s (m/s) and,
+    with smooth=B, fas_smoothed_m_s (Konno-Ohmachi window, bandwidth B)."""
+
+def ida(
+    records: Union[Record, Sequence[Record]],
+    params: Optional[Params] = None,
+    im: str = "sa",
+    runs: int = 12,
+    *,
+    mu_cap: Optional[float] = None,
+    im_damping: Optional[float] = None,
+    im_start: float = 0.1,
+    im_step: float = 0.1,
+    tolerance: float = 0.01,
+    im_max: Optional[float] = None,
+    threads: int = 0,
+    progress: Progress = None,
+) -> Dict[str, np.ndarray]:
+    """Incremental dynamic analysis of the NONLINEAR oscillator of params
+    (default parameters when None) to collapse, as oscilab-ida traces each
+    record (hunt & fill, at most `runs` runs, 3 or more): the columns of its
+    --capacities file by name (record, im1, scale_noncollapse,
+    scale_collapse, im_noncollapse, im_collapse, runs, status), one row per
+    record; a field that does not apply is nan. im: 'sa' (at the
+    oscillator's initial period), 'sa:T' or 'pga' (g); im_damping: % of
+    critical of sa (default 5). A file record scaled once counts its scale
+    as the suite's factor (im1 = scale x the file's IM). mu_cap (> 1): a
+    ductility demand above it also counts as collapse. im_max: the highest
+    IM run (default 100 x each record's im1). threads: 0 for one per
+    hardware thread (the numbers do not depend on it). ValueError with the
+    program's message for a bad value or a study that cannot collapse."""

@@ -43,5 +43,7 @@ void BindParams(pybind11::module_& m);
 void BindRecord(pybind11::module_& m);
 void BindTimeHistory(pybind11::module_& m);
 void BindSpectra(pybind11::module_& m);
+void BindMotion(pybind11::module_& m);
+void BindIda(pybind11::module_& m);
 
 }  // namespace osc::py

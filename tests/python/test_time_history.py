@@ -78,3 +78,42 @@ def test_errors_carry_the_batch_programs_message(tmp_path):
     with pytest.raises(ValueError) as e:
         oscilab.time_history(oscilab.Params(disp_peak=0), oscilab.Record.catalogue("NRIDGE1-60"))
     assert str(e.value) == err.strip().split("oscilab-batch: ", 1)[1]
+
+
+# (record, batch options, mu_cap): the batch program's "Collapse:" line is
+# the reference; the first line beyond the cap follows from the arrays.
+COLLAPSE_CASES = [
+    ("PACOIMA1-108", ["--mu-cap", "1.5"], 1.5),  # ductility demand 1.94: collapses
+    ("PACOIMA1-108", ["--mu-cap", "3"], 3.0),    # below the cap
+    ("KERN1-16", [], None),                      # no cap, far from the zero-force point
+]
+
+
+@pytest.mark.parametrize("name, options, mu_cap", COLLAPSE_CASES)
+def test_collapse_equals_the_batch_programs_line(tmp_path, name, options, mu_cap):
+    status, out, err = run_program("batch", ["--record", name, "-q"] + options, tmp_path)
+    assert status == 0, err
+    line = next(s for s in out.splitlines() if s.startswith("Collapse:"))
+    p = oscilab.Params()
+    h = oscilab.time_history(p, oscilab.Record.catalogue(name), mu_cap=mu_cap)
+    if line == "Collapse: no":
+        assert not h.collapsed and h.collapse_time is None
+    else:
+        assert h.collapsed and line == f"Collapse: yes (t = {h.collapse_time:.3f} s)"
+    if mu_cap is not None:
+        # The end of the first interval whose |disp| passes mu_cap x Dy (mm).
+        beyond = np.nonzero(np.abs(h.disp) > mu_cap * p.disp_yield * 1000)[0]
+        assert h.collapsed == (len(beyond) > 0)
+        if h.collapsed:
+            assert h.collapse_time == h.time[beyond[0]]
+
+
+def test_linear_run_never_collapses_and_mu_cap_is_checked(tmp_path):
+    record = oscilab.Record.catalogue("PACOIMA1-108")
+    h = oscilab.time_history(oscilab.Params(), record, linear=True, mu_cap=1.01)
+    assert not h.collapsed and h.collapse_time is None
+    status, _, err = run_program("batch", ["--mu-cap", "1", "-q"], tmp_path)
+    assert status == 2 and "--mu-cap: 1 must be greater than 1" in err
+    for bad in (1.0, 0.5, -2.0, float("nan")):
+        with pytest.raises(ValueError, match="mu_cap: .* must be greater than 1"):
+            oscilab.time_history(oscilab.Params(), record, mu_cap=bad)
