@@ -1,5 +1,7 @@
 #include "app/cli_common.h"
 
+#include <optional>
+
 #include "app/version.h"
 #include "model/error.h"
 #include "model/near_name.h"
@@ -70,6 +72,20 @@ unsigned ThreadCount(const std::string& text) {
   if (!n || *n < 1 || *n > 1024 || *n != static_cast<unsigned>(*n))
     Bad("--threads: \"" + ShownText(text, 60) + "\" is not a whole number from 1 to 1024");
   return static_cast<unsigned>(*n);
+}
+
+std::pair<std::size_t, std::size_t> ShardOf(const std::string& text) {
+  const auto slash = text.find('/');
+  const auto whole = [](const std::string& t) -> std::optional<std::size_t> {
+    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    return static_cast<std::size_t>(std::stoul(t));
+  };
+  const auto i = slash == std::string::npos ? std::nullopt : whole(text.substr(0, slash));
+  const auto n = slash == std::string::npos ? std::nullopt : whole(text.substr(slash + 1));
+  if (!i || !n || *n < 1 || *i < 1 || *i > *n)
+    Bad("--shard: \"" + text + "\" is not I/N with 1 <= I <= N");
+  return {*i, *n};
 }
 
 }  // namespace osc::cli

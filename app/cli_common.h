@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace osc::cli {
@@ -37,5 +38,8 @@ double PositiveNumber(const std::string& opt, const std::string& text);
 
 // A whole number of threads from 1 to 1024 for --threads.
 unsigned ThreadCount(const std::string& text);
+
+// The shard I/N of --shard, 1 <= I <= N: "--shard: \"0/4\" is not I/N ...".
+std::pair<std::size_t, std::size_t> ShardOf(const std::string& text);
 
 }  // namespace osc::cli

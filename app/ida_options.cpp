@@ -194,18 +194,7 @@ IdaOptions ParseIdaOptions(const std::vector<std::string>& args) {
     } else if (a == "--threads") {
       o.threads = cli::ThreadCount(value());
     } else if (a == "--shard") {
-      const std::string& text = value();
-      const auto slash = text.find('/');
-      const auto whole = [](const std::string& t) -> std::optional<std::size_t> {
-        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
-          return std::nullopt;
-        return static_cast<std::size_t>(std::stoul(t));
-      };
-      const auto si = slash == std::string::npos ? std::nullopt : whole(text.substr(0, slash));
-      const auto sn = slash == std::string::npos ? std::nullopt : whole(text.substr(slash + 1));
-      if (!si || !sn || *sn < 1 || *si < 1 || *si > *sn)
-        Bad("--shard: \"" + text + "\" is not I/N with 1 <= I <= N");
-      o.shard = std::make_pair(*si, *sn);
+      o.shard = cli::ShardOf(value());
     } else if (a == "--shard-from-env") {
       o.shardFromEnv = true;
     } else if (a == "--merge") {

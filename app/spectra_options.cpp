@@ -329,18 +329,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
     } else if (cli::IsQuiet(a)) {
       o.quiet = true;
     } else if (a == "--shard") {
-      const std::string& text = value();
-      const auto slash = text.find('/');
-      const auto whole = [](const std::string& t) -> std::optional<std::size_t> {
-        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
-          return std::nullopt;
-        return static_cast<std::size_t>(std::stoul(t));
-      };
-      const auto i = slash == std::string::npos ? std::nullopt : whole(text.substr(0, slash));
-      const auto n = slash == std::string::npos ? std::nullopt : whole(text.substr(slash + 1));
-      if (!i || !n || *n < 1 || *i < 1 || *i > *n)
-        Bad("--shard: \"" + text + "\" is not I/N with 1 <= I <= N");
-      o.shard = std::make_pair(*i, *n);
+      o.shard = cli::ShardOf(value());
     } else if (a == "--shard-from-env") {
       o.shardFromEnv = true;
     } else if (a == "--merge") {
