@@ -66,19 +66,7 @@ using cli::Bad;
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
   BatchOptions o;
-  // Help and version win over everything else on the line, right or wrong.
-  for (const std::string& a : args) {
-    if (cli::IsHelp(a)) {
-      o.help = true;
-      return o;
-    }
-  }
-  for (const std::string& a : args) {
-    if (cli::IsVersion(a)) {
-      o.version = true;
-      return o;
-    }
-  }
+  if (cli::TakeHelpOrVersion(args, o)) return o;
   bool haveRecord = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

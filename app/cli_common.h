@@ -15,6 +15,18 @@ bool IsHelp(std::string_view arg);     // -h, --help
 bool IsQuiet(std::string_view arg);    // -q, --quiet
 bool IsVersion(std::string_view arg);  // --version
 
+// Help and version win over everything else on the line, right or wrong:
+// sets o.help when an argument asks for help, else o.version when one asks
+// for the version; true when either is set.
+template <class Options>
+bool TakeHelpOrVersion(const std::vector<std::string>& args, Options& o) {
+  for (const std::string& a : args)
+    if (IsHelp(a)) return o.help = true;
+  for (const std::string& a : args)
+    if (IsVersion(a)) return o.version = true;
+  return false;
+}
+
 // "oscilab-batch (OSCILAB) 1.0", the version from the build.
 std::string VersionLine(std::string_view program);
 

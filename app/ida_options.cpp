@@ -92,16 +92,7 @@ bool IsCatalogueName(const std::string& name) {
 
 IdaOptions ParseIdaOptions(const std::vector<std::string>& args) {
   IdaOptions o;
-  for (const std::string& a : args)
-    if (cli::IsHelp(a)) {
-      o.help = true;
-      return o;
-    }
-  for (const std::string& a : args)
-    if (cli::IsVersion(a)) {
-      o.version = true;
-      return o;
-    }
+  if (cli::TakeHelpOrVersion(args, o)) return o;
   std::optional<double> imDamping;
   static const char* const kRunOptions[] = {
       "--out",   "--capacities", "--fragility",      "--curves", "--threads",

@@ -115,18 +115,7 @@ const char* RecordCommandName(RecordCommand c) {
 
 RecordOptions ParseRecordOptions(const std::vector<std::string>& args) {
   RecordOptions o;
-  for (const std::string& a : args) {
-    if (cli::IsHelp(a)) {
-      o.help = true;
-      return o;
-    }
-  }
-  for (const std::string& a : args) {
-    if (cli::IsVersion(a)) {
-      o.version = true;
-      return o;
-    }
-  }
+  if (cli::TakeHelpOrVersion(args, o)) return o;
   if (args.empty()) Bad("give a subcommand: measures, process, fourier or histories");
   const std::string& cmd = args[0];
   if (cmd == "measures") {

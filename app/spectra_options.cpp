@@ -181,18 +181,7 @@ SpectraOptions ParseSpectraOptions(const std::vector<std::string>& args) {
   SpectraOptions o;
   Study& s = o.study;
   s.periods = ParsePeriodGrid("lo");
-  for (const std::string& a : args) {
-    if (cli::IsHelp(a)) {
-      o.help = true;
-      return o;
-    }
-  }
-  for (const std::string& a : args) {
-    if (cli::IsVersion(a)) {
-      o.version = true;
-      return o;
-    }
-  }
+  if (cli::TakeHelpOrVersion(args, o)) return o;
   bool scaleAllowed = false;  // a record option stands just before
   bool pairAllowed = false;   // a record option (or its --scale) stands just before
   bool component2Given = false;

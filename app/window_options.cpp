@@ -47,17 +47,7 @@ bool Among(std::string_view a, const auto& names) {
 
 WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
   WindowOptions o;
-  // Help and version win over everything else on the line, right or wrong.
-  for (const std::string& a : args)
-    if (cli::IsHelp(a)) {
-      o.help = true;
-      return o;
-    }
-  for (const std::string& a : args)
-    if (cli::IsVersion(a)) {
-      o.version = true;
-      return o;
-    }
+  if (cli::TakeHelpOrVersion(args, o)) return o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     // "-style=fusion" is Qt's too.
