@@ -94,8 +94,14 @@ void SlidingView::Show(const SlidingOutcome& o) {
                                Shortest(o.study.records[r].scale),
                                Shortest(o.sliding.yieldCoefficients[k]), Shortest(mm),
                                slid ? Shortest(row.lastSlideEndS) : QString()};
+      // Shown to 4 digits and 0.01 s; the file's digits under Qt::UserRole
+      // and in the tooltip.
+      const QString shown[] = {cells[0], cells[1], cells[2], QString::number(mm, 'g', 4),
+                               slid ? QString::number(row.lastSlideEndS, 'f', 2) : QString()};
       for (int c = 0; c < 5; ++c) {
-        auto* item = new QTableWidgetItem(cells[c]);
+        auto* item = new QTableWidgetItem(shown[c]);
+        item->setData(Qt::UserRole, cells[c]);
+        if (c > 2) item->setToolTip(cells[c]);
         if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(static_cast<int>(r * K + k), c, item);
       }

@@ -37,7 +37,7 @@ class SlidingView : public QWidget {
   void Show(const SlidingOutcome& o);
 
   // Columns: record, scale, k_y (g), displacement (mm), sliding time (s);
-  // the numbers as the CSV file writes them.
+  // each cell's Qt::UserRole holds the CSV file's text of it.
   QTableWidget* table() const { return table_; }
   QCustomPlot* chart() const { return chart_; }
   // One series per k_y (its legend name): x the record's group 1..R, y the

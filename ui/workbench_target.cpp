@@ -121,6 +121,9 @@ bool WorkbenchWindow::ScaleToTarget(const QString& range, const QString& scalesP
     return false;
   }
   try {
+    if (SlidingChosen())
+      throw Error(Error::Kind::Input,
+                  "the sliding block has no spectrum to fit; choose a spectrum oscillator");
     const QString spec = target_->text().trimmed();
     if (spec.isEmpty())
       throw Error(Error::Kind::Input, "enter a target spectrum in the Target spectrum box");

@@ -143,7 +143,17 @@ TEST(WorkbenchSliding, TableChartAndCsvAreThoseOfTheProgram) {
     for (int row = 0; row < 6; ++row) {
       ASSERT_TRUE(std::getline(in, line)) << row;
       QStringList cells;
-      for (int c = 0; c < 5; ++c) cells << table->item(row, c)->text();
+      for (int c = 0; c < 5; ++c) {
+        cells << table->item(row, c)->data(Qt::UserRole).toString();
+        // What is shown rounds the file's number (4 digits, 0.01 s).
+        const QString shown = table->item(row, c)->text();
+        if (c == 0 || cells[c].isEmpty()) {
+          EXPECT_EQ(shown, cells[c]) << row << ',' << c;
+        } else {
+          const double exact = cells[c].toDouble();
+          EXPECT_NEAR(shown.toDouble(), exact, c == 4 ? 0.005 : 5e-4 * exact) << row << ',' << c;
+        }
+      }
       EXPECT_EQ(cells.join(QLatin1Char(',')).toStdString(), line) << row;
       // Bar k of group r is the row's displacement.
       const int r = row / 3, k = row % 3;
@@ -180,6 +190,12 @@ TEST(WorkbenchSliding, TheSetupKeepsTheBlockAndBadYieldCoefficientsAreRefused) {
   EXPECT_TRUE(again.findChild<QCheckBox*>(QStringLiteral("OneWay"))->isChecked());
   EXPECT_FALSE(again.findChild<QWidget*>(QStringLiteral("Dampings"))->isEnabled());
   EXPECT_EQ(again.RecordCount(), 2);
+  // Scale to Target needs spectra: refused by name with the block chosen.
+  again.findChild<QLineEdit*>(QStringLiteral("Target"))
+      ->setText(QStringLiteral("asce7-16:sds=1,sd1=0.6,tl=8"));
+  EXPECT_FALSE(again.ScaleToTarget(QStringLiteral("0.2:1")));
+  ASSERT_FALSE(messenger.failures.empty());
+  EXPECT_NE(messenger.failures.back().find("sliding block has no spectrum"), std::string::npos);
 
   // A k_y that is not above 0 stops the run by name.
   for (const char* bad : {"0.1,0", "0.1,-0.2", "x"}) {
