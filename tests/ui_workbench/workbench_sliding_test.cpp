@@ -3,8 +3,11 @@
 // its setup saved and reopened.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -21,6 +24,7 @@
 
 #include "model/params.h"
 #include "ui/messenger.h"
+#include "ui/workbench_plot.h"
 #include "ui/workbench_sliding.h"
 #include "ui/workbench_window.h"
 
@@ -128,6 +132,14 @@ TEST(WorkbenchSliding, TableChartAndCsvAreThoseOfTheProgram) {
     const std::string file = Slurp(work / "cl.csv");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(Slurp(work / "wb.csv"), file);
+    // Copy gives the same text; the picture is the bar chart.
+    w.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), file);
+    const QString png = QString::fromStdString((work / "bars.png").string());
+    ASSERT_TRUE(w.ExportImage(png));
+    const QImage picture(png);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), w.slidingView()->chart()->size());
 
     // The table holds the file's rows, cell for cell.
     std::istringstream in(file.substr(file.find("record,scale,ky_g,")));
