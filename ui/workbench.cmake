@@ -14,6 +14,8 @@ target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/workbench_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbench_export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbench_sliding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbench_sliding_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_workbench.cpp
 )
 # The Record window: one record's histories, Husid curve, Fourier spectrum,

@@ -51,10 +51,13 @@ void WorkbenchWindow::Redraw(bool rescale) {
     return done_[(r * D + d) * P + p] != 0;
   };
   // value(r, d, t, p): NaN while the period is not done or has no number.
-  const auto value = [&](std::size_t r, std::size_t d, std::size_t t, std::size_t p) {
+  const auto raw = [&](std::size_t r, std::size_t d, std::size_t t, std::size_t p) {
     if (!done(r, d, p)) return double(NAN);
-    const double v = M == 0 ? ValueOf(q, rows_.SpectrumAt(r, d, p, Q ? t : 0))
-                            : ValueOf(q, rows_.DuctilityAt(r, d, t, p));
+    return M == 0 ? ValueOf(q, rows_.SpectrumAt(r, d, p, Q ? t : 0))
+                  : ValueOf(q, rows_.DuctilityAt(r, d, t, p));
+  };
+  const auto value = [&](std::size_t r, std::size_t d, std::size_t t, std::size_t p) {
+    const double v = raw(r, d, t, p);
     return logY && !(v > 0) ? double(NAN) : v;
   };
   const auto groupName = [&](std::size_t d, std::size_t t) {
@@ -82,7 +85,25 @@ void WorkbenchWindow::Redraw(bool rescale) {
         curves.push_back(std::move(c));
         curveKeys_.push_back({r, d, t});
       }
-  if (R > 1) {
+  // Against a target the suite mean is the arithmetic one, the mean the
+  // scaling rule holds to 90 % of the target; elsewhere the lognormal
+  // statistics of the statistics file.
+  const bool vsTarget = q == Quantity::PSA && TargetEntered();
+  if (R > 1 && vsTarget) {
+    for (std::size_t d = 0; d < D; ++d)
+      for (std::size_t t = 0; t < targets; ++t) {
+        PlotCurve mean{QStringLiteral("Suite mean (arithmetic)"), {}, {}};
+        if (D * targets > 1) mean.name += QStringLiteral(", ") + groupName(d, t);
+        for (std::size_t p = 0; p < P; ++p) {
+          double sum = 0;
+          for (std::size_t r = 0; r < R && !std::isnan(sum); ++r) sum += raw(r, d, t, p);
+          if (!std::isfinite(sum) || (logY && !(sum > 0))) continue;
+          mean.x.push_back(s.periods[p]);
+          mean.y.push_back(sum / static_cast<double>(R));
+        }
+        means.push_back(std::move(mean));
+      }
+  } else if (R > 1) {
     for (std::size_t d = 0; d < D; ++d)
       for (std::size_t t = 0; t < targets; ++t) {
         PlotCurve mean{QStringLiteral("suite mean (lognormal), ") + groupName(d, t), {}, {}};
@@ -104,7 +125,7 @@ void WorkbenchWindow::Redraw(bool rescale) {
         bands.push_back(std::move(band));
       }
   }
-  if (q == Quantity::PSA) AddTargetCurve(s.periods, means, bands);
+  if (vsTarget) AddTargetCurve(s.periods, means, bands);
   plot_->SetHint(final_ ? QStringLiteral("The run gave no finite value of %1 (a record scaled "
                                          "too far?): nothing to draw.")
                               .arg(caption)

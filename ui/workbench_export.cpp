@@ -16,6 +16,7 @@
 #include "ui/history_window.h"
 #include "ui/window_logic.h"
 #include "ui/workbench_plot.h"
+#include "ui/workbench_sliding.h"
 #include "ui/workbench_text.h"
 
 namespace osc::ui {
@@ -69,6 +70,7 @@ void WorkbenchWindow::BuildMenus() {
       [this] { AskScaleToTarget(); });
 }
 bool WorkbenchWindow::ExportCsv(const QString& path) {
+  if (sliding_) return ExportSlidingCsv(path);
   if (!final_ || !shown_) {
     Fail(QStringLiteral("Export CSV: there is no completed run to export; Run first"));
     return false;
@@ -84,7 +86,8 @@ bool WorkbenchWindow::ExportCsv(const QString& path) {
 
 bool WorkbenchWindow::ExportImage(const QString& path) {
   try {
-    plot_->SaveImage(path);
+    if (sliding_) SaveCustomPlot(*slidingView_->chart(), path);
+    else plot_->SaveImage(path);
     return true;
   } catch (const Error& e) {
     Fail(QStringLiteral("Export Plot Image: ") + QText(e.what()));
@@ -128,6 +131,7 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
   // was run, not to the one just opened.
   shown_.reset();
   final_.reset();
+  ClearSliding();
   rows_ = StudyResult{};
   done_.clear();
   if (history_) history_->close();
@@ -139,6 +143,10 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
 }
 
 void WorkbenchWindow::CopyToClipboard() {
+  if (sliding_) {
+    CopySliding();
+    return;
+  }
   auto* data = new QMimeData;
   data->setImageData(plot_->Image());
   data->setText(plot_->DataText());

@@ -100,6 +100,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
       QStringLiteral("Constant ductility: the entered system's Kappa for every strength "
                      "factor, instead of Kappa derived from each scaled Peak Resistance"));
   form->addRow(keepLoopShape_);
+  BuildSlidingOptions(box, form);
   BuildTarget(box, form);
 
   auto* runRow = new QHBoxLayout;
@@ -123,10 +124,16 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
 
   const auto modes = [this] {
     const int m = gridMode_->currentIndex();
+    // The rigid block has no periods or damping; the others no k_y.
+    const bool sliding = SlidingChosen();
+    dampings_->setEnabled(!sliding);
+    gridMode_->setEnabled(!sliding);
+    yieldCoefficients_->setEnabled(sliding);
+    oneWay_->setEnabled(sliding);
     for (QWidget* w : {static_cast<QWidget*>(tMin_), static_cast<QWidget*>(tMax_),
                        static_cast<QWidget*>(count_), static_cast<QWidget*>(logSpacing_)})
-      w->setEnabled(m == 2);
-    periodList_->setEnabled(m == 3);
+      w->setEnabled(m == 2 && !sliding);
+    periodList_->setEnabled(m == 3 && !sliding);
     for (QWidget* w :
          {static_cast<QWidget*>(ductility_), static_cast<QWidget*>(scanStep_),
           static_cast<QWidget*>(acceptNonmonotonic_), static_cast<QWidget*>(keepLoopShape_)})
@@ -182,6 +189,19 @@ Study WorkbenchWindow::StudyOf(const WorkbenchSetup& setup,
   s.records = setup.records;
   if (s.records.empty())
     throw Error(Error::Kind::Input, "no record: add a catalogue record or a record file");
+  if (setup.sliding) {
+    // The block's records alone (their first components), on the program's
+    // default grid; the k_y list is checked with them.
+    YieldCoefficientsOf(setup.yieldCoefficients);
+    for (StudyRecord& r : s.records) r.component2.clear();
+    s.gridText = "lo";
+    s.periods = ParsePeriodGrid(s.gridText);
+    s.workDir = workDir_;
+    s.recordDirs = RecordFolders();
+    s.threads = 0;
+    CheckStudy(s);
+    return s;
+  }
   s.kind = setup.kind;
   s.dampingsPct = ParseNumberList(setup.dampings.toStdString(), "Damping ratios");
   s.gridText = setup.periods.trimmed().toStdString();
@@ -211,7 +231,14 @@ Study WorkbenchWindow::StudyOf(const WorkbenchSetup& setup,
 WorkbenchSetup WorkbenchWindow::CurrentSetup() const {
   WorkbenchSetup s;
   s.records = records_;
-  s.kind = static_cast<OscillatorKind>(kind_->currentIndex());
+  s.sliding = SlidingChosen();
+  s.kind = s.sliding ? OscillatorKind::Elastic : static_cast<OscillatorKind>(kind_->currentIndex());
+  s.yieldCoefficients = yieldCoefficients_->text();
+  s.oneWay = oneWay_->isChecked();
+  s.target = target_->text().trimmed();
+  s.fitRange = fitRange_->text().trimmed();
+  s.suiteRule = suiteRule_->currentIndex() == 1 ? SuiteRule::Ec8 : SuiteRule::Asce;
+  s.scalesFile = scalesFile_;
   s.dampings = dampings_->text();
   s.periods = GridText();
   s.ductility = ductility_->text();
@@ -225,7 +252,14 @@ WorkbenchSetup WorkbenchWindow::CurrentSetup() const {
 void WorkbenchWindow::ApplySetup(const WorkbenchSetup& s) {
   while (RecordCount() > 0) RemoveRecord(0);
   for (const StudyRecord& r : s.records) AddRecord(r);
-  kind_->setCurrentIndex(static_cast<int>(s.kind));
+  kind_->setCurrentIndex(s.sliding ? kSlidingIndex : static_cast<int>(s.kind));
+  yieldCoefficients_->setText(s.yieldCoefficients);
+  oneWay_->setChecked(s.oneWay);
+  target_->setText(s.target);
+  shownTarget_ = s.target;  // checked when the setup was read
+  fitRange_->setText(s.fitRange);
+  suiteRule_->setCurrentIndex(s.suiteRule == SuiteRule::Ec8 ? 1 : 0);
+  scalesFile_ = s.scalesFile;
   dampings_->setText(s.dampings);
   SetGridText(s.periods);
   ductility_->setText(s.ductility);

@@ -335,18 +335,23 @@ void WorkbenchPlot::OnDoubleClick(QMouseEvent* e) {
 
 void WorkbenchPlot::SaveImage(const QString& path) {
   const ReadoutHidden hidden(this);
+  SaveCustomPlot(*this, path);
+}
+
+void SaveCustomPlot(QCustomPlot& plot, const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   const QString staging = path + QStringLiteral(".staging");
+  const int width = plot.width(), height = plot.height();
   bool ok = false;
   if (suffix == QLatin1String("png")) {
-    ok = savePng(staging, width(), height(), 1.0, -1);
+    ok = plot.savePng(staging, width, height, 1.0, -1);
   } else if (suffix == QLatin1String("pdf")) {
-    ok = savePdf(staging, width(), height());
+    ok = plot.savePdf(staging, width, height);
   } else if (suffix == QLatin1String("svg")) {
     QSvgGenerator svg;
     svg.setFileName(staging);
-    svg.setSize(size());
-    svg.setViewBox(QRect(QPoint(0, 0), size()));
+    svg.setSize(plot.size());
+    svg.setViewBox(QRect(QPoint(0, 0), plot.size()));
     // 96 pixels per inch, a CSS pixel: a viewer shows the drawing at the
     // plot's size in pixels (the default 72 would enlarge it by a third).
     svg.setResolution(96);
@@ -354,7 +359,7 @@ void WorkbenchPlot::SaveImage(const QString& path) {
     QCPPainter painter;
     ok = painter.begin(&svg);
     if (ok) {
-      toPainter(&painter, width(), height());
+      plot.toPainter(&painter, width, height);
       ok = painter.end();
     }
   } else {

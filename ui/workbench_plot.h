@@ -107,4 +107,8 @@ class WorkbenchPlot : public QCustomPlot {
   int selCurve_ = -1, selPoint_ = -1;  // the point under the crosshair
 };
 
+// Saves a plot by the file's extension, .png, .svg or .pdf, at its size on
+// screen, through a staging file. Throws osc::Error naming the file.
+void SaveCustomPlot(QCustomPlot& plot, const QString& path);
+
 }  // namespace osc::ui

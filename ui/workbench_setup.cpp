@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "model/error.h"
+#include "model/number_text.h"
+#include "spectra/period_grid.h"
+#include "spectra/target_spectrum.h"
 
 namespace osc::ui {
 
@@ -29,6 +32,38 @@ QString Text(const QJsonObject& o, const char* key, const QString& source, bool 
 
 }  // namespace
 
+TargetFit FitOfText(const QString& range, SuiteRule rule) {
+  TargetFit fit;
+  fit.rule = rule;
+  const std::string text = range.trimmed().toStdString();
+  const auto period = [&](const std::string& t) {
+    const auto v = ParseNumber(t);
+    if (!v || !(*v > 0) || !std::isfinite(*v))
+      throw Error(Error::Kind::Input, "the fit range \"" + text + "\" is not TA:TB or T1 (s)");
+    return *v;
+  };
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) {
+    fit.atS = period(text);
+  } else {
+    fit.loS = period(text.substr(0, colon));
+    fit.hiS = period(text.substr(colon + 1));
+    if (!(*fit.loS < *fit.hiS))
+      throw Error(Error::Kind::Input, "the fit range \"" + text + "\": TA must be below TB");
+  }
+  return fit;
+}
+
+std::vector<double> YieldCoefficientsOf(const QString& list) {
+  const std::string text = list.trimmed().toStdString();
+  const std::vector<double> ky = ParseNumberList(text, "Yield coefficients");
+  for (double k : ky)
+    if (!(k > 0) || !std::isfinite(k))
+      throw Error(Error::Kind::Input, "Yield coefficients \"" + text + "\": k_y " +
+                                          FormatNumber(k) + " must be greater than 0 (g)");
+  return ky;
+}
+
 QByteArray SetupToJson(const WorkbenchSetup& s) {
   QJsonObject o;
   o.insert(QStringLiteral("format"), QLatin1String(kFormat));
@@ -44,7 +79,8 @@ QByteArray SetupToJson(const WorkbenchSetup& s) {
     records.append(jr);
   }
   o.insert(QStringLiteral("records"), records);
-  o.insert(QStringLiteral("oscillator"), QLatin1String(OscillatorKindName(s.kind)));
+  o.insert(QStringLiteral("oscillator"),
+           s.sliding ? QStringLiteral("sliding") : QString::fromLatin1(OscillatorKindName(s.kind)));
   o.insert(QStringLiteral("dampings"), s.dampings);
   o.insert(QStringLiteral("periods"), s.periods);
   o.insert(QStringLiteral("ductility"), s.ductility);
@@ -53,6 +89,15 @@ QByteArray SetupToJson(const WorkbenchSetup& s) {
   o.insert(QStringLiteral("acceptNonmonotonic"), s.acceptNonmonotonic);
   o.insert(QStringLiteral("keepLoopShape"), s.keepLoopShape);
   if (!s.exportCsv.isEmpty()) o.insert(QStringLiteral("exportCsv"), s.exportCsv);
+  for (const auto& [key, text] :
+       {std::pair{"target", &s.target}, std::pair{"fitRange", &s.fitRange},
+        std::pair{"scalesFile", &s.scalesFile}})
+    if (!text->trimmed().isEmpty()) o.insert(QLatin1String(key), *text);
+  if (s.suiteRule == SuiteRule::Ec8) o.insert(QStringLiteral("suiteRule"), QStringLiteral("ec8"));
+  if (s.sliding) {
+    o.insert(QStringLiteral("yieldCoefficients"), s.yieldCoefficients);
+    o.insert(QStringLiteral("oneWay"), s.oneWay);
+  }
   return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
@@ -106,9 +151,13 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
       known = true;
     }
   }
+  if (kind == QLatin1String("sliding")) {
+    s.sliding = true;
+    known = true;
+  }
   if (!known) {
-    Bad(source,
-        QStringLiteral("\"oscillator\" \"%1\" is not elastic, linear or nonlinear").arg(kind));
+    Bad(source, QStringLiteral("\"oscillator\" \"%1\" is not elastic, linear, nonlinear or sliding")
+                    .arg(kind));
   }
   s.dampings = Text(o, "dampings", source, true);
   s.periods = Text(o, "periods", source, true);
@@ -129,6 +178,37 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
     *flag = v.toBool();
   }
   s.exportCsv = Text(o, "exportCsv", source, false);
+  // The target and the fit: each value checked here, so that a bad one is
+  // named with its key.
+  const auto checked = [&](const char* key, auto check) {
+    const QString text = Text(o, key, source, false);
+    if (text.trimmed().isEmpty()) return text;
+    try {
+      check(text);
+    } catch (const Error& e) {
+      Bad(source, QStringLiteral("\"%1\": ").arg(QLatin1String(key)) + QString::fromUtf8(e.what()));
+    }
+    return text;
+  };
+  s.target =
+      checked("target", [](const QString& t) { ParseTargetSpec(t.trimmed().toStdString()); });
+  s.fitRange = checked("fitRange", [](const QString& t) { FitOfText(t, SuiteRule::Asce); });
+  const QString rule = Text(o, "suiteRule", source, false);
+  if (rule == QLatin1String("ec8")) {
+    s.suiteRule = SuiteRule::Ec8;
+  } else if (!rule.isEmpty() && rule != QLatin1String("asce")) {
+    Bad(source, QStringLiteral("\"suiteRule\" \"%1\" is not asce or ec8").arg(rule));
+  }
+  s.scalesFile = Text(o, "scalesFile", source, false);
+  if (s.sliding) {
+    s.yieldCoefficients = checked("yieldCoefficients", YieldCoefficientsOf);
+    if (s.yieldCoefficients.trimmed().isEmpty())
+      Bad(source, QStringLiteral("\"yieldCoefficients\" must list the k_y values (g)"));
+    const QJsonValue v = o.value(QStringLiteral("oneWay"));
+    if (!v.isUndefined() && !v.isBool())
+      Bad(source, QStringLiteral("\"oneWay\" must be true or false"));
+    s.oneWay = v.toBool(false);
+  }
   return s;
 }
 

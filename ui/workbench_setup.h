@@ -9,6 +9,12 @@
 // "rotd": "50,100" (both left out when empty).
 // The constant-ductility options ("scanStep" in %, 0.5 to 50, and the two
 // switches) take their defaults when absent.
+// The target spectrum and the scaling to it: "target" (a target text such
+// as "asce7-16:sds=1,sd1=0.6,tl=8" or "file:PATH"), "fitRange" ("TA:TB" or
+// "T1", s), "suiteRule" ("asce" or "ec8") and "scalesFile" (where the scales
+// were written), each left out when empty.
+// A sliding-block setup has "oscillator": "sliding", "yieldCoefficients"
+// (k_y in g, a comma list) and "oneWay" (true or false).
 // "exportCsv" is optional: with OSCILAB_WORKBENCH_AUTORUN the workbench
 // writes its CSV there after the run (relative to the setup file's folder).
 #pragma once
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "study/study.h"
+#include "study/suite_scaling.h"
 
 namespace osc::ui {
 
@@ -31,7 +38,22 @@ struct WorkbenchSetup {
   bool acceptNonmonotonic = false;
   bool keepLoopShape = false;
   QString exportCsv;
+  QString target;    // the target spectrum's text, empty for none
+  QString fitRange;  // "TA:TB" or "T1" (s), empty when not chosen
+  SuiteRule suiteRule = SuiteRule::Asce;
+  QString scalesFile;
+  bool sliding = false;  // the rigid sliding block instead of `kind`
+  QString yieldCoefficients = QStringLiteral("0.05,0.1,0.2");
+  bool oneWay = false;
 };
+
+// The fit of Scale to Target from its range text: "TA:TB" over the grid
+// periods from TA to TB, or "T1" at one period (s). Throws osc::Error
+// (Kind::Input) quoting the text.
+TargetFit FitOfText(const QString& range, SuiteRule rule);
+// The sliding block's yield coefficients (g, each > 0); throws osc::Error
+// (Kind::Input) naming the list.
+std::vector<double> YieldCoefficientsOf(const QString& list);
 
 QByteArray SetupToJson(const WorkbenchSetup& s);
 // Throws osc::Error naming `source` and the fault (not JSON, a missing or

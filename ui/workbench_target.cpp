@@ -1,5 +1,6 @@
 // The workbench's target spectrum: a code or file target drawn over the PSA
 // curves with the band from 90 % to 110 % of it, and the records scaled to it.
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
@@ -40,6 +41,44 @@ void WorkbenchWindow::BuildTarget(QWidget* box, QFormLayout* form) {
     }
     Redraw(false);
   });
+  fitRange_ = new QLineEdit(box);
+  fitRange_->setObjectName(QStringLiteral("FitRange"));
+  fitRange_->setPlaceholderText(QStringLiteral("the whole grid"));
+  fitRange_->setToolTip(
+      QStringLiteral("Scale to Target fits over the grid periods from TA to TB (TA:TB, s) or at "
+                     "one period (T1); the 90 % to 110 % band is drawn over TA to TB"));
+  form->addRow(QStringLiteral("Fit range (s):"), fitRange_);
+  connect(fitRange_, &QLineEdit::editingFinished, this, [this] { Redraw(false); });
+  suiteRule_ = new QComboBox(box);
+  suiteRule_->setObjectName(QStringLiteral("SuiteRule"));
+  suiteRule_->addItems({QStringLiteral("ASCE 7-16"), QStringLiteral("EC8")});
+  suiteRule_->setToolTip(
+      QStringLiteral("The rule the suite factor holds the scaled suite's arithmetic mean to: "
+                     "ASCE 7-16, at least 90 % of the target at every fit period; EC8, the "
+                     "same over the range and a mean PGA of at least the target's zero-period "
+                     "value"));
+  form->addRow(QStringLiteral("Suite rule:"), suiteRule_);
+}
+
+bool WorkbenchWindow::TargetEntered() const {
+  const QString spec = target_ ? target_->text().trimmed() : QString();
+  if (spec.isEmpty()) return false;
+  try {
+    ParseTargetSpec(spec.toStdString());
+    return true;
+  } catch (const Error&) {
+    return false;  // said when it was entered
+  }
+}
+
+std::optional<std::pair<double, double>> WorkbenchWindow::FitRangeS() const {
+  if (!fitRange_ || fitRange_->text().trimmed().isEmpty()) return std::nullopt;
+  try {
+    const TargetFit fit = FitOfText(fitRange_->text(), SuiteRule::Asce);
+    if (fit.loS && fit.hiS) return std::pair{*fit.loS, *fit.hiS};
+  } catch (const Error&) {
+  }
+  return std::nullopt;
 }
 
 void WorkbenchWindow::AddTargetCurve(const std::vector<double>& periods,
@@ -47,8 +86,12 @@ void WorkbenchWindow::AddTargetCurve(const std::vector<double>& periods,
                                      std::vector<PlotBand>& bands) const {
   const QString spec = target_ ? target_->text().trimmed() : QString();
   if (spec.isEmpty()) return;
-  PlotCurve curve{QStringLiteral("target ") + spec, {}, {}};
-  PlotBand band{QStringLiteral("90 % to 110 % of the target"), {}, {}, {}};
+  PlotCurve curve{QStringLiteral("Target (") + spec + QStringLiteral(")"), {}, {}};
+  PlotBand band{QStringLiteral("90\u2013110 % of target"), {}, {}, {}};
+  // The band where the suite is held to the target: the fit range when one
+  // is chosen (grid periods within a part in 1e9 of its ends count as inside,
+  // as in the fit), else the whole grid.
+  const auto range = FitRangeS();
   try {
     const TargetSpectrum t = ParseTargetSpec(spec.toStdString());
     for (double T : periods) {
@@ -60,6 +103,7 @@ void WorkbenchWindow::AddTargetCurve(const std::vector<double>& periods,
       }
       curve.x.push_back(T);
       curve.y.push_back(y);
+      if (range && (T < range->first * (1 - 1e-9) || T > range->second * (1 + 1e-9))) continue;
       band.x.push_back(T);
       band.lo.push_back(0.9 * y);
       band.hi.push_back(1.1 * y);
@@ -77,27 +121,15 @@ bool WorkbenchWindow::ScaleToTarget(const QString& range, const QString& scalesP
     return false;
   }
   try {
+    if (SlidingChosen())
+      throw Error(Error::Kind::Input,
+                  "the sliding block has no spectrum to fit; choose a spectrum oscillator");
     const QString spec = target_->text().trimmed();
     if (spec.isEmpty())
       throw Error(Error::Kind::Input, "enter a target spectrum in the Target spectrum box");
     const TargetSpectrum target = ParseTargetSpec(spec.toStdString());
-    TargetFit fit;
-    const std::string text = range.trimmed().toStdString();
-    const auto colon = text.find(':');
-    const auto period = [&](const std::string& t) {
-      const auto v = ParseNumber(t);
-      if (!v || !(*v > 0))
-        throw Error(Error::Kind::Input, "the fit range \"" + text + "\" is not TA:TB or T1 (s)");
-      return *v;
-    };
-    if (colon == std::string::npos) {
-      fit.atS = period(text);
-    } else {
-      fit.loS = period(text.substr(0, colon));
-      fit.hiS = period(text.substr(colon + 1));
-      if (!(*fit.loS < *fit.hiS))
-        throw Error(Error::Kind::Input, "the fit range \"" + text + "\": TA must be below TB");
-    }
+    const TargetFit fit =
+        FitOfText(range, suiteRule_->currentIndex() == 1 ? SuiteRule::Ec8 : SuiteRule::Asce);
     const Study study = CurrentStudy();
     const SuiteScaling scaling = ScaleSuite(study, target, fit);
     if (!scalesPath.isEmpty()) {
@@ -111,6 +143,8 @@ bool WorkbenchWindow::ScaleToTarget(const QString& range, const QString& scalesP
       w.WriteLine(all);
       w.Commit();
     }
+    fitRange_->setText(range.trimmed());
+    if (!scalesPath.isEmpty()) scalesFile_ = scalesPath;
     QString told = QStringLiteral("Scaled to the target (suite factor %1):")
                        .arg(QText(FormatNumber(scaling.suiteFactor)));
     for (std::size_t i = 0; i < scaling.records.size(); ++i) {
@@ -135,10 +169,12 @@ void WorkbenchWindow::AskScaleToTarget() {
   const QString range = QInputDialog::getText(
       this, QStringLiteral("Scale to Target"),
       QStringLiteral("Fit over the grid periods from TA to TB (TA:TB), or at one period T1 (s):"),
-      QLineEdit::Normal, QStringLiteral("0.2:1.5"), &ok);
+      QLineEdit::Normal,
+      fitRange_->text().trimmed().isEmpty() ? QStringLiteral("0.2:1.5") : fitRange_->text(), &ok);
   if (!ok) return;
   const QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Save the scales (Cancel: do not save)"), QStringLiteral("scales.csv"),
+      this, QStringLiteral("Save the scales (Cancel: do not save)"),
+      scalesFile_.isEmpty() ? QStringLiteral("scales.csv") : scalesFile_,
       QStringLiteral("CSV files (*.csv)"));
   ScaleToTarget(range, path);
 }

@@ -108,6 +108,7 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
                             ? QStringLiteral("estimating the time left")
                             : QStringLiteral("about %1 s left").arg(std::ceil(remaining)));
   });
+  BuildSlidingView();
   BuildMenus();
   SetRunning(false);
   // Fits 1024 x 768 and smaller screens: the plot shrinks first.
@@ -117,19 +118,20 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
 WorkbenchWindow::~WorkbenchWindow() {
   runner_->Cancel();
   runner_->Wait();
+  EndSliding();
 }
 
 void WorkbenchWindow::Fail(const QString& text) {
   if (messenger_) messenger_->Fail(this, text);
 }
-bool WorkbenchWindow::Running() const { return runner_->Running(); }
+bool WorkbenchWindow::Running() const { return runner_->Running() || slidingThread_; }
 
 void WorkbenchWindow::SetRunning(bool running) {
   for (QWidget* w : lockedWhileRunning_) w->setEnabled(!running);
   runButton_->setEnabled(!running);
   actRun_->setEnabled(!running);
   cancelButton_->setEnabled(running);
-  actExportCsv_->setEnabled(!running && final_ != nullptr);
+  actExportCsv_->setEnabled(!running && (final_ != nullptr || sliding_ != nullptr));
   if (!running) {  // the option widgets that depend on each other
     gridMode_->currentIndexChanged(gridMode_->currentIndex());
   }
@@ -137,6 +139,7 @@ void WorkbenchWindow::SetRunning(bool running) {
 
 bool WorkbenchWindow::Run() {
   if (Running()) return false;
+  if (SlidingChosen()) return RunSliding();
   Study s;
   try {
     s = CurrentStudy();
@@ -144,6 +147,7 @@ bool WorkbenchWindow::Run() {
     Fail(QStringLiteral("Run: ") + QText(e.what()));
     return false;
   }
+  ClearSliding();
   shown_ = s;
   final_.reset();
   rows_ = StudyResult{};
@@ -160,7 +164,7 @@ bool WorkbenchWindow::Run() {
 }
 
 void WorkbenchWindow::Cancel() {
-  if (!Running()) return;
+  if (!Running() || slidingThread_) return;  // the sliding block ends by itself
   runner_->Cancel();
   remaining_->setText(QStringLiteral("cancelling"));
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "study/single_oscillator.h"
 #include "study/study.h"
@@ -26,12 +27,15 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QThread;
 class QTimer;
 
 namespace osc::ui {
 
 class HistoryWindow;
 class Messenger;
+class SlidingView;
+struct SlidingOutcome;
 class StudyRunner;
 class WorkbenchPlot;
 struct PeriodRows;
@@ -107,6 +111,8 @@ class WorkbenchWindow : public QMainWindow {
   void AutoRun(const QString& setupPath);
 
   WorkbenchPlot* plot() const { return plot_; }
+  // The sliding block's table and bar chart.
+  SlidingView* slidingView() const { return slidingView_; }
   QComboBox* quantityBox() const { return quantity_; }
 
  signals:
@@ -138,10 +144,26 @@ class WorkbenchWindow : public QMainWindow {
   // The target spectrum's box, and its curve and 90 % to 110 % band at the
   // periods when one is entered (workbench_target.cpp).
   void BuildTarget(QWidget* box, QFormLayout* form);
-  void AskScaleToTarget();  // the range and the scales file from dialogs
+  void AskScaleToTarget();     // the range and the scales file from dialogs
+  bool TargetEntered() const;  // a target spectrum that reads
+  // The fit range box as [TA, TB] (nothing when empty or one period).
+  std::optional<std::pair<double, double>> FitRangeS() const;
   void AddTargetCurve(const std::vector<double>& periods, std::vector<PlotCurve>& means,
                       std::vector<PlotBand>& bands) const;
   void SetGridText(const QString& text);
+  // The sliding block (workbench_sliding_run.cpp): its options, its view in
+  // place of the spectrum plot, its run and what leaves it.
+  static constexpr int kSlidingIndex = 3;  // in the Oscillator list
+  void BuildSlidingOptions(QWidget* box, QFormLayout* form);
+  void BuildSlidingView();
+  bool SlidingChosen() const;
+  void ShowSliding(bool on);
+  void ClearSliding();
+  bool RunSliding();
+  void OnSlidingDone(std::shared_ptr<const SlidingOutcome> outcome);
+  void EndSliding();  // waits for a run under way (the window is going)
+  bool ExportSlidingCsv(const QString& path);
+  void CopySliding();
 
   std::function<ParamSet()> params_;
   Messenger* messenger_;
@@ -177,7 +199,10 @@ class WorkbenchWindow : public QMainWindow {
   QLineEdit* ductility_ = nullptr;
   QLineEdit* rotd_ = nullptr;
   QLineEdit* target_ = nullptr;
-  QString shownTarget_;  // the target last checked
+  QString shownTarget_;            // the target last checked
+  QLineEdit* fitRange_ = nullptr;  // Scale to Target's TA:TB or T1
+  QComboBox* suiteRule_ = nullptr;
+  QString scalesFile_;  // where Scale to Target last wrote the scales
   QDoubleSpinBox* scanStep_ = nullptr;
   QCheckBox* acceptNonmonotonic_ = nullptr;
   QCheckBox* keepLoopShape_ = nullptr;
@@ -192,6 +217,11 @@ class WorkbenchWindow : public QMainWindow {
   QAction* actRun_ = nullptr;
   QAction* actExportCsv_ = nullptr;
   QPointer<HistoryWindow> history_;
+  QLineEdit* yieldCoefficients_ = nullptr;
+  QCheckBox* oneWay_ = nullptr;
+  SlidingView* slidingView_ = nullptr;
+  QThread* slidingThread_ = nullptr;
+  std::shared_ptr<const SlidingOutcome> sliding_;  // the last completed run
   bool autoRunChecked_ = false;
   bool filling_ = false;
 };
