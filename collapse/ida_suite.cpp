@@ -82,32 +82,21 @@ void TraceAlone(IdaWork& work, const std::function<bool()>& stop) {
   }
 }
 
-}  // namespace
-
-std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
-                                    const std::function<bool()>& stop,
-                                    const std::function<void(size_t)>& onRecord) {
-  std::vector<IdaRecordResult> results(records.size());
-  if (records.empty()) return results;
-  const int width = IdaLaneWidth(setup);
-  IdaWork work{setup, records, {}, {}, {}, results, {}};
-  work.errors.resize(records.size());
-  // The longest records first, so that no worker is left with a long one at
-  // the end; the results go to the records' own places whatever the order.
-  for (size_t i = 0; i < records.size(); ++i) work.order.push_back(i);
-  std::stable_sort(work.order.begin(), work.order.end(), [&](size_t a, size_t b) {
-    return records[a].raw.time.size() > records[b].raw.time.size();
-  });
-
+// Runs the workers of `work` on setup.threads threads: each worker's runs
+// ask its own scheduler stop and `workerStop`; `callerPoll` is asked on the
+// calling thread. Throws the failure of the earliest record that failed.
+void RunWorkers(IdaWork& work, size_t workers, const std::function<bool()>& workerStop,
+                const std::function<bool()>& callerPoll,
+                const std::function<void(size_t)>& onRecord) {
+  const int width = IdaLaneWidth(work.setup);
   // One job per worker thread; the workers share the records through `work`.
   JobRun run;
-  const size_t workers = std::min<size_t>(std::max(setup.threads, 1u), records.size());
   for (size_t w = 0; w < workers; ++w) run.jobs.push_back(w);
   run.threads = static_cast<unsigned>(workers);
   run.work.skipAfterFailure = false;
   run.work.run = [&](unsigned, std::span<const size_t> batch, const std::function<bool()>& halt,
                      std::exception_ptr* errors) {
-    const std::function<bool()> poll = [&] { return halt() || (stop && stop()); };
+    const std::function<bool()> poll = [&] { return halt() || (workerStop && workerStop()); };
     for (size_t j = 0; j < batch.size(); ++j) {
       try {
         if (width > 1) TraceInLanes(width, work, poll);
@@ -127,13 +116,43 @@ std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<Ida
   };
   run.shouldStop = [&] {
     tell();
-    return stop && stop();
+    return callerPoll && callerPoll();
   };
   run.onFinished = [&](size_t, bool) { tell(); };
   RunJobs(run);
   tell();
   for (const std::exception_ptr& e : work.errors)
     if (e) std::rethrow_exception(e);
+}
+
+}  // namespace
+
+std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
+                                    const std::function<bool()>& stop,
+                                    const std::function<void(size_t)>& onRecord) {
+  std::vector<IdaRecordResult> results(records.size());
+  if (records.empty()) return results;
+  IdaWork work{setup, records, {}, {}, {}, results, {}};
+  work.errors.resize(records.size());
+  // The longest records first, so that no worker is left with a long one at
+  // the end; the results go to the records' own places whatever the order.
+  for (size_t i = 0; i < records.size(); ++i) work.order.push_back(i);
+  std::stable_sort(work.order.begin(), work.order.end(), [&](size_t a, size_t b) {
+    return records[a].raw.time.size() > records[b].raw.time.size();
+  });
+  RunWorkers(work, std::min<size_t>(std::max(setup.threads, 1u), records.size()), stop, stop,
+             onRecord);
+  return results;
+}
+
+std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
+                                    IdaRecordSource& source, const std::function<bool()>& poll,
+                                    const std::function<void(size_t)>& onRecord) {
+  std::vector<IdaRecordResult> results(records.size());
+  IdaWork work{setup, records, {}, {}, {}, results, {}};
+  work.errors.resize(records.size());
+  work.source = &source;
+  RunWorkers(work, std::max(setup.threads, 1u), {}, poll, onRecord);
   return results;
 }
 

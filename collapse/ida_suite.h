@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ struct IdaRecordResult {
 RunOutcome RunScaled(const IdaSetup& setup, const IdaRecord& rec, double scale,
                      const std::function<bool()>& stop);
 
+// Where RunIda takes its records when they are handed out as the run goes
+// (the ranks of the MPI program): Take() gives the index of the next record
+// to trace, waiting for one when none is at hand, and nothing once no more
+// will come. Called on the worker threads.
+class IdaRecordSource {
+ public:
+  virtual ~IdaRecordSource() = default;
+  virtual std::optional<size_t> Take() = 0;
+};
+
 // The lane count RunIda uses for `setup`. Throws osc::Error for a bad
 // OSCILAB_SIMD_WIDTH.
 int IdaLaneWidth(const IdaSetup& setup);
@@ -62,6 +73,15 @@ int IdaLaneWidth(const IdaSetup& setup);
 // called on the calling thread; "cancelled" is thrown when stop() turns true.
 std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
                                     const std::function<bool()>& stop = {},
+                                    const std::function<void(size_t)>& onRecord = {});
+
+// Traces the records `source` hands out, as RunIda does: record i's result
+// in place i (a record never handed out keeps an empty result). poll() and
+// onRecord(records traced so far) are called on the calling thread only,
+// every 20 ms or so, so that the caller can answer its messages there; when
+// poll() says true the run ends with "cancelled".
+std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
+                                    IdaRecordSource& source, const std::function<bool()>& poll,
                                     const std::function<void(size_t)>& onRecord = {});
 
 }  // namespace osc

@@ -23,9 +23,11 @@ struct IdaWork {
   std::atomic<std::size_t> done{0};  // records traced (or failed)
   std::vector<IdaRecordResult>& results;
   std::vector<std::exception_ptr> errors;  // per record: thrown by its trace
+  IdaRecordSource* source = nullptr;       // when set, the records come from it
 
   // The next record to trace, or nothing when all have been taken.
   std::optional<std::size_t> Take() {
+    if (source) return source->Take();
     const std::size_t k = next.fetch_add(1);
     if (k >= order.size()) return std::nullopt;
     return order[k];
