@@ -1,9 +1,16 @@
 // The traces of several records sharing the kernel's lanes. A trace runs one
 // run at a time and decides the next from it, so one record alone cannot
-// fill the lanes; one record per lane can. Each run goes over its own scaled
-// record (records differ in length and spacing), stops at the end of the
-// first interval beyond the collapse limit, as RunForCollapse stops it, and
-// gives its trace the outcome the scalar run gives.
+// fill the lanes; one record per lane can. A lane whose run ends takes, in
+// this order: the run a trace waits for, a new record's first run, or, when
+// every record has been taken, a run some trace will ask for next (after its
+// current run collapses or not), so that the last traces keep the lanes
+// busy. A trace takes each outcome in its own order, so its runs and
+// decisions are those of the trace run alone. Each run goes over its own
+// scaled record (records differ in length and spacing), stops at the end of
+// the first interval beyond the collapse limit, as RunForCollapse stops it,
+// and gives the outcome the scalar run gives.
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -21,23 +28,41 @@ class TraceFeeder final : public LaneFeeder {
 
   bool Next(LaneJob& job) override {
     for (;;) {
-      // First the runs the traces under way wait for; a run that cannot be
-      // set up moves its trace on (or ends it): look again.
       bool moved = false;
-      for (std::size_t k = 0; k < active_.size() && !moved; ++k) {
-        if (!active_[k] || active_[k]->inFlight) continue;
-        Active& a = *active_[k];
-        if (Launch(a, job)) return true;
-        moved = true;
+      // First the runs the traces wait for. A run that cannot be set up runs
+      // alone and moves its trace on (or ends it): look again.
+      for (auto& [serial, t] : traces_) {
+        const double im = *t->state.Waiting();
+        if (InFlight(serial, im)) continue;
+        if (Launch(serial, im, job)) return true;
+        moved = true;  // the trace may be gone: its iterator with it
+        break;
       }
       if (moved) continue;
-      if (!StartRecord()) return false;
+      if (!exhausted_) {
+        if (StartRecord()) continue;
+        exhausted_ = true;
+      }
+      // Every record taken: the runs the traces may ask for next.
+      for (auto& [serial, t] : traces_) {
+        for (const double im : t->state.Ahead()) {
+          if (t->known.count(im) || InFlight(serial, im)) continue;
+          if (Launch(serial, im, job)) return true;
+          moved = true;
+          break;
+        }
+        if (moved) break;
+      }
+      if (!moved) return false;
     }
   }
 
   void Done(long id, const LaneOutcome& out) override {
-    Active& a = *active_[static_cast<std::size_t>(id)];
-    a.inFlight = false;
+    const auto f = flights_.find(id);
+    Flight flight = std::move(f->second);
+    flights_.erase(f);
+    const auto t = traces_.find(flight.serial);
+    if (t == traces_.end()) return;  // a run made ahead for a trace that has ended
     RunOutcome o;
     if (out.ok) {
       o.umMm = out.peaks.disp;
@@ -47,109 +72,123 @@ class TraceFeeder final : public LaneFeeder {
       } else {
         // Stopped beyond the limit: the collapse, at the end of that interval.
         o.collapsed = true;
-        o.collapseTimeS = a.ground->RecTime[out.lastPoint];
+        o.collapseTimeS = flight.ground->RecTime[out.lastPoint];
       }
     } else {
       // A fault in the lane: the scalar run says what it was.
-      o = RunScaled(work_.setup, work_.records[a.index], a.scale, stop_);
+      o = RunScaled(work_.setup, work_.records[t->second->index], flight.scale, stop_);
     }
-    a.ground.reset();
-    Give(static_cast<std::size_t>(id), o);
+    Give(flight.serial, flight.im, o);
   }
 
  private:
-  struct Active {
+  struct Trace {
     std::size_t index = 0;  // the record's
     IdaRecordResult res;
-    std::optional<TraceState> state;
-    bool inFlight = false;
-    double scale = 0;                      // of the run in flight
-    std::unique_ptr<GroundRecord> ground;  // its scaled, normalised record
+    TraceState state;
+    std::map<double, RunOutcome> known;  // runs made ahead, by IM
+    Trace(std::size_t i, IdaRecordResult r, const TraceRules& rules)
+        : index(i), res(std::move(r)), state(rules) {}
   };
+  struct Flight {
+    long serial = 0;  // the trace's
+    double im = 0, scale = 0;
+    std::unique_ptr<GroundRecord> ground;  // the scaled, normalised record
+  };
+
+  bool InFlight(long serial, double im) const {
+    for (const auto& [id, f] : flights_)
+      if (f.serial == serial && f.im == im) return true;
+    return false;
+  }
 
   // Takes the next record and starts its trace; false when none is left.
   bool StartRecord() {
     const std::optional<std::size_t> i = work_.Take();
     if (!i) return false;
-    auto a = std::make_unique<Active>();
-    a->index = *i;
+    IdaRecordResult res;
+    TraceRules rules;
     try {
-      TraceRules rules;
-      if (BeginTrace(work_.setup, work_.records[*i], a->res, rules)) a->state.emplace(rules);
+      if (!BeginTrace(work_.setup, work_.records[*i], res, rules)) {
+        Finish(*i, std::move(res));
+        return true;
+      }
     } catch (const Error& e) {
       if (e.kind() == Error::Kind::Cancelled) throw;
       work_.errors[*i] = std::current_exception();
       ++work_.done;
       return true;
     }
-    if (!a->state || a->state->Done()) {
-      Finish(*a);
+    auto t = std::make_unique<Trace>(*i, std::move(res), rules);
+    if (t->state.Done()) {
+      t->res.trace = t->state.Take();
+      Finish(t->index, std::move(t->res));
       return true;
     }
-    // A slot of a finished trace is used again, so ids stay small.
-    for (std::size_t k = 0; k < active_.size(); ++k) {
-      if (!active_[k]) {
-        active_[k] = std::move(a);
-        return true;
-      }
-    }
-    active_.push_back(std::move(a));
+    traces_.emplace(nextSerial_++, std::move(t));
     return true;
   }
 
-  // The run trace a waits for into `job`; false when it could not be set up
-  // (then it ran alone, and its trace has moved on).
-  bool Launch(Active& a, LaneJob& job) {
-    const std::size_t slot = SlotOf(a);
-    const IdaRecord& rec = work_.records[a.index];
-    a.scale = a.res.ScaleOf(*a.state->Waiting());
+  // The run at `im` of a trace into `job`; false when it could not be set
+  // up (it then ran alone and its outcome went to the trace).
+  bool Launch(long serial, double im, LaneJob& job) {
+    Trace& t = *traces_.at(serial);
+    const IdaRecord& rec = work_.records[t.index];
+    Flight f{serial, im, t.res.ScaleOf(im), nullptr};
     try {
       RawRecord raw = rec.raw;
-      for (double& x : raw.acc) x *= a.scale;
-      a.ground = std::make_unique<GroundRecord>(
+      for (double& x : raw.acc) x *= f.scale;
+      f.ground = std::make_unique<GroundRecord>(
           NormaliseRecord(raw, work_.setup.derived.PeakDisp, rec.name));
     } catch (const Error& e) {
       if (e.kind() == Error::Kind::Cancelled) throw;
-      a.ground.reset();
-      Give(slot, RunScaled(work_.setup, rec, a.scale, stop_));
+      Give(serial, im, RunScaled(work_.setup, rec, f.scale, stop_));
       return false;
     } catch (const std::bad_alloc&) {
-      a.ground.reset();
-      Give(slot, RunScaled(work_.setup, rec, a.scale, stop_));
+      Give(serial, im, RunScaled(work_.setup, rec, f.scale, stop_));
       return false;
     }
     job.params = work_.setup.derived;
-    job.record = a.ground.get();
+    job.record = f.ground.get();
     job.stopAboveMm = work_.setup.rule.limitMm;
-    job.id = static_cast<long>(slot);
-    a.inFlight = true;
+    job.id = nextId_++;
+    flights_.emplace(job.id, std::move(f));
     return true;
   }
 
-  std::size_t SlotOf(const Active& a) const {
-    for (std::size_t k = 0; k < active_.size(); ++k)
-      if (active_[k].get() == &a) return k;
-    return active_.size();
-  }
-
-  void Give(std::size_t slot, const RunOutcome& o) {
-    Active& a = *active_[slot];
-    a.state->Give(o);
-    if (a.state->Done()) {
-      Finish(a);
-      active_[slot].reset();
+  // The outcome of a trace's run at `im`: taken now when the trace waits
+  // for it, with any it then waits for that were made ahead; kept otherwise.
+  void Give(long serial, double im, const RunOutcome& o) {
+    const auto it = traces_.find(serial);
+    Trace& t = *it->second;
+    if (*t.state.Waiting() != im) {
+      t.known.emplace(im, o);
+      return;
     }
+    t.state.Give(o);
+    while (!t.state.Done()) {
+      const auto k = t.known.find(*t.state.Waiting());
+      if (k == t.known.end()) return;
+      const RunOutcome next = k->second;
+      t.known.erase(k);
+      t.state.Give(next);
+    }
+    t.res.trace = t.state.Take();
+    Finish(t.index, std::move(t.res));
+    traces_.erase(it);
   }
 
-  void Finish(Active& a) {
-    if (a.state) a.res.trace = a.state->Take();
-    work_.results[a.index] = std::move(a.res);
+  void Finish(std::size_t index, IdaRecordResult res) {
+    work_.results[index] = std::move(res);
     ++work_.done;
   }
 
   IdaWork& work_;
   const std::function<bool()>& stop_;
-  std::vector<std::unique_ptr<Active>> active_;  // null: a free slot
+  std::map<long, std::unique_ptr<Trace>> traces_;  // under way, by serial
+  std::map<long, Flight> flights_;                 // runs in the lanes, by job id
+  long nextSerial_ = 0, nextId_ = 0;
+  bool exhausted_ = false;  // every record has been taken
 };
 
 }  // namespace

@@ -96,6 +96,20 @@ void TraceState::Give(const RunOutcome& outcome) {
   }
 }
 
+std::vector<double> TraceState::Ahead() const {
+  std::vector<double> ims;
+  if (!waiting_) return ims;
+  for (const bool collapsed : {false, true}) {
+    TraceState next = *this;
+    RunOutcome o;
+    o.collapsed = collapsed;
+    next.Give(o);
+    if (next.waiting_ && (ims.empty() || ims.front() != *next.waiting_))
+      ims.push_back(*next.waiting_);
+  }
+  return ims;
+}
+
 RecordTrace TraceRecord(const TraceRules& rules, const std::function<RunOutcome(double)>& run) {
   TraceState s(rules);
   while (const std::optional<double> im = s.Waiting()) s.Give(run(*im));

@@ -68,6 +68,9 @@ class TraceState {
   bool Done() const { return !waiting_; }
   // The outcome of the run at Waiting().
   void Give(const RunOutcome& outcome);
+  // The IMs the trace would wait for next, after the run at Waiting()
+  // collapses or not: runs worth making ahead when lanes are free.
+  std::vector<double> Ahead() const;
   const RecordTrace& trace() const { return t_; }
   RecordTrace Take() { return std::move(t_); }
 
