@@ -218,7 +218,9 @@ int Lead(const osc::IdaOptions& opts, const osc::IdaStudy& study, int size) {
         Send(w.bytes(), st.MPI_SOURCE, kTagRecords);
       } else if (st.MPI_TAG == kTagTraces) {
         --open;
-        status = std::max(status, static_cast<int>(r.Int()));
+        const int theirs = static_cast<int>(r.Int());
+        status = std::max(status, theirs);
+        if (theirs != 0) dispenser.Close();  // the job fails: no more records for anyone
         const size_t count = static_cast<size_t>(r.Int());
         for (size_t k = 0; k < count; ++k) {
           auto [first, results] = osc::ReadIdaPartRecords("the traces of " + from, r.Text());
