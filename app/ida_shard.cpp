@@ -152,6 +152,12 @@ std::string IdaPartText(const IdaOptions& opts, std::size_t i, std::size_t n, st
   return text;
 }
 
+std::pair<std::size_t, std::vector<IdaRecordResult>> ReadIdaPartRecords(const std::string& name,
+                                                                        const std::string& text) {
+  Part p = ParseIdaPart(name, text);
+  return {p.first, std::move(p.results)};
+}
+
 std::string IdaPartPath(const IdaOptions& opts) {
   return opts.outFile + ".part-" + std::to_string(opts.shard->first) + "-of-" +
          std::to_string(opts.shard->second);

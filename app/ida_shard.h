@@ -45,6 +45,11 @@ int RunIdaMerge(const IdaOptions& opts, const char* program);
 std::string IdaPartText(const IdaOptions& opts, std::size_t i, std::size_t n, std::size_t first,
                         std::size_t m, const std::vector<IdaRecordResult>& results);
 
+// The records of a part text, as IdaPartText writes it: the index of the
+// first and their results. Throws osc::Error (Kind::File) naming `name`.
+std::pair<std::size_t, std::vector<IdaRecordResult>> ReadIdaPartRecords(const std::string& name,
+                                                                        const std::string& text);
+
 // RunIdaMerge on parts in memory: (name for messages, text) pairs.
 int MergeIdaParts(const IdaOptions& opts,
                   const std::vector<std::pair<std::string, std::string>>& texts,

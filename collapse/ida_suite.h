@@ -1,9 +1,10 @@
 // Incremental dynamic analysis of a suite: every record traced (hunt & fill)
-// on the scheduler's threads, one record per job, each run of the NONLINEAR
-// oscillator stopped as soon as it has collapsed.
+// on the scheduler's threads and in the kernel's lanes, each run of the
+// NONLINEAR oscillator stopped as soon as it has collapsed.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct IdaSetup {
   TraceRules rules;  // rules.imMax: 0 = maxScale x im1 of each record
   double maxScale = 100;
   unsigned threads = 1;  // at least 1
+  // Records traced at once on each thread, one per lane of the kernel: 0 =
+  // the kernel's width (OSCILAB_SIMD_WIDTH or the processor's widest), else
+  // 1, 2, 4 or 8, capped at what the processor runs; 1 = one record at a
+  // time on the scalar oscillator. The results are the same for every count.
+  int lanes = 0;
 };
 
 struct IdaRecordResult {
@@ -46,11 +52,36 @@ struct IdaRecordResult {
 RunOutcome RunScaled(const IdaSetup& setup, const IdaRecord& rec, double scale,
                      const std::function<bool()>& stop);
 
-// Traces every record. The results are in the records' order and the same
-// for every thread count. stop() and onRecord(records traced so far) are
+// Where RunIda takes its records when they are handed out as the run goes
+// (the ranks of the MPI program): Take() gives the index of the next record
+// to trace, waiting for one when none is at hand, and nothing once no more
+// will come. Called on the worker threads.
+class IdaRecordSource {
+ public:
+  virtual ~IdaRecordSource() = default;
+  virtual std::optional<size_t> Take() = 0;
+};
+
+// The lane count RunIda uses for `setup`. Throws osc::Error for a bad
+// OSCILAB_SIMD_WIDTH.
+int IdaLaneWidth(const IdaSetup& setup);
+
+// Traces every record: the threads share the records, each thread tracing
+// one record per lane and taking the next untraced record when one of its
+// traces ends. The results are in the records' order and the same for every
+// thread and lane count. stop() and onRecord(records traced so far) are
 // called on the calling thread; "cancelled" is thrown when stop() turns true.
 std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
                                     const std::function<bool()>& stop = {},
+                                    const std::function<void(size_t)>& onRecord = {});
+
+// Traces the records `source` hands out, as RunIda does: record i's result
+// in place i (a record never handed out keeps an empty result). poll() and
+// onRecord(records traced so far) are called on the calling thread only,
+// every 20 ms or so, so that the caller can answer its messages there; when
+// poll() says true the run ends with "cancelled".
+std::vector<IdaRecordResult> RunIda(const IdaSetup& setup, const std::vector<IdaRecord>& records,
+                                    IdaRecordSource& source, const std::function<bool()>& poll,
                                     const std::function<void(size_t)>& onRecord = {});
 
 }  // namespace osc

@@ -56,8 +56,46 @@ struct RecordTrace {
   std::string failure;
 };
 
-// Traces one record; `run(im)` runs the oscillator at that IM. Deterministic:
-// the IMs asked for depend only on the rules and the outcomes.
+// The trace of one record as a state: it names the IM of the run it waits
+// for and moves on when given that run's outcome, so that many traces can
+// share the lanes of the kernel, each taking its next run when its own ends.
+// Deterministic: the IMs asked for depend only on the rules and the outcomes.
+class TraceState {
+ public:
+  explicit TraceState(const TraceRules& rules);
+  // The IM of the run the trace waits for; nothing once it has ended.
+  std::optional<double> Waiting() const { return waiting_; }
+  bool Done() const { return !waiting_; }
+  // The outcome of the run at Waiting().
+  void Give(const RunOutcome& outcome);
+  // The IMs the trace would wait for next, after the run at Waiting()
+  // collapses or not: runs worth making ahead when lanes are free.
+  std::vector<double> Ahead() const;
+  const RecordTrace& trace() const { return t_; }
+  RecordTrace Take() { return std::move(t_); }
+
+ private:
+  enum class Phase { Hunt, Bisect, Fill, Ended };
+  bool RunsLeft() const { return static_cast<int>(t_.runs.size()) < rules_.runs; }
+  void NextHunt();
+  void NextBisection();
+  void NextFill();
+  void End() {
+    phase_ = Phase::Ended;
+    waiting_.reset();
+  }
+
+  TraceRules rules_;
+  RecordTrace t_;
+  Phase phase_ = Phase::Hunt;
+  std::optional<double> waiting_;
+  int k_ = 0;      // hunt runs made
+  double im_ = 0;  // the hunt's next IM before the clamp to imMax
+  double lo_ = 0;  // highest non-collapsing IM of the hunt and bisection
+  double hi_ = 0;  // lowest collapsing IM
+};
+
+// Traces one record; `run(im)` runs the oscillator at that IM.
 RecordTrace TraceRecord(const TraceRules& rules, const std::function<RunOutcome(double)>& run);
 
 }  // namespace osc

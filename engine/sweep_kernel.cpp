@@ -41,13 +41,13 @@ typedef double V8 [[gnu::vector_size(64)]];
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
-[[gnu::target("avx512f")]] void Stream8(bool nonlinear, double timeStep, const GroundRecord& times,
+[[gnu::target("avx512f")]] void Stream8(bool nonlinear, double timeStep, const GroundRecord* times,
                                         LaneFeeder& feeder, const std::function<bool()>& stop,
                                         bool everyStep) {
   lanes::Stream<V8, 8>(nonlinear, timeStep, times, feeder, stop, everyStep);
 }
 
-[[gnu::target("avx2")]] void Stream4(bool nonlinear, double timeStep, const GroundRecord& times,
+[[gnu::target("avx2")]] void Stream4(bool nonlinear, double timeStep, const GroundRecord* times,
                                      LaneFeeder& feeder, const std::function<bool()>& stop,
                                      bool everyStep) {
   lanes::Stream<V4, 4>(nonlinear, timeStep, times, feeder, stop, everyStep);
@@ -62,7 +62,7 @@ void Lanes2(const ParamSet* ps, int n, bool nonlinear, const GroundRecord* const
   for (int l = 0; l < n; ++l) out[l] = all[l];
 }
 
-void Stream2(bool nonlinear, double timeStep, const GroundRecord& times, LaneFeeder& feeder,
+void Stream2(bool nonlinear, double timeStep, const GroundRecord* times, LaneFeeder& feeder,
              const std::function<bool()>& stop, bool everyStep) {
   lanes::Stream<V2, 2>(nonlinear, timeStep, times, feeder, stop, everyStep);
 }
@@ -132,8 +132,10 @@ void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear, const 
   IntegrateLanes(width, ps, n, nonlinear, recs, stop, onInterval, out, stops, peaks);
 }
 
-void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord& times,
-                 LaneFeeder& feeder, const std::function<bool()>& stop, PeakMode peaks) {
+namespace {
+
+void StreamAny(int width, bool nonlinear, double timeStep, const GroundRecord* times,
+               LaneFeeder& feeder, const std::function<bool()>& stop, PeakMode peaks) {
   const bool everyStep = peaks == PeakMode::Steps;
   switch (width) {
 #if defined(__x86_64__)
@@ -145,6 +147,18 @@ void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord&
       throw Error(Error::Kind::Limit,
                   "internal: no sweep kernel of " + std::to_string(width) + " lanes");
   }
+}
+
+}  // namespace
+
+void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord& times,
+                 LaneFeeder& feeder, const std::function<bool()>& stop, PeakMode peaks) {
+  StreamAny(width, nonlinear, timeStep, &times, feeder, stop, peaks);
+}
+
+void StreamLanes(int width, bool nonlinear, LaneFeeder& feeder, const std::function<bool()>& stop,
+                 PeakMode peaks) {
+  StreamAny(width, nonlinear, 0.0, nullptr, feeder, stop, peaks);
 }
 
 }  // namespace osc

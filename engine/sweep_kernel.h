@@ -33,6 +33,10 @@ struct LaneOutcome {
   // of its result line; the scalar oscillator reruns that period to report
   // the error with its message.
   bool ok = false;
+  // StreamLanes: the displacement of the last result line (mm) and the
+  // record point it is at (the end of the interval where the run stopped).
+  double lastDispMm = 0;
+  size_t lastPoint = 0;
 };
 
 // Integrates the parameter sets ps[0 .. n) over the record in lockstep,
@@ -87,6 +91,12 @@ class LaneFeeder {
 // are taken as `peaks` says, as IntegratePeriod takes them.
 void StreamLanes(int width, bool nonlinear, double timeStep, const GroundRecord& times,
                  LaneFeeder& feeder, const std::function<bool()>& stop,
+                 PeakMode peaks = PeakMode::Samples);
+
+// The same for runs over records of their own: each run goes over its job's
+// record, with that record's times and its parameter set's time step, so
+// runs of different records (other lengths and spacings) share the lanes.
+void StreamLanes(int width, bool nonlinear, LaneFeeder& feeder, const std::function<bool()>& stop,
                  PeakMode peaks = PeakMode::Samples);
 
 }  // namespace osc

@@ -329,18 +329,20 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
 }
 
 // StreamLanes: each lane carries its own run at its own point of the record;
-// when a run ends the lane is loaded with the next one.
+// when a run ends the lane is loaded with the next one. With `times`, every
+// run has its times and timeStep; without, each run goes over its own
+// record's times with its own time step.
 template <class V, int W>
-OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord& times,
+OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord* times,
                             LaneFeeder& feeder, const std::function<bool()>& stop, bool everyStep) {
-  const size_t N = times.Points();
-  // Every run of the stream has the same substeps: counted once.
+  const size_t N = times ? times->Points() : 0;
+  // Runs that share the times share their substeps: counted once.
   std::vector<std::int64_t> steps(N + 1, 0);
   std::vector<double> stepLength(N + 1, 0.0);
   bool countable = true;
   try {
     for (size_t i = 2; i <= N; ++i) {
-      const double L = times.RecTime[i] - times.RecTime[i - 1];
+      const double L = times->RecTime[i] - times->RecTime[i - 1];
       steps[i] = SubstepCount(L, timeStep);
       stepLength[i] = L / static_cast<double>(steps[i]);
     }
@@ -355,6 +357,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
   long id[W] = {};
   const GroundRecord* rec[W] = {};
   double stopAbove[W] = {};
+  double laneTimeStep[W] = {};
   size_t interval[W] = {};
   PeakTracker disp[W], acc[W];
   SubstepPeaks<V> substepPeaks;
@@ -363,17 +366,34 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
   Segment<V, V> g;
   V step{}, stepCount{}, h{};  // the substep within the interval, their count, their length
 
-  // Lane l at the start of interval i (2 .. N).
+  // Lane l at the start of interval i (2 .. its record's points). False when
+  // the interval cannot be cut into substeps (the scalar rerun says why).
   const auto enter = [&](int l, size_t i) {
     interval[l] = i;
-    const double t0 = times.RecTime[i - 1], t1 = times.RecTime[i];
+    const GroundRecord& r = times ? *times : *rec[l];
+    const double t0 = r.RecTime[i - 1], t1 = r.RecTime[i];
     g.SegTime0[l] = t0;
     g.SegAcc0[l] = rec[l]->RecAcc[i - 1];
     g.Slope[l] = (rec[l]->RecAcc[i] - g.SegAcc0[l]) / (t1 - t0);
     step[l] = 0.0;
-    stepCount[l] = static_cast<double>(steps[i]);
-    h[l] = stepLength[i];
+    if (times) {
+      stepCount[l] = static_cast<double>(steps[i]);
+      h[l] = stepLength[i];
+      return true;
+    }
+    const double L = t1 - t0;
+    std::int64_t n = 0;
+    try {
+      n = SubstepCount(L, laneTimeStep[l]);
+    } catch (const Error&) {
+      return false;
+    }
+    stepCount[l] = static_cast<double>(n);
+    h[l] = L / static_cast<double>(n);
+    return true;
   };
+  // The record points of lane l's run.
+  const auto points = [&](int l) { return times ? N : rec[l]->Points(); };
   const auto finish = [&](int l, const LaneOutcome& o) {
     busy[l] = false;
     feeder.Done(id[l], o);
@@ -387,13 +407,16 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
       id[l] = job.id;
       busy[l] = true;
       const bool ok = SetLane(m, l, job.params, nonlinear, trackers[l]);
-      if (!ok || !countable || N < 2 || job.params.TimeStep != timeStep ||
-          (job.record != &times && job.record->RecTime != times.RecTime)) {
+      const bool sameTimes =
+          !times || (job.params.TimeStep == timeStep &&
+                     (job.record == times || job.record->RecTime == times->RecTime));
+      rec[l] = job.record;
+      laneTimeStep[l] = job.params.TimeStep;
+      if (!ok || !countable || !sameTimes || points(l) < 2 || !enter(l, 2)) {
         finish(l, LaneOutcome{});
         --l;  // the lane is free again
         continue;
       }
-      rec[l] = job.record;
       stopAbove[l] = job.stopAboveMm;
       disp[l] = PeakTracker{};
       acc[l] = PeakTracker{};
@@ -402,7 +425,6 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
         Yst[c][l] = 0.0;
         You[c][l] = 0.0;
       }
-      enter(l, 2);
     }
   };
 
@@ -447,14 +469,17 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
       if (!intervalEnds[l]) continue;
       if (everyStep) substepPeaks.Into(l, disp[l], acc[l]);
       const IntervalEnd end = EndInterval(m, You, l, disp[l], acc[l], stopAbove[l], !everyStep);
-      if (end == IntervalEnd::Going && interval[l] < N) {
-        enter(l, interval[l] + 1);
-        continue;
+      if (end == IntervalEnd::Going && interval[l] < points(l)) {
+        if (enter(l, interval[l] + 1)) continue;
+        finish(l, LaneOutcome{});
+      } else if (end == IntervalEnd::Fault) {
+        finish(l, LaneOutcome{});
+      } else {
+        finish(l, LaneOutcome{{disp[l].Peak(), acc[l].Peak(), end == IntervalEnd::Going},
+                              true,
+                              1000.0 * m.PeakDisp[l] * You[0][l],
+                              interval[l]});
       }
-      finish(l,
-             end == IntervalEnd::Fault
-                 ? LaneOutcome{}
-                 : LaneOutcome{{disp[l].Peak(), acc[l].Peak(), end == IntervalEnd::Going}, true});
       freed = true;
     }
     for (int c = 0; c < 4; ++c) Yst[c] = You[c];

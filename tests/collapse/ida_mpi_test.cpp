@@ -1,5 +1,6 @@
 // oscilab-ida-mpi under mpirun: the files of one oscilab-ida process, byte
-// for byte, for any rank count (more ranks than records too).
+// for byte, for any rank count (more ranks than records too) and records of
+// any cost.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +45,39 @@ TEST(IdaMpi, EveryRankCountWritesTheFilesOfOneProcess) {
   EXPECT_EQ(bad.status, 2) << bad.err;
   EXPECT_NE(bad.err.find("can never collapse"), std::string::npos) << bad.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.csv"));
+}
+
+// Records of very different cost (one forty times longer than the others)
+// and more ranks than records: the records are handed out as the ranks ask,
+// and the files are still those of one process, for any threads per rank.
+TEST(IdaMpi, UnevenRecordsAndSpareRanksWriteTheFilesOfOneProcess) {
+  TempDir dir;
+  osctest::WriteRecord(dir.path(), "long.txt", osctest::SineRecord(4000, 0.01, 2, 0.5, 1.3));
+  osctest::WriteRecord(dir.path(), "s1.txt", osctest::SineRecord(100, 0.02, 3, 0.8, 2.1));
+  osctest::WriteRecord(dir.path(), "s2.txt", osctest::SineRecord(100, 0.02, 3, 0.35, 1.7));
+  osctest::WriteRecord(dir.path(), "s3.txt", osctest::PulseRecord(0.6, 2, 0.02, 4));
+  const std::string study =
+      " -q --alpha 0.3 --set time-step=0.002 --mu-cap 4 s1.txt long.txt s2.txt s3.txt";
+  const std::string files[] = {"ida.csv", "cap.csv", "curves.csv"};
+  const Outcome one = RunIn(dir, std::string("'") + OSCILAB_IDA_EXE + "'" + study +
+                                     " --threads 1 --capacities cap.csv --curves curves.csv");
+  ASSERT_EQ(one.status, 0) << one.err;
+  struct Case {
+    int ranks;
+    const char* threads;
+  } cases[] = {{2, "1"}, {3, "2"}, {6, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ranks) + " ranks x " + c.threads + " threads");
+    const std::string out = "r" + std::to_string(c.ranks);
+    const Outcome o = RunIn(
+        dir, "timeout -k 10 240 '" OSCILAB_MPIEXEC "' --allow-run-as-root --oversubscribe -np " +
+                 std::to_string(c.ranks) + " '" OSCILAB_IDA_MPI_EXE "'" + study + " --threads " +
+                 c.threads + " --out " + out + "ida.csv --capacities " + out + "cap.csv --curves " +
+                 out + "curves.csv");
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const auto& f : files)
+      EXPECT_EQ(osctest::ReadFile(dir / (out + f)), osctest::ReadFile(dir / f)) << f;
+  }
 }
 
 }  // namespace

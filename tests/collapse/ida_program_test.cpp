@@ -83,23 +83,29 @@ TEST(IdaProgram, BatchReproducesEachCapacity) {
   }
 }
 
-TEST(IdaProgram, FilesAreTheSameForEveryThreadCount) {
+TEST(IdaProgram, FilesAreTheSameForEveryThreadAndLaneCount) {
   TempDir dir;
   WriteRecords(dir);
+  // Another length and spacing: the lanes carry runs over different times.
+  osctest::WriteRecord(dir.path(), "d.txt", osctest::SineRecord(250, 0.01, 3, 0.6, 1.9));
   const std::string files[] = {"ida.csv", "cap.csv", "frag.csv", "curves.csv"};
-  std::vector<std::string> first;
-  for (const char* threads : {"1", "2", "3"}) {
-    SCOPED_TRACE(threads);
-    const Outcome o = Ida(dir, kOscillator +
-                                   " a.txt b.txt c.txt --capacities cap.csv "
-                                   "--fragility frag.csv --curves curves.csv "
-                                   "--threads " +
-                                   std::string(threads));
-    ASSERT_EQ(o.status, 0) << o.err;
-    std::vector<std::string> now;
-    for (const auto& f : files) now.push_back(osctest::ReadFile(dir / f));
-    if (first.empty()) first = now;
-    for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], first[i]) << files[i];
+  for (const std::string cap : {"", " --mu-cap 3"}) {
+    std::vector<std::string> first;
+    for (const char* width : {"1", "2", "4", "8"}) {
+      for (const char* threads : {"1", "2", "3"}) {
+        SCOPED_TRACE(cap + " OSCILAB_SIMD_WIDTH=" + width + " --threads " + threads);
+        const Outcome o = RunIn(dir, std::string("OSCILAB_SIMD_WIDTH=") + width + " " +
+                                         OSCILAB_IDA_EXE + " -q" + kOscillator + cap +
+                                         " a.txt b.txt c.txt d.txt --capacities cap.csv "
+                                         "--fragility frag.csv --curves curves.csv --threads " +
+                                         threads);
+        ASSERT_EQ(o.status, 0) << o.err;
+        std::vector<std::string> now;
+        for (const auto& f : files) now.push_back(osctest::ReadFile(dir / f));
+        if (first.empty()) first = now;
+        for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], first[i]) << files[i];
+      }
+    }
   }
   EXPECT_TRUE(osc::test::NoStagingFiles(dir));
 }

@@ -2,7 +2,9 @@
 // exactly: the IMs asked for, the bracket, censoring, resurrection, failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "collapse/trace.h"
@@ -137,6 +139,38 @@ TEST(Trace, AFailedRunIsNeverACollapse) {
   EXPECT_EQ(fill.end, TraceEnd::Collapsed);
   EXPECT_NEAR(fill.imCollapse, 0.6203125, 1e-12);
   EXPECT_NE(fill.failure.find("run 12 failed"), std::string::npos);
+}
+
+// TraceState, as the lanes drive it: the IM asked for after each outcome is
+// one of the IMs Ahead() named before it, whether the run collapsed or not,
+// through the hunt, the bisection and the fill; and the trace is
+// TraceRecord's.
+TEST(Trace, RunsAheadIncludeTheNextRunAsked) {
+  struct Case {
+    const char* name;
+    std::function<bool(double)> collapses;
+    int runs;
+  } cases[] = {
+      {"collapse at 0.62", [](double im) { return im >= 0.62; }, 12},
+      {"first run collapses", [](double im) { return im >= 0.05; }, 12},
+      {"resurrection", [](double im) { return im >= 0.62 || (im >= 0.4 && im < 0.5); }, 16},
+      {"never collapses", [](double) { return false; }, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = Runner(c.collapses);
+    osc::TraceState s(Rules(c.runs, 2.0));
+    while (const std::optional<double> im = s.Waiting()) {
+      const std::vector<double> ahead = s.Ahead();
+      s.Give(run(*im));
+      if (s.Done()) break;
+      EXPECT_NE(std::find(ahead.begin(), ahead.end(), *s.Waiting()), ahead.end())
+          << "after IM " << *im;
+    }
+    const RecordTrace alone = TraceRecord(Rules(c.runs, 2.0), run);
+    EXPECT_EQ(Ims(s.trace()), Ims(alone));
+    EXPECT_EQ(s.trace().end, alone.end);
+  }
 }
 
 }  // namespace

@@ -245,6 +245,88 @@ TEST(SweepKernel, StreamedRunsAreTheirOwnScalarRuns) {
     }
 }
 
+// Runs over records of their own (other lengths, spacings, an irregular one)
+// and time steps of their own share the lanes: each run's peaks, last result
+// line and the point it stopped at are IntegratePeriod's.
+TEST(SweepKernel, StreamedRunsOverRecordsOfTheirOwn) {
+  struct Run {
+    osc::ParamSet params;
+    double stopAboveMm;
+    osc::GroundRecord record;
+    osc::LaneOutcome out;
+    bool done = false;
+  };
+  const Pairs records[] = {
+      osctest::SineRecord(200, 0.02, 8, 1.5, 3.45),
+      osctest::SineRecord(90, 0.01, 6, 2.5, 4.1),
+      osctest::IrregularRecord(150, 5.0),
+      osctest::PulseRecord(0.3, 1.5, 0.005, 9),
+  };
+  std::vector<Run> runs;
+  for (int k = 0; k < 12; ++k) {
+    osc::ParamSet p = osctest::DegradingParams(0.05, k % 3 == 2 ? 0.004 : 0.002);
+    p.PeakResistance *= 0.5 + 0.1 * k;
+    p.PeakDisp *= 0.5 + 0.1 * k;
+    p.Kappa = osc::ComputeKappa(p.PeakResistance);
+    const double stops[] = {HUGE_VAL, 40.0, 15.0, HUGE_VAL, 5.0};
+    osc::RawRecord raw = osctest::RawRecordOf(records[k % 4]);
+    runs.push_back({p, stops[k % 5], osc::NormaliseRecord(raw, p.PeakDisp), {}, false});
+  }
+
+  class Feeder : public osc::LaneFeeder {
+   public:
+    explicit Feeder(std::vector<Run>& runs) : runs_(runs) {}
+    bool Next(osc::LaneJob& job) override {
+      if (next_ >= runs_.size()) return false;
+      job.params = runs_[next_].params;
+      job.record = &runs_[next_].record;
+      job.stopAboveMm = runs_[next_].stopAboveMm;
+      job.id = static_cast<long>(next_++);
+      return true;
+    }
+    void Done(long id, const osc::LaneOutcome& out) override {
+      runs_[static_cast<std::size_t>(id)].out = out;
+      runs_[static_cast<std::size_t>(id)].done = true;
+    }
+
+   private:
+    std::vector<Run>& runs_;
+    std::size_t next_ = 0;
+  };
+
+  for (int width : {2, 4, 8}) {
+    if (width > osc::SupportedKernelWidth()) continue;
+    SCOPED_TRACE(width);
+    for (Run& r : runs) r.done = false;
+    Feeder feeder(runs);
+    osc::StreamLanes(width, true, feeder, {});
+    int stoppedEarly = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      SCOPED_TRACE(k);
+      const Run& r = runs[k];
+      ASSERT_TRUE(r.done);
+      auto poll = [] {};
+      double lastMm = 0;
+      std::size_t lastPoint = 0;
+      const osc::PeriodPeaks want = osc::IntegratePeriod(
+          r.params, true, r.record, nullptr, poll,
+          [&](std::size_t i, const osc::IntervalLine& line) {
+            lastMm = line.dispMm;
+            lastPoint = i;
+          },
+          r.stopAboveMm);
+      ASSERT_TRUE(r.out.ok);
+      EXPECT_EQ(r.out.peaks.disp, want.disp);
+      EXPECT_EQ(r.out.peaks.acc, want.acc);
+      EXPECT_EQ(r.out.peaks.complete, want.complete);
+      EXPECT_EQ(r.out.lastDispMm, lastMm);
+      EXPECT_EQ(r.out.lastPoint, lastPoint);
+      stoppedEarly += !want.complete;
+    }
+    EXPECT_GE(stoppedEarly, 3) << "the limits must stop runs at different points";
+  }
+}
+
 TEST(SweepKernel, WidthSetting) {
   const int supported = osc::SupportedKernelWidth();
   EXPECT_EQ(osc::SweepKernelWidth(), supported);
