@@ -14,6 +14,7 @@
 #include "model/error.h"
 #include "study/study_csv.h"
 #include "ui/history_window.h"
+#include "ui/ida_view.h"
 #include "ui/window_logic.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_text.h"
@@ -60,6 +61,13 @@ void WorkbenchWindow::BuildMenus() {
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   add(edit, "Copy", QStringLiteral("&Copy Plot and Numbers"), QKeySequence::Copy,
       [this] { CopyToClipboard(); });
+  add(edit, "CopyCommand", QStringLiteral("Copy Command &Line"), {}, [this] {
+    try {
+      QApplication::clipboard()->setText(CommandLine());
+    } catch (const Error& e) {
+      Fail(QStringLiteral("Copy Command Line: ") + QText(e.what()));
+    }
+  });
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
   actRun_ = add(run, "RunStudy", QStringLiteral("&Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
                 [this] { Run(); });
@@ -83,6 +91,7 @@ bool WorkbenchWindow::ExportCsv(const QString& path) {
 }
 
 bool WorkbenchWindow::ExportImage(const QString& path) {
+  if (IdaChosen()) return ExportIdaImage(path);
   try {
     plot_->SaveImage(path);
     return true;
@@ -130,6 +139,9 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
   final_.reset();
   rows_ = StudyResult{};
   done_.clear();
+  idaRun_.reset();
+  idaResults_.reset();
+  idaView_->ShowEmpty(QStringLiteral("Press Run: the IDA curves are drawn here."));
   if (history_) history_->close();
   progress_->setValue(0);
   remaining_->clear();
@@ -139,6 +151,7 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
 }
 
 void WorkbenchWindow::CopyToClipboard() {
+  if (IdaChosen()) return CopyIda();
   auto* data = new QMimeData;
   data->setImageData(plot_->Image());
   data->setText(plot_->DataText());

@@ -101,6 +101,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
                      "factor, instead of Kappa derived from each scaled Peak Resistance"));
   form->addRow(keepLoopShape_);
   BuildTarget(box, form);
+  BuildIdaOptions(box, form);
 
   auto* runRow = new QHBoxLayout;
   runButton_ = new QPushButton(QStringLiteral("Run"), box);
@@ -219,13 +220,17 @@ WorkbenchSetup WorkbenchWindow::CurrentSetup() const {
   s.scanStepPct = scanStep_->value();
   s.acceptNonmonotonic = acceptNonmonotonic_->isChecked();
   s.keepLoopShape = keepLoopShape_->isChecked();
+  s.ida = IdaChosen();
+  s.idaSettings = CurrentIdaSettings();
   return s;
 }
 
 void WorkbenchWindow::ApplySetup(const WorkbenchSetup& s) {
   while (RecordCount() > 0) RemoveRecord(0);
   for (const StudyRecord& r : s.records) AddRecord(r);
+  study_->setCurrentIndex(s.ida ? 1 : 0);
   kind_->setCurrentIndex(static_cast<int>(s.kind));
+  ApplyIdaSettings(s.idaSettings);
   dampings_->setText(s.dampings);
   SetGridText(s.periods);
   ductility_->setText(s.ductility);

@@ -53,6 +53,8 @@ QByteArray SetupToJson(const WorkbenchSetup& s) {
   o.insert(QStringLiteral("acceptNonmonotonic"), s.acceptNonmonotonic);
   o.insert(QStringLiteral("keepLoopShape"), s.keepLoopShape);
   if (!s.exportCsv.isEmpty()) o.insert(QStringLiteral("exportCsv"), s.exportCsv);
+  o.insert(QStringLiteral("study"), s.ida ? QStringLiteral("ida") : QStringLiteral("spectra"));
+  o.insert(QStringLiteral("ida"), IdaSettingsToJson(s.idaSettings));
   return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
@@ -129,6 +131,12 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
     *flag = v.toBool();
   }
   s.exportCsv = Text(o, "exportCsv", source, false);
+  const QString study = Text(o, "study", source, false);
+  if (!study.isEmpty() && study != QLatin1String("spectra") && study != QLatin1String("ida"))
+    Bad(source, QStringLiteral("\"study\" \"%1\" is not spectra or ida").arg(study));
+  s.ida = study == QLatin1String("ida");
+  if (o.contains(QStringLiteral("ida")) || s.ida)
+    s.idaSettings = IdaSettingsFromJson(o.value(QStringLiteral("ida")), source);
   return s;
 }
 

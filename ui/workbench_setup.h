@@ -9,6 +9,9 @@
 // "rotd": "50,100" (both left out when empty).
 // The constant-ductility options ("scanStep" in %, 0.5 to 50, and the two
 // switches) take their defaults when absent.
+// The study is "study": "spectra" (the default when absent) or "ida"; the
+// settings of the incremental dynamic analysis are the "ida" object (texts
+// as the boxes hold them, every key present: see workbench_ida_settings.h).
 // "exportCsv" is optional: with OSCILAB_WORKBENCH_AUTORUN the workbench
 // writes its CSV there after the run (relative to the setup file's folder).
 #pragma once
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "study/study.h"
+#include "ui/workbench_ida_settings.h"
 
 namespace osc::ui {
 
@@ -31,6 +35,8 @@ struct WorkbenchSetup {
   bool acceptNonmonotonic = false;
   bool keepLoopShape = false;
   QString exportCsv;
+  bool ida = false;  // the study: IDA to collapse, or response spectra
+  IdaSettings idaSettings;
 };
 
 QByteArray SetupToJson(const WorkbenchSetup& s);

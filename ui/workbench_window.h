@@ -25,12 +25,15 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QGroupBox;
+class QStackedWidget;
 class QTableWidget;
 class QTimer;
 
 namespace osc::ui {
 
 class HistoryWindow;
+class IdaView;
 class Messenger;
 class StudyRunner;
 class WorkbenchPlot;
@@ -106,6 +109,19 @@ class WorkbenchWindow : public QMainWindow {
   // (a scripting aid: OSCILAB_WORKBENCH_AUTORUN names the setup file).
   void AutoRun(const QString& setupPath);
 
+  // Incremental dynamic analysis to collapse, the study's other kind
+  // (workbench_ida.cpp): chosen in the Study box.
+  bool IdaChosen() const;
+  IdaView* idaView() const { return idaView_; }
+  // The last completed analysis' records, or nullptr.
+  const std::vector<IdaRecordResult>* IdaResults() const { return idaResults_.get(); }
+  // Runs the oscillator of run `run` of record `record` of the last analysis
+  // and opens its histories (nullptr after a message).
+  HistoryWindow* OpenIdaRun(int record, int run);
+  // The command line of the options: oscilab-spectra's or oscilab-ida's.
+  // Throws osc::Error naming a bad option.
+  QString CommandLine() const;
+
   WorkbenchPlot* plot() const { return plot_; }
   QComboBox* quantityBox() const { return quantity_; }
 
@@ -142,6 +158,16 @@ class WorkbenchWindow : public QMainWindow {
   void AddTargetCurve(const std::vector<double>& periods, std::vector<PlotCurve>& means,
                       std::vector<PlotBand>& bands) const;
   void SetGridText(const QString& text);
+  // The IDA settings' boxes, the study selector and the IDA view
+  // (workbench_ida.cpp).
+  void BuildIdaOptions(QWidget* box, QFormLayout* form);
+  void ShowStudyKind();
+  bool RunIdaStudy();
+  void OnIdaFinished(std::shared_ptr<const std::vector<IdaRecordResult>> results);
+  IdaSettings CurrentIdaSettings() const;
+  void ApplyIdaSettings(const IdaSettings& s);
+  void CopyIda();
+  bool ExportIdaImage(const QString& path);
 
   std::function<ParamSet()> params_;
   Messenger* messenger_;
@@ -192,6 +218,22 @@ class WorkbenchWindow : public QMainWindow {
   QAction* actRun_ = nullptr;
   QAction* actExportCsv_ = nullptr;
   QPointer<HistoryWindow> history_;
+  // The IDA study: its boxes, view, the analysis shown and its results.
+  QComboBox* study_ = nullptr;
+  QGroupBox* idaBox_ = nullptr;
+  QComboBox* idaIm_ = nullptr;
+  QLineEdit* idaImPeriod_ = nullptr;
+  std::vector<std::pair<QString IdaSettings::*, QLineEdit*>> idaBoxes_;
+  QStackedWidget* views_ = nullptr;
+  IdaView* idaView_ = nullptr;
+  struct IdaRun {
+    IdaSetup setup;
+    std::vector<IdaRecord> records;
+    std::vector<StudyRecord> given;
+    std::optional<double> designIm;
+  };
+  std::optional<IdaRun> idaRun_;
+  std::shared_ptr<const std::vector<IdaRecordResult>> idaResults_;
   bool autoRunChecked_ = false;
   bool filling_ = false;
 };
