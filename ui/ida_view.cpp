@@ -176,7 +176,17 @@ void IdaView::DrawCurves() {
         points_.push_back({static_cast<int>(r), k, edge, run.im});
         continue;
       }
-      if (t.end == TraceEnd::Collapsed && run.im > t.imCollapse) continue;  // resurrection
+      if (t.end == TraceEnd::Collapsed && run.im > t.imCollapse) {
+        // Standing above the capacity (a resurrection): a ring off the curve.
+        auto* ring = new QCPGraph(p->xAxis, p->yAxis);
+        ring->setLineStyle(QCPGraph::lsNone);
+        ring->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(colour, 1.5), Qt::NoBrush, 8));
+        ring->addData(run.outcome.mu, run.im);
+        ring->removeFromLegend();
+        points_.push_back({static_cast<int>(r), k, run.outcome.mu, run.im});
+        continue;
+      }
       curve->addData(run.outcome.mu, run.im);
       lastStanding = std::max(lastStanding, run.im);
       lastMu = run.outcome.mu;

@@ -256,6 +256,28 @@ TEST(WorkbenchIda, DoubleClickOnARunOpensItsHistoriesAtItsScale) {
   EXPECT_TRUE(messenger.failures.empty());
 }
 
+TEST(WorkbenchIda, CancelStopsTheRunAndLeavesNoResult) {
+  Suite suite;
+  QuietMessenger messenger;
+  WorkbenchWindow w(Collapsing, &messenger);
+  suite.AddTo(w);
+  ChooseIda(w, QStringLiteral("3"));
+  // So many runs that the trace cannot end before the stop is seen.
+  Box(w, "IdaRuns")->setText(QStringLiteral("999999"));
+  Box(w, "IdaTolerance")->setText(QStringLiteral("1e-9"));
+  QSignalSpy ended(&w, &WorkbenchWindow::runEnded);
+  ASSERT_TRUE(w.Run());
+  EXPECT_TRUE(w.Running());
+  EXPECT_FALSE(Box(w, "IdaRuns")->isEnabled());  // locked while it runs
+  QTest::keyClick(&w, Qt::Key_Escape);
+  ASSERT_TRUE(ended.wait(120000));
+  EXPECT_FALSE(ended.at(0).at(0).toBool());
+  EXPECT_FALSE(w.Running());
+  EXPECT_EQ(w.IdaResults(), nullptr);
+  EXPECT_TRUE(Box(w, "IdaRuns")->isEnabled());
+  EXPECT_TRUE(messenger.failures.empty());
+}
+
 TEST(WorkbenchIda, SettingsGoThroughTheSetupFileAndBadOnesAreNamed) {
   Suite suite;
   QuietMessenger messenger;
