@@ -29,7 +29,9 @@ QColor RecordColour(int k) {
   return colours[k % 10];
 }
 
-QString Num(double x) { return QString::fromStdString(FormatNumber(x)); }
+// Four significant digits: what a reader compares (the table's copy and the
+// tooltips have every digit).
+QString Num(double x) { return QString::number(x, 'g', 4); }
 
 // The cells of one CSV line (quoted cells may hold commas and doubled quotes).
 QStringList CsvCells(const QString& line) {
@@ -60,12 +62,14 @@ QStringList CsvCells(const QString& line) {
   return cells;
 }
 
-QCustomPlot* NewPlot(QWidget* parent, const QString& name) {
+// The legend in the corner `corner` of the data, where the curves leave room.
+QCustomPlot* NewPlot(QWidget* parent, const QString& name, Qt::Alignment corner) {
   auto* p = new QCustomPlot(parent);
   p->setObjectName(name);
   p->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   p->legend->setVisible(true);
   p->legend->setFont(QFont(p->font().family(), 8));
+  p->axisRect()->insetLayout()->setInsetAlignment(0, corner);
   p->setMinimumSize(360, 280);
   return p;
 }
@@ -74,12 +78,12 @@ QCustomPlot* NewPlot(QWidget* parent, const QString& name) {
 
 IdaView::IdaView(QWidget* parent) : QTabWidget(parent) {
   setObjectName(QStringLiteral("IdaView"));
-  curves_ = NewPlot(this, QStringLiteral("IdaCurves"));
+  curves_ = NewPlot(this, QStringLiteral("IdaCurves"), Qt::AlignTop | Qt::AlignLeft);
   addTab(curves_, QStringLiteral("IDA curves"));
   auto* frag = new QWidget(this);
   auto* fl = new QVBoxLayout(frag);
   fl->setContentsMargins(0, 0, 0, 0);
-  fragility_ = NewPlot(frag, QStringLiteral("IdaFragility"));
+  fragility_ = NewPlot(frag, QStringLiteral("IdaFragility"), Qt::AlignBottom | Qt::AlignRight);
   fragilityText_ = new QLabel(frag);
   fragilityText_->setObjectName(QStringLiteral("IdaFragilityText"));
   fragilityText_->setWordWrap(true);
@@ -290,6 +294,12 @@ void IdaView::DrawFragility() {
     line->point1->setCoords(*shown_.designIm, 0);
     line->point2->setCoords(*shown_.designIm, 1);
     line->setPen(QPen(QColor(33, 102, 172), 1, Qt::DashLine));
+    auto* label = new QCPItemText(p);
+    label->position->setCoords(*shown_.designIm, 0.5);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setRotation(-90);
+    label->setColor(QColor(33, 102, 172));
+    label->setText(QStringLiteral("design IM %1 g").arg(Num(*shown_.designIm)));
     right = std::max(right, *shown_.designIm);
   }
   p->xAxis->setRange(0, right * 1.05);
@@ -333,8 +343,17 @@ void IdaView::FillTable() {
   table_->setRowCount(static_cast<int>(lines.size()) - 1);
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QStringList cells = CsvCells(lines[i]);
-    for (qsizetype c = 0; c < cells.size() && c < headers.size(); ++c)
-      table_->setItem(static_cast<int>(i - 1), static_cast<int>(c), new QTableWidgetItem(cells[c]));
+    for (qsizetype c = 0; c < cells.size() && c < headers.size(); ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      bool number = false;
+      const double v = cells[c].toDouble(&number);
+      if (number && c >= 1 && c <= 5) {
+        item->setText(Num(v));
+        item->setToolTip(cells[c]);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      }
+      table_->setItem(static_cast<int>(i - 1), static_cast<int>(c), item);
+    }
   }
   table_->resizeColumnsToContents();
   table_->horizontalHeader()->setStretchLastSection(true);

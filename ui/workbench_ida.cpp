@@ -39,10 +39,11 @@ enum ImChoice { kSaOwn = 0, kSaAt = 1, kPga = 2 };
 
 QString ImCaption(const IdaSetup& s) {
   const QString damping = NumText(s.im.dampingPct) + QStringLiteral(" %");
+  const auto digits4 = [](double x) { return QString::number(x, 'g', 4); };
   switch (s.im.kind) {
     case IntensityMeasure::Kind::SaOwnPeriod:
       return QStringLiteral("Sa(T1 = %1 s, %2) (g)")
-          .arg(NumText(InitialPeriod(s.derived)), damping);
+          .arg(digits4(InitialPeriod(s.derived)), damping);
     case IntensityMeasure::Kind::SaPeriod:
       return QStringLiteral("Sa(%1 s, %2) (g)").arg(NumText(s.im.periodS), damping);
     case IntensityMeasure::Kind::Pga: return QStringLiteral("PGA (g)");
@@ -219,6 +220,7 @@ bool WorkbenchWindow::RunIdaStudy() {
 
 void WorkbenchWindow::OnIdaFinished(std::shared_ptr<const std::vector<IdaRecordResult>> results) {
   idaResults_ = std::move(results);
+  autoExport_.clear();  // a setup's "exportCsv" is the spectra's CSV
   progress_->setValue(1000);
   int collapsed = 0, censored = 0, failed = 0;
   for (const IdaRecordResult& r : *idaResults_) {
