@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -145,6 +148,13 @@ TEST(WorkbenchIda, CapacitiesAndFragilityPointsAreTheProgramsAndTheirEmpiricalDi
   std::string table;
   for (const std::string& l : program) table += l + "\n";
   EXPECT_EQ(w.idaView()->CapacitiesText().toStdString(), table);
+  // Edit > Copy takes the table as that text, whichever tab is shown.
+  for (int tab : {0, 1, 2}) {
+    w.idaView()->setCurrentIndex(tab);
+    QApplication::clipboard()->clear();
+    w.findChild<QAction*>(QStringLiteral("Copy"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), table) << tab;
+  }
 
   // The fragility's points: the i-th smallest capacity (the program's
   // im_collapse column) at i / n of the n = 3 records.
