@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -264,6 +265,19 @@ TEST(WorkbenchIda, DoubleClickOnARunOpensItsHistoriesAtItsScale) {
     QCoreApplication::processEvents();
   }
   EXPECT_TRUE(messenger.failures.empty());
+
+  // The plot shown goes out as PNG; another kind of picture is refused by
+  // name and nothing is written.
+  const auto png = suite.dir / "fragility.png";
+  view.setCurrentIndex(1);
+  ASSERT_TRUE(w.ExportImage(QString::fromStdString(png.string())));
+  QImage picture(QString::fromStdString(png.string()));
+  EXPECT_EQ(picture.size(), view.FragilityPlot()->size());
+  const auto svg = suite.dir / "fragility.svg";
+  EXPECT_FALSE(w.ExportImage(QString::fromStdString(svg.string())));
+  ASSERT_EQ(messenger.failures.size(), 1u);
+  EXPECT_TRUE(messenger.failures[0].contains(QStringLiteral("fragility.svg")));
+  EXPECT_FALSE(std::filesystem::exists(svg));
 }
 
 TEST(WorkbenchIda, CancelStopsTheRunAndLeavesNoResult) {
