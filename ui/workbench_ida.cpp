@@ -103,7 +103,7 @@ void WorkbenchWindow::BuildIdaOptions(QWidget* box, QFormLayout* form) {
     idaBoxes_.emplace_back(b.text, edit);
     lockedWhileRunning_.push_back(edit);
   }
-  form->addRow(idaBox_);
+  form->insertRow(2, idaBox_);  // below the study and the oscillator
   lockedWhileRunning_.insert(lockedWhileRunning_.end(), {study_, idaIm_, idaImPeriod_});
   connect(idaIm_, &QComboBox::currentIndexChanged, this, [this] { ShowStudyKind(); });
   connect(study_, &QComboBox::currentIndexChanged, this, [this](int k) {
