@@ -157,4 +157,15 @@ OscillatorHistory RunOscillatorHistory(const RawRecord& record, OscillatorKind k
   return h;
 }
 
+OscillatorHistory RunDerivedHistory(const RawRecord& record, const ParamSet& derived,
+                                    const StopRequested& stop) {
+  OscillatorHistory h;
+  h.forceCaption = "Force (kN)";
+  h.energyCaption = "Energy (kJ)";
+  InelasticHistory(derived, true, NormaliseRecord(record, derived.PeakDisp), stop, h);
+  Peaks(h);
+  h.balanceError = BalanceError(h);
+  return h;
+}
+
 }  // namespace osc

@@ -52,4 +52,11 @@ OscillatorHistory RunOscillatorHistory(const RawRecord& record, OscillatorKind k
                                        double eta, const StopRequested& stop = {},
                                        bool keepLoopShape = false);
 
+// The NONLINEAR oscillator `derived` (DeriveParams done) as it is, at its own
+// period and damping, over `record` (accelerations in m/s^2, already scaled):
+// the oscillator of one run of incremental dynamic analysis. The title is
+// left empty. Throws osc::Error; "cancelled" when `stop` says so.
+OscillatorHistory RunDerivedHistory(const RawRecord& record, const ParamSet& derived,
+                                    const StopRequested& stop = {});
+
 }  // namespace osc

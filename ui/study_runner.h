@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "collapse/ida_suite.h"
 #include "study/study.h"
 
 class QThread;
@@ -40,6 +41,10 @@ class StudyRunner : public QObject {
 
   // Starts `study` unless a run is under way (then returns false).
   bool Start(Study study);
+  // Traces the records of an incremental dynamic analysis unless a run is
+  // under way (then returns false); progress as records finish
+  // (study_runner_ida.cpp).
+  bool StartIda(IdaSetup setup, std::vector<IdaRecord> records);
   // Asks the run to stop; the worker sees it within a fraction of a second.
   void Cancel() { stop_ = true; }
   bool Running() const { return thread_ != nullptr; }
@@ -50,6 +55,7 @@ class StudyRunner : public QObject {
   void periodDone(const osc::ui::PeriodRows& rows);
   void progress(double fraction, double remainingS);  // remaining < 0: not yet known
   void finished(std::shared_ptr<const osc::StudyResult> result);
+  void idaFinished(std::shared_ptr<const std::vector<osc::IdaRecordResult>> results);
   void failed(const QString& message, bool cancelled);
 
  private:

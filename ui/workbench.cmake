@@ -18,6 +18,13 @@ target_sources(oscilab_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/workbench_sliding_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_workbench.cpp
 )
+# Its incremental dynamic analysis: settings, run, view.
+target_sources(oscilab_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/workbench_ida.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbench_ida_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/study_runner_ida.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ida_view.cpp
+)
 # The Record window: one record's histories, Husid curve, Fourier spectrum,
 # measures and processing.
 target_sources(oscilab_ui PRIVATE

@@ -14,6 +14,7 @@
 #include "model/error.h"
 #include "study/study_csv.h"
 #include "ui/history_window.h"
+#include "ui/ida_view.h"
 #include "ui/window_logic.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_sliding.h"
@@ -61,6 +62,13 @@ void WorkbenchWindow::BuildMenus() {
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   add(edit, "Copy", QStringLiteral("&Copy Plot and Numbers"), QKeySequence::Copy,
       [this] { CopyToClipboard(); });
+  add(edit, "CopyCommand", QStringLiteral("Copy Command &Line"), {}, [this] {
+    try {
+      QApplication::clipboard()->setText(CommandLine());
+    } catch (const Error& e) {
+      Fail(QStringLiteral("Copy Command Line: ") + QText(e.what()));
+    }
+  });
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
   actRun_ = add(run, "RunStudy", QStringLiteral("&Run"), QKeySequence(Qt::CTRL | Qt::Key_R),
                 [this] { Run(); });
@@ -85,6 +93,7 @@ bool WorkbenchWindow::ExportCsv(const QString& path) {
 }
 
 bool WorkbenchWindow::ExportImage(const QString& path) {
+  if (IdaChosen()) return ExportIdaImage(path);
   try {
     if (sliding_) SaveCustomPlot(*slidingView_->chart(), path);
     else plot_->SaveImage(path);
@@ -134,6 +143,9 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
   ClearSliding();
   rows_ = StudyResult{};
   done_.clear();
+  idaRun_.reset();
+  idaResults_.reset();
+  idaView_->ShowEmpty(QStringLiteral("Press Run: the IDA curves are drawn here."));
   if (history_) history_->close();
   progress_->setValue(0);
   remaining_->clear();
@@ -143,6 +155,7 @@ bool WorkbenchWindow::OpenSetup(const QString& path) {
 }
 
 void WorkbenchWindow::CopyToClipboard() {
+  if (IdaChosen()) return CopyIda();
   if (sliding_) {
     CopySliding();
     return;

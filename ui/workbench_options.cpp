@@ -102,6 +102,7 @@ void WorkbenchWindow::BuildOptions(QWidget* panel) {
   form->addRow(keepLoopShape_);
   BuildSlidingOptions(box, form);
   BuildTarget(box, form);
+  BuildIdaOptions(box, form);
 
   auto* runRow = new QHBoxLayout;
   runButton_ = new QPushButton(QStringLiteral("Run"), box);
@@ -246,13 +247,17 @@ WorkbenchSetup WorkbenchWindow::CurrentSetup() const {
   s.scanStepPct = scanStep_->value();
   s.acceptNonmonotonic = acceptNonmonotonic_->isChecked();
   s.keepLoopShape = keepLoopShape_->isChecked();
+  s.ida = IdaChosen();
+  s.idaSettings = CurrentIdaSettings();
   return s;
 }
 
 void WorkbenchWindow::ApplySetup(const WorkbenchSetup& s) {
   while (RecordCount() > 0) RemoveRecord(0);
   for (const StudyRecord& r : s.records) AddRecord(r);
+  study_->setCurrentIndex(s.ida ? 1 : 0);
   kind_->setCurrentIndex(s.sliding ? kSlidingIndex : static_cast<int>(s.kind));
+  ApplyIdaSettings(s.idaSettings);
   yieldCoefficients_->setText(s.yieldCoefficients);
   oneWay_->setChecked(s.oneWay);
   target_->setText(s.target);

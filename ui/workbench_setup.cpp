@@ -98,6 +98,8 @@ QByteArray SetupToJson(const WorkbenchSetup& s) {
     o.insert(QStringLiteral("yieldCoefficients"), s.yieldCoefficients);
     o.insert(QStringLiteral("oneWay"), s.oneWay);
   }
+  o.insert(QStringLiteral("study"), s.ida ? QStringLiteral("ida") : QStringLiteral("spectra"));
+  o.insert(QStringLiteral("ida"), IdaSettingsToJson(s.idaSettings));
   return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
@@ -209,6 +211,12 @@ WorkbenchSetup SetupFromJson(const QByteArray& json, const QString& source) {
       Bad(source, QStringLiteral("\"oneWay\" must be true or false"));
     s.oneWay = v.toBool(false);
   }
+  const QString study = Text(o, "study", source, false);
+  if (!study.isEmpty() && study != QLatin1String("spectra") && study != QLatin1String("ida"))
+    Bad(source, QStringLiteral("\"study\" \"%1\" is not spectra or ida").arg(study));
+  s.ida = study == QLatin1String("ida");
+  if (o.contains(QStringLiteral("ida")) || s.ida)
+    s.idaSettings = IdaSettingsFromJson(o.value(QStringLiteral("ida")), source);
   return s;
 }
 

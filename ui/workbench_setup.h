@@ -15,6 +15,9 @@
 // were written), each left out when empty.
 // A sliding-block setup has "oscillator": "sliding", "yieldCoefficients"
 // (k_y in g, a comma list) and "oneWay" (true or false).
+// The study is "study": "spectra" (the default when absent) or "ida"; the
+// settings of the incremental dynamic analysis are the "ida" object (texts
+// as the boxes hold them, every key present: see workbench_ida_settings.h).
 // "exportCsv" is optional: with OSCILAB_WORKBENCH_AUTORUN the workbench
 // writes its CSV there after the run (relative to the setup file's folder).
 #pragma once
@@ -24,6 +27,7 @@
 
 #include "study/study.h"
 #include "study/suite_scaling.h"
+#include "ui/workbench_ida_settings.h"
 
 namespace osc::ui {
 
@@ -45,6 +49,8 @@ struct WorkbenchSetup {
   bool sliding = false;  // the rigid sliding block instead of `kind`
   QString yieldCoefficients = QStringLiteral("0.05,0.1,0.2");
   bool oneWay = false;
+  bool ida = false;  // the study: IDA to collapse, or response spectra
+  IdaSettings idaSettings;
 };
 
 // The fit of Scale to Target from its range text: "TA:TB" over the grid

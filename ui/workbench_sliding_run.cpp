@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QThread>
 #include <memory>
 
@@ -42,18 +43,16 @@ void WorkbenchWindow::BuildSlidingOptions(QWidget* box, QFormLayout* form) {
 }
 
 void WorkbenchWindow::BuildSlidingView() {
-  auto* split = qobject_cast<QSplitter*>(centralWidget());
-  slidingView_ = new SlidingView(split);
-  split->addWidget(slidingView_);
-  split->setStretchFactor(2, 1);
-  slidingView_->hide();
+  // A page of the right-hand views, beside the spectra's plot and the IDA view.
+  slidingView_ = new SlidingView(views_);
+  views_->addWidget(slidingView_);
 }
 
 bool WorkbenchWindow::SlidingChosen() const { return kind_->currentIndex() == kSlidingIndex; }
 
 void WorkbenchWindow::ShowSliding(bool on) {
-  plot_->parentWidget()->setVisible(!on);
-  slidingView_->setVisible(on);
+  if (on) views_->setCurrentWidget(slidingView_);
+  else if (views_->currentWidget() == slidingView_) views_->setCurrentWidget(plot_->parentWidget());
 }
 
 void WorkbenchWindow::ClearSliding() {

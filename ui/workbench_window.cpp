@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "model/envelope_check.h"
 #include "model/error.h"
 #include "study/study_task.h"
+#include "ui/ida_view.h"
 #include "ui/messenger.h"
 #include "ui/screen_fit.h"
 #include "ui/study_runner.h"
@@ -83,8 +85,13 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
                  right);
   hint->setEnabled(false);
   rightLayout->addWidget(hint);
+  // The spectra's plot, or the IDA view (workbench_ida.cpp).
+  views_ = new QStackedWidget(split);
+  views_->addWidget(right);
+  idaView_ = new IdaView(views_);
+  views_->addWidget(idaView_);
   split->addWidget(leftScroll);
-  split->addWidget(right);
+  split->addWidget(views_);
   split->setStretchFactor(1, 1);
   setCentralWidget(split);
 
@@ -102,6 +109,9 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   connect(runner_, &StudyRunner::periodDone, this, &WorkbenchWindow::OnPeriod);
   connect(runner_, &StudyRunner::finished, this, &WorkbenchWindow::OnFinished);
   connect(runner_, &StudyRunner::failed, this, &WorkbenchWindow::OnFailed);
+  connect(runner_, &StudyRunner::idaFinished, this, &WorkbenchWindow::OnIdaFinished);
+  connect(idaView_, &IdaView::runActivated, this,
+          [this](int record, int run) { OpenIdaRun(record, run); });
   connect(runner_, &StudyRunner::progress, this, [this](double f, double remaining) {
     progress_->setValue(static_cast<int>(std::lround(f * 1000)));
     remaining_->setText(remaining < 0
@@ -110,6 +120,10 @@ WorkbenchWindow::WorkbenchWindow(std::function<ParamSet()> params, Messenger* me
   });
   BuildSlidingView();
   BuildMenus();
+  // After the options' own rules, which enable the spectrum's boxes: the IDA
+  // study disables them again.
+  connect(kind_, &QComboBox::currentIndexChanged, this, &WorkbenchWindow::ShowStudyKind);
+  connect(gridMode_, &QComboBox::currentIndexChanged, this, &WorkbenchWindow::ShowStudyKind);
   SetRunning(false);
   // Fits 1024 x 768 and smaller screens: the plot shrinks first.
   FitOnScreen(this, QSize(1200, 760));
@@ -139,6 +153,7 @@ void WorkbenchWindow::SetRunning(bool running) {
 
 bool WorkbenchWindow::Run() {
   if (Running()) return false;
+  if (IdaChosen()) return RunIdaStudy();
   if (SlidingChosen()) return RunSliding();
   Study s;
   try {
@@ -214,6 +229,7 @@ void WorkbenchWindow::OnFailed(const QString& message, bool cancelled) {
   autoExport_.clear();
   remaining_->setText(cancelled ? QStringLiteral("cancelled") : QStringLiteral("failed"));
   if (!cancelled) Fail(QStringLiteral("Run: ") + message);
+  if (IdaChosen()) idaView_->ShowEmpty(cancelled ? QStringLiteral("Cancelled.") : message);
   Redraw(false);
   emit runEnded(false);
 }

@@ -26,6 +26,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QGroupBox;
+class QStackedWidget;
 class QTableWidget;
 class QThread;
 class QTimer;
@@ -33,6 +35,7 @@ class QTimer;
 namespace osc::ui {
 
 class HistoryWindow;
+class IdaView;
 class Messenger;
 class SlidingView;
 struct SlidingOutcome;
@@ -110,6 +113,19 @@ class WorkbenchWindow : public QMainWindow {
   // (a scripting aid: OSCILAB_WORKBENCH_AUTORUN names the setup file).
   void AutoRun(const QString& setupPath);
 
+  // Incremental dynamic analysis to collapse, the study's other kind
+  // (workbench_ida.cpp): chosen in the Study box.
+  bool IdaChosen() const;
+  IdaView* idaView() const { return idaView_; }
+  // The last completed analysis' records, or nullptr.
+  const std::vector<IdaRecordResult>* IdaResults() const { return idaResults_.get(); }
+  // Runs the oscillator of run `run` of record `record` of the last analysis
+  // and opens its histories (nullptr after a message).
+  HistoryWindow* OpenIdaRun(int record, int run);
+  // The command line of the options: oscilab-spectra's or oscilab-ida's.
+  // Throws osc::Error naming a bad option.
+  QString CommandLine() const;
+
   WorkbenchPlot* plot() const { return plot_; }
   // The sliding block's table and bar chart.
   SlidingView* slidingView() const { return slidingView_; }
@@ -164,6 +180,16 @@ class WorkbenchWindow : public QMainWindow {
   void EndSliding();  // waits for a run under way (the window is going)
   bool ExportSlidingCsv(const QString& path);
   void CopySliding();
+  // The IDA settings' boxes, the study selector and the IDA view
+  // (workbench_ida.cpp).
+  void BuildIdaOptions(QWidget* box, QFormLayout* form);
+  void ShowStudyKind();
+  bool RunIdaStudy();
+  void OnIdaFinished(std::shared_ptr<const std::vector<IdaRecordResult>> results);
+  IdaSettings CurrentIdaSettings() const;
+  void ApplyIdaSettings(const IdaSettings& s);
+  void CopyIda();
+  bool ExportIdaImage(const QString& path);
 
   std::function<ParamSet()> params_;
   Messenger* messenger_;
@@ -222,6 +248,22 @@ class WorkbenchWindow : public QMainWindow {
   SlidingView* slidingView_ = nullptr;
   QThread* slidingThread_ = nullptr;
   std::shared_ptr<const SlidingOutcome> sliding_;  // the last completed run
+  // The IDA study: its boxes, view, the analysis shown and its results.
+  QComboBox* study_ = nullptr;
+  QGroupBox* idaBox_ = nullptr;
+  QComboBox* idaIm_ = nullptr;
+  QLineEdit* idaImPeriod_ = nullptr;
+  std::vector<std::pair<QString IdaSettings::*, QLineEdit*>> idaBoxes_;
+  QStackedWidget* views_ = nullptr;
+  IdaView* idaView_ = nullptr;
+  struct IdaRun {
+    IdaSetup setup;
+    std::vector<IdaRecord> records;
+    std::vector<StudyRecord> given;
+    std::optional<double> designIm;
+  };
+  std::optional<IdaRun> idaRun_;
+  std::shared_ptr<const std::vector<IdaRecordResult>> idaResults_;
   bool autoRunChecked_ = false;
   bool filling_ = false;
 };
