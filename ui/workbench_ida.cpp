@@ -133,8 +133,9 @@ void WorkbenchWindow::ShowStudyKind() {
                        static_cast<QWidget*>(keepLoopShape_), static_cast<QWidget*>(target_)})
       w->setEnabled(false);
   } else {
-    dampings_->setEnabled(true);
-    gridMode_->setEnabled(true);
+    // The sliding block has no damping or periods (the options' own rule).
+    dampings_->setEnabled(!SlidingChosen());
+    gridMode_->setEnabled(!SlidingChosen());
     tMin_->parentWidget()->setEnabled(true);
     target_->setEnabled(true);
   }
