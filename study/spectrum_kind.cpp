@@ -77,7 +77,7 @@ class SpectrumKind final : public StudyKind {
     if (n > 1 && kernelWidth > 1 && study.kind == OscillatorKind::Elastic) {
       const std::vector<double> zeta(n, study.dampingsPct[d] / 100);
       const std::vector<ElasticOutcome> peaks =
-          ElasticResponses(rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n,
+          ElasticResponses(rec.raw, rec.classes, 1.0, study.periods.data() + p0, zeta.data(), n,
                            StudyPeakMode(study), kernelWidth);
       for (std::size_t j = 0; j < n; ++j) {
         if (!failed(j, peaks[j].error))
