@@ -69,18 +69,20 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V, T>& g, V DegF
   Y[2] = Sel<V>(Y[2] == 0.0, zero + 1e-100, Y[2]);
   const V z = Y[2];
 
-  const V zeta1 = (1.0 - OwnExp(-m.Pinch2 * eps)) * m.Pinch1;
+  const V zeta1 = (1.0 - OwnExpMostlyModerate(-m.Pinch2 * eps)) * m.Pinch1;
   const V zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
   const V width = zeta2 * zeta2 + zeta2 * zeta2;
   const Mask<V> widthZero = width == 0.0;
   // Below -746 the exponential is exactly 0, as the scalar code's skip
   // gives: the call is skipped when it is so in every lane (the common case
-  // away from z = 0). A NaN argument keeps its NaN.
+  // away from z = 0). A NaN argument keeps its NaN. The skipped lanes take
+  // exp(0) in the call, so the other lanes' arguments alone decide whether
+  // it takes the short path.
   const V pinchArg = -(z * z) / width;
   const Mask<V> skip = pinchArg < -746.0;
-  bool anyNeeded = false;
-  for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l) anyNeeded |= !skip[l];
-  const V pinchExp = anyNeeded ? Sel<V>(skip, zero, OwnExp(pinchArg)) : zero;
+  const bool anyNeeded = own_exp_detail::AndOfLanes(skip) == 0;
+  const V pinchExp =
+      anyNeeded ? Sel<V>(skip, zero, OwnExpMostlyModerate(Sel<V>(skip, zero, pinchArg))) : zero;
   const V h = 1.0 - pinchExp * zeta1;
 
   const V sv = Sel<V>(v > 0.0, zero + 1.0, Sel<V>(v < 0.0, zero - 1.0, zero));
