@@ -271,7 +271,10 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
   RawRecord raw, raw2;
   for (const auto& r : study.records) result.records.push_back(InspectRecord(r, study, raw, raw2));
   LayOutStudyRows(study, result);
-  const int kernelWidth = SweepKernelWidth();
+  // The elastic recursion gains from the widest lanes, the oscillator's
+  // kernel runs fastest at four.
+  const int kernelWidth =
+      study.kind == OscillatorKind::Elastic ? ElasticKernelWidth() : SweepKernelWidth();
   const size_t P = study.periods.size();
 
   // The tasks of all records share the threads: a worker takes consecutive

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -245,24 +247,32 @@ TEST(SweepKernel, StreamedRunsAreTheirOwnScalarRuns) {
     }
 }
 
+// Unforced, the oscillator's kernel takes 4 lanes (fewer when the processor
+// has fewer) and the elastic recursion the widest; OSCILAB_SIMD_WIDTH forces
+// both, capped at what the processor supports.
 TEST(SweepKernel, WidthSetting) {
   const int supported = osc::SupportedKernelWidth();
-  EXPECT_EQ(osc::SweepKernelWidth(), supported);
+  EXPECT_EQ(osc::SweepKernelWidth(), std::min(supported, 4));
+  EXPECT_EQ(osc::ElasticKernelWidth(), supported);
   {
     ScopedWidth w("1");
     EXPECT_EQ(osc::SweepKernelWidth(), 1);
+    EXPECT_EQ(osc::ElasticKernelWidth(), 1);
   }
   {
     ScopedWidth w("8");
     EXPECT_EQ(osc::SweepKernelWidth(), supported);
+    EXPECT_EQ(osc::ElasticKernelWidth(), supported);
   }
   for (const char* bad : {"3", "16", "four", " 4"}) {
     ScopedWidth w(bad);
-    try {
-      osc::SweepKernelWidth();
-      ADD_FAILURE() << bad << " accepted";
-    } catch (const osc::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("OSCILAB_SIMD_WIDTH"), std::string::npos) << e.what();
+    for (int (*width)() : {&osc::SweepKernelWidth, &osc::ElasticKernelWidth}) {
+      try {
+        width();
+        ADD_FAILURE() << bad << " accepted";
+      } catch (const osc::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("OSCILAB_SIMD_WIDTH"), std::string::npos) << e.what();
+      }
     }
   }
 }
