@@ -6,9 +6,9 @@
 #
 #   bash bench/mpi_speedup.sh [BUILD_DIR] [CASE] [extra oscilab-spectra options]
 #
-# CASE (default lo4):
-#   lo4   4 catalogue records, nonlinear oscillator, LO grid (20 periods)
-#   hi4   the same records on the HI grid (100 periods)
+# CASE (default hi4):
+#   hi4   4 catalogue records, nonlinear oscillator, HI grid (100 periods)
+#   lo4   the same records on the LO grid (20 periods)
 #   mu20  the 20 catalogue records, nonlinear, HI grid, constant ductility 4
 # e.g. `bash bench/mpi_speedup.sh build mu20 --set time-step=0.0005` for a
 # shorter run (the default time step is 0.0001 s).
@@ -25,8 +25,11 @@ set -euo pipefail
 records_dir=$(cd "$(dirname "$0")/../records" && pwd)
 build=$(cd "${1:-build}" && pwd)
 shift || true
-case_name=${1:-lo4}
-shift || true
+case_name=hi4
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  case_name=$1
+  shift
+fi
 repeat=${REPEAT:-3}
 mpi="$build/oscilab-spectra-mpi"
 single="$build/oscilab-spectra"
