@@ -10,8 +10,10 @@
 #   hi4   4 catalogue records, nonlinear oscillator, HI grid (100 periods)
 #   lo4   the same records on the LO grid (20 periods)
 #   mu20  the 20 catalogue records, nonlinear, HI grid, constant ductility 4
-# e.g. `bash bench/mpi_speedup.sh build mu20 --set time-step=0.0005` for a
-# shorter run (the default time step is 0.0001 s).
+# e.g. `bash bench/mpi_speedup.sh build mu20 --set time-step=0.005` for a
+# shorter run (the default time step is 0.0001 s). A run that ends with
+# status 3 (constant-ductility rows that did not converge) counts: its files
+# are written.
 #
 # Each run is repeated REPEAT times (default 3); the script prints every run's
 # wall time and CPU time (user + system of the launcher and all its ranks,
@@ -65,7 +67,12 @@ timed() {
   shift
   : >runs.txt
   for ((i = 1; i <= repeat; i++)); do
-    /usr/bin/time -f "%e %U %S" -o t.txt "$@" >/dev/null
+    # Status 3: constant-ductility rows that did not converge (the files are
+    # written all the same).
+    /usr/bin/time -f "%e %U %S" -o t.txt "$@" >/dev/null 2>err.txt || {
+      rc=$?
+      [ "$rc" -eq 3 ] || { cat err.txt >&2; exit "$rc"; }
+    }
     awk -v l="$label" -v i="$i" '{printf "%s, run %d: wall %.3f s, CPU %.3f s\n", l, i, $1, $2 + $3}' t.txt >&2
     awk '{print $1, $2 + $3}' t.txt >>runs.txt
   done
