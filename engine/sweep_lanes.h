@@ -184,6 +184,61 @@ OSC_LANE_INLINE bool SetLane(Model<V>& m, int l, const ParamSet& p, bool nonline
   return ok;
 }
 
+// The lanes' cycle trackers, run as the scalar stepper runs its tracker
+// before every substep. CycleTracker::Update of a lane whose displacement is
+// within its yield ratio only takes the next degradation factor; that is done
+// here for all lanes at once, and the trackers are called, with their inputs
+// (u and z at the end of the last substep, z at its start) handed over then,
+// only for the lanes beyond it.
+template <class V, int W>
+struct LaneTrackers {
+  std::vector<CycleTracker> tr = std::vector<CycleTracker>(W);
+  V yield{}, deg{}, degNext{}, zOld{};
+  Mask<V> on{};  // the lanes whose tracker runs
+
+  // Lane l starts a run: tr[l] was reset for it with this yield ratio.
+  OSC_LANE_INLINE void Start(int l, double yieldRatio, bool run) {
+    yield[l] = yieldRatio;
+    deg[l] = degNext[l] = 1.0;
+    zOld[l] = 0.0;
+    on[l] = run ? -1 : 0;
+  }
+  OSC_LANE_INLINE void Stop(int l) { on[l] = 0; }
+
+  // Before a substep from the state Y. Returns the lanes whose tracker
+  // counted too many cycles (their trackers stop).
+  OSC_LANE_INLINE Mask<V> Update(const V* Y) {
+    const Mask<V> beyond = on & ~(Abs<V>(Y[0]) <= yield);  // a NaN is beyond
+    deg = Sel<V>(on & ~beyond, degNext, deg);
+    Mask<V> failed{};
+    if (own_exp_detail::AndOfLanes<Mask<V>>(~beyond) != 0) return failed;
+    for (int l = 0; l < W; ++l) {
+      if (!beyond[l]) continue;
+      CycleTracker& t = tr[l];
+      t.CurDisp = Y[0][l];
+      t.ZNew = Y[2][l];
+      t.ZOld = zOld[l];
+      t.DegFactor = deg[l];
+      if (!t.Update()) {
+        failed[l] = -1;
+        on[l] = 0;
+      }
+      deg[l] = t.DegFactor;
+      degNext[l] = t.DegFactorNext;
+    }
+    return failed;
+  }
+
+  // After a substep: z at its start, as the next update sees it.
+  OSC_LANE_INLINE void After(const V* Ystart) { zOld = Ystart[2]; }
+};
+
+// True when some lane of the mask is set.
+template <class V>
+OSC_LANE_INLINE bool AnyLane(Mask<V> m) {
+  return own_exp_detail::AndOfLanes<Mask<V>>(~m) == 0;
+}
+
 // The running extremes of every lane's displacement (mm) and acceleration
 // (g) at the end of each substep, for peaks at every substep: lane-wise
 // PeakTracker::Add of the numbers Oscillator::DispMmOf and AccGOf give.
@@ -253,14 +308,15 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
   Model<V> m;
   bool live[W];
   double timeStep = ps[0].TimeStep;
-  std::vector<CycleTracker> trackers(W);
+  LaneTrackers<V, W> trackers;
   for (int l = 0; l < W; ++l) {
     const ParamSet& p = ps[l < n ? l : 0];
-    live[l] = l < n && SetLane(m, l, p, nonlinear, trackers[l]);
+    live[l] = l < n && SetLane(m, l, p, nonlinear, trackers.tr[l]);
     if (l < n) out[l].ok = false;
     if (p.TimeStep != timeStep || (laneRec[l] != &rec && laneRec[l]->RecTime != rec.RecTime)) {
       live[l] = false;
     }
+    trackers.Start(l, p.YieldRatio, live[l]);
   }
 
   V Yst[4] = {}, You[4] = {}, Dy[4];
@@ -290,21 +346,21 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
         countdown = kPollEvery;
         if (stop && stop()) ThrowCancelled();
       }
-      V deg{};  // every lane set below; zero keeps -Wmaybe-uninitialized quiet
-      for (int l = 0; l < W; ++l) {
-        CycleTracker& tr = trackers[l];
-        if (live[l] && !tr.Update()) live[l] = false;
-        deg[l] = tr.DegFactor;
-      }
+      const Mask<V> failed = trackers.Update(Yst);
+      if (AnyLane<V>(failed))
+        for (int l = 0; l < W; ++l)
+          if (failed[l]) live[l] = false;
+      const V deg = trackers.deg;
       Mask<V> fault = Derivs(m, g, deg, x, Yst, Dy);
       fault |= Rk4(m, g, deg, Yst, Dy, x, h, You);
       if (nonlinear) You[2] = Limit(m, Yst[0], You[2]);
-      for (int l = 0; l < W; ++l) {
-        if (fault[l]) live[l] = false;
-        CycleTracker& tr = trackers[l];
-        tr.ZNew = You[2][l];
-        tr.ZOld = Yst[2][l];
-        tr.CurDisp = You[0][l];
+      trackers.After(Yst);
+      if (AnyLane<V>(fault)) {
+        for (int l = 0; l < W; ++l) {
+          if (!fault[l]) continue;
+          live[l] = false;
+          trackers.Stop(l);
+        }
       }
       for (int c = 0; c < 4; ++c) Yst[c] = You[c];
       if (everyStep) substepPeaks.Add(m, You);
@@ -314,7 +370,10 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
       if (!live[l] || finished[l]) continue;
       if (everyStep) substepPeaks.Into(l, disp[l], acc[l]);
       switch (EndInterval(m, You, l, disp[l], acc[l], stopAboveMm[l], !everyStep)) {
-        case IntervalEnd::Fault: live[l] = false; break;
+        case IntervalEnd::Fault:
+          live[l] = false;
+          trackers.Stop(l);
+          break;
         case IntervalEnd::Stopped:
           finished[l] = true;
           out[l] = {{disp[l].Peak(), acc[l].Peak(), false}, true};
@@ -352,7 +411,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
 
   Model<V> m{};
   for (int l = 0; l < W; ++l) m.PeakDisp[l] = m.PeakResistance[l] = 1.0;  // free lanes
-  std::vector<CycleTracker> trackers(W);
+  LaneTrackers<V, W> trackers;
   bool busy[W] = {};
   long id[W] = {};
   const GroundRecord* rec[W] = {};
@@ -378,6 +437,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
   };
   const auto finish = [&](int l, const LaneOutcome& o) {
     busy[l] = false;
+    trackers.Stop(l);
     feeder.Done(id[l], o);
   };
   // Loads free lanes until the feeder has nothing more.
@@ -388,7 +448,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
       if (!feeder.Next(job)) return;
       id[l] = job.id;
       busy[l] = true;
-      const bool ok = SetLane(m, l, job.params, nonlinear, trackers[l]);
+      const bool ok = SetLane(m, l, job.params, nonlinear, trackers.tr[l]);
       if (!ok || !countable || N < 2 || job.params.TimeStep != timeStep ||
           (job.record != &times && job.record->RecTime != times.RecTime)) {
         finish(l, LaneOutcome{});
@@ -404,6 +464,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
         Yst[c][l] = 0.0;
         You[c][l] = 0.0;
       }
+      trackers.Start(l, job.params.YieldRatio, true);
       enter(l, 2);
     }
   };
@@ -420,26 +481,25 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord&
     }
     const V x = g.SegTime0 + step * h;
     bool freed = false;
-    V deg{};  // every lane set below; zero keeps -Wmaybe-uninitialized quiet
-    for (int l = 0; l < W; ++l) {
-      CycleTracker& tr = trackers[l];
-      if (busy[l] && !tr.Update()) {
+    const Mask<V> failed = trackers.Update(Yst);
+    if (AnyLane<V>(failed)) {
+      for (int l = 0; l < W; ++l) {
+        if (!failed[l]) continue;
         finish(l, LaneOutcome{});
         freed = true;
       }
-      deg[l] = tr.DegFactor;
     }
+    const V deg = trackers.deg;
     Mask<V> fault = Derivs(m, g, deg, x, Yst, Dy);
     fault |= Rk4(m, g, deg, Yst, Dy, x, h, You);
     if (nonlinear) You[2] = Limit(m, Yst[0], You[2]);
     if (everyStep) substepPeaks.Add(m, You);
     step += 1.0;
     const Mask<V> intervalEnds = step == stepCount;
-    for (int l = 0; l < W; ++l) {
-      CycleTracker& tr = trackers[l];
-      tr.ZNew = You[2][l];
-      tr.ZOld = Yst[2][l];
-      tr.CurDisp = You[0][l];
+    trackers.After(Yst);
+    // Lanes need a look only where one faults or ends its interval.
+    const bool look = AnyLane<V>(fault | intervalEnds);
+    for (int l = 0; look && l < W; ++l) {
       if (!busy[l]) continue;
       if (fault[l]) {
         finish(l, LaneOutcome{});
