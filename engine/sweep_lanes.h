@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/cycle_tracker.h"
+#include "engine/lane_trackers.h"
 #include "engine/oscillator.h"
 #include "engine/period_run.h"
 #include "engine/post_peak_limit.h"
@@ -24,8 +25,7 @@ namespace osc::lanes {
 
 #define OSC_LANE_INLINE [[gnu::always_inline]] inline
 
-template <class V>
-using Mask = own_exp_detail::IntOf<V>;
+// Mask<V>: engine/lane_trackers.h.
 
 template <class V>
 OSC_LANE_INLINE V Sel(Mask<V> m, V a, V b) {
@@ -182,61 +182,6 @@ OSC_LANE_INLINE bool SetLane(Model<V>& m, int l, const ParamSet& p, bool nonline
   m.LimitZeroDisp[l] = lim.ZeroDisp;
   tracker.Reset(p.YieldRatio, p.BaseDegRate, p.CyclicDeg);
   return ok;
-}
-
-// The lanes' cycle trackers, run as the scalar stepper runs its tracker
-// before every substep. CycleTracker::Update of a lane whose displacement is
-// within its yield ratio only takes the next degradation factor; that is done
-// here for all lanes at once, and the trackers are called, with their inputs
-// (u and z at the end of the last substep, z at its start) handed over then,
-// only for the lanes beyond it.
-template <class V, int W>
-struct LaneTrackers {
-  std::vector<CycleTracker> tr = std::vector<CycleTracker>(W);
-  V yield{}, deg{}, degNext{}, zOld{};
-  Mask<V> on{};  // the lanes whose tracker runs
-
-  // Lane l starts a run: tr[l] was reset for it with this yield ratio.
-  OSC_LANE_INLINE void Start(int l, double yieldRatio, bool run) {
-    yield[l] = yieldRatio;
-    deg[l] = degNext[l] = 1.0;
-    zOld[l] = 0.0;
-    on[l] = run ? -1 : 0;
-  }
-  OSC_LANE_INLINE void Stop(int l) { on[l] = 0; }
-
-  // Before a substep from the state Y. Returns the lanes whose tracker
-  // counted too many cycles (their trackers stop).
-  OSC_LANE_INLINE Mask<V> Update(const V* Y) {
-    const Mask<V> beyond = on & ~(Abs<V>(Y[0]) <= yield);  // a NaN is beyond
-    deg = Sel<V>(on & ~beyond, degNext, deg);
-    Mask<V> failed{};
-    if (own_exp_detail::AndOfLanes<Mask<V>>(~beyond) != 0) return failed;
-    for (int l = 0; l < W; ++l) {
-      if (!beyond[l]) continue;
-      CycleTracker& t = tr[l];
-      t.CurDisp = Y[0][l];
-      t.ZNew = Y[2][l];
-      t.ZOld = zOld[l];
-      t.DegFactor = deg[l];
-      if (!t.Update()) {
-        failed[l] = -1;
-        on[l] = 0;
-      }
-      deg[l] = t.DegFactor;
-      degNext[l] = t.DegFactorNext;
-    }
-    return failed;
-  }
-
-  // After a substep: z at its start, as the next update sees it.
-  OSC_LANE_INLINE void After(const V* Ystart) { zOld = Ystart[2]; }
-};
-
-// True when some lane of the mask is set.
-template <class V>
-OSC_LANE_INLINE bool AnyLane(Mask<V> m) {
-  return own_exp_detail::AndOfLanes<Mask<V>>(~m) == 0;
 }
 
 // The running extremes of every lane's displacement (mm) and acceleration
