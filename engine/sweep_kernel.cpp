@@ -5,6 +5,7 @@
 
 #include "engine/sweep_kernel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -85,10 +86,14 @@ int KernelWidthFor(int n, int width) {
   return w < width ? w : width;
 }
 
-int SweepKernelWidth() {
+namespace {
+
+// OSCILAB_SIMD_WIDTH capped at what the processor supports, or
+// `unforced` when the variable is not set.
+int WidthFromEnvironment(int unforced) {
   const int supported = SupportedKernelWidth();
   const char* forced = std::getenv("OSCILAB_SIMD_WIDTH");
-  if (!forced || !*forced) return supported;
+  if (!forced || !*forced) return unforced;
   const std::string s = forced;
   if (s != "1" && s != "2" && s != "4" && s != "8") {
     throw Error(Error::Kind::Input,
@@ -97,6 +102,18 @@ int SweepKernelWidth() {
   const int w = std::stoi(s);
   return w < supported ? w : supported;
 }
+
+}  // namespace
+
+int SweepKernelWidth() {
+  // Eight lanes gain little or lose against four in the oscillator's kernel
+  // (README, Performance): each lane's table loads of the exponential and
+  // its cycle tracker are per-lane work that grows with the width, while
+  // the vector arithmetic gains little. Every width gives the same bits.
+  return WidthFromEnvironment(std::min(SupportedKernelWidth(), 4));
+}
+
+int ElasticKernelWidth() { return WidthFromEnvironment(SupportedKernelWidth()); }
 
 void IntegrateLanes(int width, const ParamSet* ps, int n, bool nonlinear,
                     const GroundRecord* const* recs, const std::function<bool()>& stop,

@@ -14,10 +14,16 @@
 
 namespace osc {
 
-// The lane count used: OSCILAB_SIMD_WIDTH (1, 2, 4 or 8) when set, capped at
-// what the processor supports; otherwise the widest the processor supports.
+// The lane count of the oscillator's kernel: OSCILAB_SIMD_WIDTH (1, 2, 4 or
+// 8) when set, capped at what the processor supports; otherwise 4, or the
+// widest the processor supports when that is fewer (the fastest measured).
 // Throws osc::Error for any other value of the variable.
 int SweepKernelWidth();
+
+// The lane count of the elastic recursion (spectra/elastic_lanes.h), whose
+// lanes gain up to the widest: OSCILAB_SIMD_WIDTH as for SweepKernelWidth,
+// otherwise the widest the processor supports.
+int ElasticKernelWidth();
 
 // The widest lane count this processor runs (8, 4 or 2; 1 off x86-64).
 int SupportedKernelWidth();

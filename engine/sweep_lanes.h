@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/cycle_tracker.h"
+#include "engine/lane_trackers.h"
 #include "engine/oscillator.h"
 #include "engine/period_run.h"
 #include "engine/post_peak_limit.h"
@@ -24,8 +25,7 @@ namespace osc::lanes {
 
 #define OSC_LANE_INLINE [[gnu::always_inline]] inline
 
-template <class V>
-using Mask = own_exp_detail::IntOf<V>;
+// Mask<V>: engine/lane_trackers.h.
 
 template <class V>
 OSC_LANE_INLINE V Sel(Mask<V> m, V a, V b) {
@@ -69,18 +69,20 @@ OSC_LANE_INLINE Mask<V> Derivs(const Model<V>& m, const Segment<V, T>& g, V DegF
   Y[2] = Sel<V>(Y[2] == 0.0, zero + 1e-100, Y[2]);
   const V z = Y[2];
 
-  const V zeta1 = (1.0 - OwnExp(-m.Pinch2 * eps)) * m.Pinch1;
+  const V zeta1 = (1.0 - OwnExpMostlyModerate(-m.Pinch2 * eps)) * m.Pinch1;
   const V zeta2 = (eps * m.Pinch4 + m.Pinch3) * (zeta1 + m.Pinch5);
   const V width = zeta2 * zeta2 + zeta2 * zeta2;
   const Mask<V> widthZero = width == 0.0;
   // Below -746 the exponential is exactly 0, as the scalar code's skip
   // gives: the call is skipped when it is so in every lane (the common case
-  // away from z = 0). A NaN argument keeps its NaN.
+  // away from z = 0). A NaN argument keeps its NaN. The skipped lanes take
+  // exp(0) in the call, so the other lanes' arguments alone decide whether
+  // it takes the short path.
   const V pinchArg = -(z * z) / width;
   const Mask<V> skip = pinchArg < -746.0;
-  bool anyNeeded = false;
-  for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l) anyNeeded |= !skip[l];
-  const V pinchExp = anyNeeded ? Sel<V>(skip, zero, OwnExp(pinchArg)) : zero;
+  const bool anyNeeded = own_exp_detail::AndOfLanes(skip) == 0;
+  const V pinchExp =
+      anyNeeded ? Sel<V>(skip, zero, OwnExpMostlyModerate(Sel<V>(skip, zero, pinchArg))) : zero;
   const V h = 1.0 - pinchExp * zeta1;
 
   const V sv = Sel<V>(v > 0.0, zero + 1.0, Sel<V>(v < 0.0, zero - 1.0, zero));
@@ -251,14 +253,15 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
   Model<V> m;
   bool live[W];
   double timeStep = ps[0].TimeStep;
-  std::vector<CycleTracker> trackers(W);
+  LaneTrackers<V, W> trackers;
   for (int l = 0; l < W; ++l) {
     const ParamSet& p = ps[l < n ? l : 0];
-    live[l] = l < n && SetLane(m, l, p, nonlinear, trackers[l]);
+    live[l] = l < n && SetLane(m, l, p, nonlinear, trackers.tr[l]);
     if (l < n) out[l].ok = false;
     if (p.TimeStep != timeStep || (laneRec[l] != &rec && laneRec[l]->RecTime != rec.RecTime)) {
       live[l] = false;
     }
+    trackers.Start(l, p.YieldRatio, live[l]);
   }
 
   V Yst[4] = {}, You[4] = {}, Dy[4];
@@ -288,21 +291,21 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
         countdown = kPollEvery;
         if (stop && stop()) ThrowCancelled();
       }
-      V deg{};  // every lane set below; zero keeps -Wmaybe-uninitialized quiet
-      for (int l = 0; l < W; ++l) {
-        CycleTracker& tr = trackers[l];
-        if (live[l] && !tr.Update()) live[l] = false;
-        deg[l] = tr.DegFactor;
-      }
+      const Mask<V> failed = trackers.Update(Yst);
+      if (AnyLane<V>(failed))
+        for (int l = 0; l < W; ++l)
+          if (failed[l]) live[l] = false;
+      const V deg = trackers.deg;
       Mask<V> fault = Derivs(m, g, deg, x, Yst, Dy);
       fault |= Rk4(m, g, deg, Yst, Dy, x, h, You);
       if (nonlinear) You[2] = Limit(m, Yst[0], You[2]);
-      for (int l = 0; l < W; ++l) {
-        if (fault[l]) live[l] = false;
-        CycleTracker& tr = trackers[l];
-        tr.ZNew = You[2][l];
-        tr.ZOld = Yst[2][l];
-        tr.CurDisp = You[0][l];
+      trackers.After(Yst);
+      if (AnyLane<V>(fault)) {
+        for (int l = 0; l < W; ++l) {
+          if (!fault[l]) continue;
+          live[l] = false;
+          trackers.Stop(l);
+        }
       }
       for (int c = 0; c < 4; ++c) Yst[c] = You[c];
       if (everyStep) substepPeaks.Add(m, You);
@@ -312,7 +315,10 @@ OSC_LANE_INLINE void Run(const ParamSet* ps, int n, bool nonlinear, const Ground
       if (!live[l] || finished[l]) continue;
       if (everyStep) substepPeaks.Into(l, disp[l], acc[l]);
       switch (EndInterval(m, You, l, disp[l], acc[l], stopAboveMm[l], !everyStep)) {
-        case IntervalEnd::Fault: live[l] = false; break;
+        case IntervalEnd::Fault:
+          live[l] = false;
+          trackers.Stop(l);
+          break;
         case IntervalEnd::Stopped:
           finished[l] = true;
           out[l] = {{disp[l].Peak(), acc[l].Peak(), false}, true};
@@ -352,7 +358,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord*
 
   Model<V> m{};
   for (int l = 0; l < W; ++l) m.PeakDisp[l] = m.PeakResistance[l] = 1.0;  // free lanes
-  std::vector<CycleTracker> trackers(W);
+  LaneTrackers<V, W> trackers;
   bool busy[W] = {};
   long id[W] = {};
   const GroundRecord* rec[W] = {};
@@ -396,6 +402,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord*
   const auto points = [&](int l) { return times ? N : rec[l]->Points(); };
   const auto finish = [&](int l, const LaneOutcome& o) {
     busy[l] = false;
+    trackers.Stop(l);
     feeder.Done(id[l], o);
   };
   // Loads free lanes until the feeder has nothing more.
@@ -406,7 +413,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord*
       if (!feeder.Next(job)) return;
       id[l] = job.id;
       busy[l] = true;
-      const bool ok = SetLane(m, l, job.params, nonlinear, trackers[l]);
+      const bool ok = SetLane(m, l, job.params, nonlinear, trackers.tr[l]);
       const bool sameTimes =
           !times || (job.params.TimeStep == timeStep &&
                      (job.record == times || job.record->RecTime == times->RecTime));
@@ -425,6 +432,7 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord*
         Yst[c][l] = 0.0;
         You[c][l] = 0.0;
       }
+      trackers.Start(l, job.params.YieldRatio, true);
     }
   };
 
@@ -440,26 +448,25 @@ OSC_LANE_INLINE void Stream(bool nonlinear, double timeStep, const GroundRecord*
     }
     const V x = g.SegTime0 + step * h;
     bool freed = false;
-    V deg{};  // every lane set below; zero keeps -Wmaybe-uninitialized quiet
-    for (int l = 0; l < W; ++l) {
-      CycleTracker& tr = trackers[l];
-      if (busy[l] && !tr.Update()) {
+    const Mask<V> failed = trackers.Update(Yst);
+    if (AnyLane<V>(failed)) {
+      for (int l = 0; l < W; ++l) {
+        if (!failed[l]) continue;
         finish(l, LaneOutcome{});
         freed = true;
       }
-      deg[l] = tr.DegFactor;
     }
+    const V deg = trackers.deg;
     Mask<V> fault = Derivs(m, g, deg, x, Yst, Dy);
     fault |= Rk4(m, g, deg, Yst, Dy, x, h, You);
     if (nonlinear) You[2] = Limit(m, Yst[0], You[2]);
     if (everyStep) substepPeaks.Add(m, You);
     step += 1.0;
     const Mask<V> intervalEnds = step == stepCount;
-    for (int l = 0; l < W; ++l) {
-      CycleTracker& tr = trackers[l];
-      tr.ZNew = You[2][l];
-      tr.ZOld = Yst[2][l];
-      tr.CurDisp = You[0][l];
+    trackers.After(Yst);
+    // Lanes need a look only where one faults or ends its interval.
+    const bool look = AnyLane<V>(fault | intervalEnds);
+    for (int l = 0; look && l < W; ++l) {
       if (!busy[l]) continue;
       if (fault[l]) {
         finish(l, LaneOutcome{});

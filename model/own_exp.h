@@ -186,13 +186,13 @@ inline constexpr double kPow2Table[256] = {0x1.0000000000000p+0, 0x0.0p+0,
                                            0x1.fa7c1819e90d8p+0, 0x1.74853f3a5931ep-55,
                                            0x1.fd3c22b8f71f1p+0, 0x1.2eb74966579e7p-57};
 
-// The steps shared by every form of the call. Reduce gives n (as the
-// integer lanes k and j), r (exact to far below its last place) and the
-// even and odd parts of exp(r) - 1; Combine forms y from the table entry.
+// The steps shared by every form of the call. Reduce gives n (as integer
+// lanes: k = n >> 7, j = n & 127), r (exact to far below its last place) and
+// the even and odd parts of exp(r) - 1; Combine forms y from the table entry.
 template <class V>
 struct Reduced {
   V r, even, odd;
-  IntOf<V> k, j;
+  IntOf<V> n;
 };
 
 template <class V>
@@ -206,9 +206,7 @@ template <class V>
   Reduced<V> d;
   const V kd = xc * kInvLn2N + kShift;
   const V n = kd - kShift;
-  const IntOf<V> ni = std::bit_cast<IntOf<V>>(kd) - std::bit_cast<std::int64_t>(kShift);
-  d.k = ni >> 7;  // floor(n / 128)
-  d.j = ni & 127;
+  d.n = std::bit_cast<IntOf<V>>(kd) - std::bit_cast<std::int64_t>(kShift);
   const V hi = xc - n * kLn2NHi;
   d.r = hi - n * kLn2NLo;
   const V r2 = d.r * d.r;
@@ -217,20 +215,61 @@ template <class V>
   return d;
 }
 
+// A pair of doubles: one lane's T_hi, T_lo, read by one 16-byte load.
+typedef double TablePair [[gnu::vector_size(16)]];
+
+template <class V>
+[[gnu::always_inline]] inline TablePair PairAt(const IntOf<V>& j, int l) {
+  TablePair t;
+  __builtin_memcpy(&t, &kPow2Table[2 * j[l]], sizeof t);
+  return t;
+}
+
+// The T_hi and T_lo of every lane of a vector: each lane's pair is one load
+// and the pairs are interleaved by shuffles, half the loads and none of the
+// element inserts of reading T_hi and T_lo lane by lane.
+template <class V>
+struct TableLanes {
+  V hi, lo;
+};
+
+template <class V>
+[[gnu::always_inline]] inline TableLanes<V> LoadTable(const IntOf<V>& j) {
+  constexpr int W = sizeof(V) / sizeof(double);
+  if constexpr (W == 2) {
+    const TablePair a = PairAt<V>(j, 0), b = PairAt<V>(j, 1);
+    return {__builtin_shufflevector(a, b, 0, 2), __builtin_shufflevector(a, b, 1, 3)};
+  } else if constexpr (W == 4) {
+    // a = hi0 lo0 hi2 lo2, b = hi1 lo1 hi3 lo3: the evens of each 128-bit
+    // half of a and b are the T_hi, the odds the T_lo.
+    const V a = __builtin_shufflevector(PairAt<V>(j, 0), PairAt<V>(j, 2), 0, 1, 2, 3);
+    const V b = __builtin_shufflevector(PairAt<V>(j, 1), PairAt<V>(j, 3), 0, 1, 2, 3);
+    return {__builtin_shufflevector(a, b, 0, 4, 2, 6), __builtin_shufflevector(a, b, 1, 5, 3, 7)};
+  } else {
+    static_assert(W == 8, "2, 4 or 8 lanes");
+    typedef double Quad [[gnu::vector_size(32)]];
+    const Quad a0 = __builtin_shufflevector(PairAt<V>(j, 0), PairAt<V>(j, 2), 0, 1, 2, 3);
+    const Quad a1 = __builtin_shufflevector(PairAt<V>(j, 4), PairAt<V>(j, 6), 0, 1, 2, 3);
+    const Quad b0 = __builtin_shufflevector(PairAt<V>(j, 1), PairAt<V>(j, 3), 0, 1, 2, 3);
+    const Quad b1 = __builtin_shufflevector(PairAt<V>(j, 5), PairAt<V>(j, 7), 0, 1, 2, 3);
+    const V a = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7);
+    const V b = __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7);
+    return {__builtin_shufflevector(a, b, 0, 8, 2, 10, 4, 12, 6, 14),
+            __builtin_shufflevector(a, b, 1, 9, 3, 11, 5, 13, 7, 15)};
+  }
+}
+
 // T_hi + (T_lo + T_hi p) with the table entries of every lane's j.
 template <class V>
 [[gnu::always_inline]] inline V Combine(const IntOf<V>& j, V p) {
-  V tHi{}, tLo{};  // every lane is set below; {} keeps -O1 builds from warning
   if constexpr (sizeof(V) == sizeof(double)) {
-    tHi = kPow2Table[2 * j];
-    tLo = kPow2Table[2 * j + 1];
+    const double tHi = kPow2Table[2 * j];
+    const double tLo = kPow2Table[2 * j + 1];
+    return tHi + (tLo + tHi * p);
   } else {
-    for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l) {
-      tHi[l] = kPow2Table[2 * j[l]];
-      tLo[l] = kPow2Table[2 * j[l] + 1];
-    }
+    const TableLanes<V> t = LoadTable<V>(j);
+    return t.hi + (t.lo + t.hi * p);
   }
-  return tHi + (tLo + tHi * p);
 }
 
 // Inside this bound k lies in [-1021, 1020] and y in [0.99, 2.01]: y 2^k is a
@@ -238,9 +277,33 @@ template <class V>
 // gives the same bits as the two-factor scaling the full range needs.
 inline constexpr double kDirectBound = 707.0;
 
+// y 2^k for the n = 128 k + j of an argument inside the bound: 2^k's bits
+// are (k + 1023) << 52, and n + 128 * 1023 = 128 (k + 1023) + j is positive
+// there, so shifting it left by 45 and clearing the bits of j gives them
+// without the arithmetic right shift (several instructions in AVX2 lanes).
 template <class V>
-[[gnu::always_inline]] inline V TimesPow2(V y, const IntOf<V>& k) {
-  return y * std::bit_cast<V>((k + 1023) << 52);
+[[gnu::always_inline]] inline V TimesPow2(V y, const IntOf<V>& n) {
+  constexpr std::int64_t kExponentBits = 0x7ff0000000000000;
+  return y * std::bit_cast<V>(((n + 128 * 1023) << 45) & kExponentBits);
+}
+
+// The AND of every lane of a vector of 64-bit integers, folded in halves by
+// shuffles so that it stays in registers.
+template <class I>
+[[gnu::always_inline]] inline std::int64_t AndOfLanes(I m) {
+  constexpr int W = sizeof(I) / sizeof(std::int64_t);
+  if constexpr (W == 8) {
+    m &= __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
+    m &= __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+    m &= __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6);
+  } else if constexpr (W == 4) {
+    m &= __builtin_shufflevector(m, m, 2, 3, 0, 1);
+    m &= __builtin_shufflevector(m, m, 1, 0, 3, 2);
+  } else {
+    static_assert(W == 2, "2, 4 or 8 lanes");
+    m &= __builtin_shufflevector(m, m, 1, 0);
+  }
+  return m[0];
 }
 
 // True when every lane of x lies strictly inside the direct bound (false
@@ -250,10 +313,7 @@ template <class V>
   if constexpr (sizeof(V) == sizeof(double)) {
     return x < kDirectBound && x > -kDirectBound;
   } else {
-    const IntOf<V> inside = (x < kDirectBound) & (x > -kDirectBound);
-    std::int64_t all = -1;
-    for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l) all &= inside[l];
-    return all != 0;
+    return AndOfLanes<IntOf<V>>((x < kDirectBound) & (x > -kDirectBound)) != 0;
   }
 }
 
@@ -273,7 +333,7 @@ template <class V>
   if constexpr (sizeof(V) == sizeof(double)) {
     if (AllDirect(x)) {
       const Reduced<V> d = Reduce(x);
-      return TimesPow2<V>(Combine<V>(d.j, d.even + d.odd), d.k);
+      return TimesPow2<V>(Combine<V>(d.n & 127, d.even + d.odd), d.n);
     }
   }
 
@@ -288,10 +348,11 @@ template <class V>
   xc = Select(isNan, one * 0.0, xc);
 
   const Reduced<V> d = Reduce(xc);
-  const V y = Combine<V>(d.j, d.even + d.odd);
+  const V y = Combine<V>(d.n & 127, d.even + d.odd);
 
-  const I k1 = d.k >> 1;
-  const I k2 = d.k - k1;
+  const I k = d.n >> 7;  // floor(n / 128)
+  const I k1 = k >> 1;
+  const I k2 = k - k1;
   const V s1 = std::bit_cast<V>((k1 + 1023) << 52);
   const V s2 = std::bit_cast<V>((k2 + 1023) << 52);
   V e = (y * s1) * s2;
@@ -300,6 +361,21 @@ template <class V>
   e = Select(under, one * 0.0, e);
   e = Select(isNan, x, e);
   return e;
+}
+
+// OwnExp's bits, taking the short path when every lane lies inside the
+// direct bound: for vector arguments that nearly always do, so that the
+// branch is well predicted and the special cases' selects are skipped.
+template <class V>
+[[gnu::always_inline]] inline V OwnExpMostlyModerate(V x) {
+  using namespace own_exp_detail;
+  if constexpr (sizeof(V) != sizeof(double)) {
+    if (AllDirect(x)) {
+      const Reduced<V> d = Reduce(x);
+      return TimesPow2<V>(Combine<V>(d.n & 127, d.even + d.odd), d.n);
+    }
+  }
+  return OwnExp(x);
 }
 
 // exp(x) and exp(-x), each with OwnExp's bits, from one reduction. The
@@ -316,9 +392,9 @@ template <class V>
   using namespace own_exp_detail;
   if (!AllDirect(x)) return {OwnExp(x), OwnExp(-x)};
   const Reduced<V> d = Reduce(x);
-  const IntOf<V> nm = -(d.k * 128 + d.j);  // the n of -x
-  return {TimesPow2<V>(Combine<V>(d.j, d.even + d.odd), d.k),
-          TimesPow2<V>(Combine<V>(nm & 127, d.even - d.odd), nm >> 7)};
+  const IntOf<V> nm = -d.n;  // the n of -x
+  return {TimesPow2<V>(Combine<V>(d.n & 127, d.even + d.odd), d.n),
+          TimesPow2<V>(Combine<V>(nm & 127, d.even - d.odd), nm)};
 }
 
 }  // namespace osc

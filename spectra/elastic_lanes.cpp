@@ -31,16 +31,6 @@ bool Accepted(double periodS, double dampingRatio) {
 
 double Omega(double periodS) { return 2.0 * std::numbers::pi / periodS; }
 
-// The record's intervals sorted into classes of equal length (by ==, as
-// ElasticResponse's lookup compares them); a class is represented by its
-// first interval in record order, whose length sets the class's step count
-// and coefficients as the first lookup of that length does in
-// ElasticResponse.
-struct IntervalClasses {
-  std::vector<std::uint32_t> of;  // class of interval i (points i, i + 1)
-  std::vector<double> length;     // representative length of each class
-};
-
 // A hash of a length that is equal for lengths equal by == (0 and -0) and
 // costs a multiplication (the library's hash of a double runs a byte loop).
 struct LengthHash {
@@ -50,27 +40,46 @@ struct LengthHash {
   }
 };
 
-IntervalClasses ClassesOf(const RawRecord& rec) {
+}  // namespace
+
+IntervalClasses IntervalClassesOf(const RawRecord& rec) {
   IntervalClasses c;
+  if (rec.time.size() < 2) return c;
   std::unordered_map<double, std::uint32_t, LengthHash> index;
   c.of.reserve(rec.time.size() - 1);
-  double before = 0;  // the length of the interval before
+  // Most records keep one spacing, and times written with few decimals
+  // alternate between two or three neighbouring lengths: an interval as long
+  // (by the lookup's ==) as one of the last two distinct lengths met is of
+  // its class, without a lookup.
+  double recent[2] = {0, 0};
+  std::uint32_t recentClass[2] = {0, 0};
+  int known = 0;  // entries of `recent` filled
   for (std::size_t i = 0; i + 1 < rec.time.size(); ++i) {
     const double length = rec.time[i + 1] - rec.time[i];
-    // Most records keep one spacing: an interval as long as the one before
-    // (by the lookup's ==) is of its class, without a lookup.
-    if (i > 0 && length == before) {
-      c.of.push_back(c.of.back());
+    if (known > 0 && length == recent[0]) {
+      c.of.push_back(recentClass[0]);
       continue;
     }
-    before = length;
+    if (known > 1 && length == recent[1]) {
+      std::swap(recent[0], recent[1]);
+      std::swap(recentClass[0], recentClass[1]);
+      c.of.push_back(recentClass[0]);
+      continue;
+    }
     // try_emplace allocates a node only for a new length.
     auto [it, added] = index.try_emplace(length, static_cast<std::uint32_t>(c.length.size()));
     if (added) c.length.push_back(length);
+    recent[1] = recent[0];
+    recentClass[1] = recentClass[0];
+    recent[0] = length;
+    recentClass[0] = it->second;
+    known = std::min(known + 1, 2);
     c.of.push_back(it->second);
   }
   return c;
 }
+
+namespace {
 
 // The step counts of one oscillator on every class.
 std::vector<long> StepCounts(const IntervalClasses& classes, double periodS) {
@@ -216,7 +225,7 @@ typedef double V8 [[gnu::vector_size(64)]];
 #endif
 void Lanes2(const Batch& b, PeakMode mode) { RunMode<V2, 2>(b, mode); }
 
-// Runs the entries idx[0 .. m), 2 <= m <= width, which share the step counts
+// Runs the entries idx[0 .. m), 1 <= m <= width, which share the step counts
 // `steps`, in the lanes of one batch; unused lanes repeat the first entry.
 void RunBatch(const RawRecord& rec, double scale, const IntervalClasses& classes,
               const std::vector<long>& steps, const double* periodsS, const double* dampingRatios,
@@ -255,9 +264,12 @@ void RunBatch(const RawRecord& rec, double scale, const IntervalClasses& classes
 
 }  // namespace
 
-std::vector<ElasticOutcome> ElasticResponses(const RawRecord& rec, double scale,
-                                             const double* periodsS, const double* dampingRatios,
-                                             std::size_t n, PeakMode mode, int width) {
+namespace {
+
+std::vector<ElasticOutcome> Responses(const RawRecord& rec, const IntervalClasses* given,
+                                      double scale, const double* periodsS,
+                                      const double* dampingRatios, std::size_t n, PeakMode mode,
+                                      int width) {
   if (width != 1 && width != 2 && width != 4 && width != 8)
     throw Error(Error::Kind::Input,
                 "lane width " + std::to_string(width) + ": must be 1, 2, 4 or 8");
@@ -282,7 +294,9 @@ std::vector<ElasticOutcome> ElasticResponses(const RawRecord& rec, double scale,
 
   // Oscillators grouped by their step counts on every interval length, in
   // input order within each group.
-  const IntervalClasses classes = ClassesOf(rec);
+  IntervalClasses own;
+  if (!given) own = IntervalClassesOf(rec);
+  const IntervalClasses& classes = given ? *given : own;
   std::vector<std::vector<std::size_t>> groups;
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> groupsByHash;
   for (std::size_t j = 0; j < n; ++j) {
@@ -307,13 +321,30 @@ std::vector<ElasticOutcome> ElasticResponses(const RawRecord& rec, double scale,
     const std::vector<long> steps = StepCounts(classes, periodsS[members.front()]);
     for (std::size_t first = 0; first < members.size(); first += width) {
       const std::size_t m = std::min<std::size_t>(width, members.size() - first);
-      if (m == 1) alone(members[first]);
-      else
-        RunBatch(rec, scale, classes, steps, periodsS, dampingRatios, members.data() + first, m,
-                 mode, width, out.data());
+      // One oscillator left over runs in two lanes as well (the second
+      // repeats it): the batch's table of coefficients per class spares it
+      // the lookup by length that ElasticResponse makes at every change of
+      // the interval's length.
+      RunBatch(rec, scale, classes, steps, periodsS, dampingRatios, members.data() + first, m, mode,
+               width, out.data());
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<ElasticOutcome> ElasticResponses(const RawRecord& rec, double scale,
+                                             const double* periodsS, const double* dampingRatios,
+                                             std::size_t n, PeakMode mode, int width) {
+  return Responses(rec, nullptr, scale, periodsS, dampingRatios, n, mode, width);
+}
+
+std::vector<ElasticOutcome> ElasticResponses(const RawRecord& rec, const IntervalClasses& classes,
+                                             double scale, const double* periodsS,
+                                             const double* dampingRatios, std::size_t n,
+                                             PeakMode mode, int width) {
+  return Responses(rec, &classes, scale, periodsS, dampingRatios, n, mode, width);
 }
 
 }  // namespace osc

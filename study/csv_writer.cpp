@@ -15,17 +15,34 @@
 
 namespace osc {
 
-std::string FormatShortest(double value) {
-  if (std::isnan(value)) return "nan";
-  char buf[64];
+namespace {
+
+// The shortest round-trip text of value in buf; returns its length.
+std::size_t ShortestInto(char (&buf)[64], double value) {
+  if (std::isnan(value)) {
+    std::memcpy(buf, "nan", 3);
+    return 3;
+  }
   // Without a format or precision to_chars gives the shortest round-trip form
   // in the C locale's notation, whatever the global locale.
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, ec == std::errc() ? end : buf);
+  return ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0;
+}
+
+}  // namespace
+
+std::string FormatShortest(double value) {
+  char buf[64];
+  return std::string(buf, ShortestInto(buf, value));
 }
 
 void AppendCsvNumber(std::string& line, double value) {
-  AppendCsvText(line, FormatShortest(value));
+  // A number's text (digits, sign, point, exponent, inf, nan) holds nothing
+  // that needs quoting: it goes into the line as it is.
+  char buf[64];
+  const std::size_t n = ShortestInto(buf, value);
+  if (!line.empty()) line += ',';
+  line.append(buf, n);
 }
 
 void AppendCsvText(std::string& line, std::string_view text) {

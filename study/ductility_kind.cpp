@@ -86,8 +86,8 @@ class DuctilityKind final : public StudyKind {
     // The periods' searches share the lanes.
     const std::vector<double> zeta(n, study.dampingsPct[d] / 100);
     const auto elastic = [&](PeakMode mode) {
-      return ElasticResponses(rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n, mode,
-                              kernelWidth);
+      return ElasticResponses(rec.raw, rec.classes, 1.0, study.periods.data() + p0, zeta.data(), n,
+                              mode, kernelWidth);
     };
     const std::vector<ElasticOutcome> peaks = elastic(PeakMode::Steps);
     const std::vector<ElasticOutcome> rowPeaks =

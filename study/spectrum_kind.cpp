@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include "spectra/elastic_lanes.h"
 #include "spectra/elastic_spectrum.h"
@@ -77,7 +78,7 @@ class SpectrumKind final : public StudyKind {
     if (n > 1 && kernelWidth > 1 && study.kind == OscillatorKind::Elastic) {
       const std::vector<double> zeta(n, study.dampingsPct[d] / 100);
       const std::vector<ElasticOutcome> peaks =
-          ElasticResponses(rec.raw, 1.0, study.periods.data() + p0, zeta.data(), n,
+          ElasticResponses(rec.raw, rec.classes, 1.0, study.periods.data() + p0, zeta.data(), n,
                            StudyPeakMode(study), kernelWidth);
       for (std::size_t j = 0; j < n; ++j) {
         if (!failed(j, peaks[j].error))
@@ -103,8 +104,17 @@ class SpectrumKind final : public StudyKind {
     std::string out = elastic
                           ? "record,scale,damping_pct,period_s,sd_mm,sv_mm_s,sa_g,psv_mm_s,psa_g\n"
                           : "record,scale,damping_pct,period_s,sd_mm,sa_g,ductility\n";
+    // Rows come record by record, damping by damping: the head of the
+    // first row of each serves the rest.
+    std::string head;
+    std::size_t headRecord = SIZE_MAX, headDamping = SIZE_MAX;
     for (const SpectrumRow& row : result.spectrum) {
-      std::string l = RowHead(study, result.records[row.record], row.damping);
+      if (row.record != headRecord || row.damping != headDamping) {
+        head = RowHead(study, result.records[row.record], row.damping);
+        headRecord = row.record;
+        headDamping = row.damping;
+      }
+      std::string l = head;
       AppendCsvNumber(l, study.periods[row.period]);
       if (elastic) {
         for (double v : {row.sdMm, row.svMmS, row.saG, row.psvMmS, row.psaG}) AppendCsvNumber(l, v);
@@ -117,7 +127,8 @@ class SpectrumKind final : public StudyKind {
           l += ",";  // a linear oscillator has no yield: no ductility demand
         }
       }
-      out += l + "\n";
+      out += l;
+      out += '\n';
     }
     return out;
   }

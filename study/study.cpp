@@ -97,16 +97,23 @@ RecordInfo Describe(const StudyRecord& r, const fs::path& path, const RawRecord&
 
 }  // namespace
 
-RecordInfo InspectRecord(const StudyRecord& r, const Study& study) {
+RecordInfo InspectRecord(const StudyRecord& r, const Study& study, RawRecord& raw,
+                         RawRecord& raw2) {
   const fs::path path = StudyRecordPath(r, study);
   std::string sha;
-  RawRecord raw = ReadScaledRecord(r, path, &sha);
+  raw = ReadScaledRecord(r, path, &sha);
   RecordInfo info = Describe(r, path, raw, std::move(sha));
+  raw2 = RawRecord{};
   if (!r.component2.empty()) {
     info.path2 = r.component2;
-    ReadSecondComponent(r, raw, &info.sha256Of2, &info.points2);
+    raw2 = ReadSecondComponent(r, raw, &info.sha256Of2, &info.points2);
   }
   return info;
+}
+
+RecordInfo InspectRecord(const StudyRecord& r, const Study& study) {
+  RawRecord raw, raw2;
+  return InspectRecord(r, study, raw, raw2);
 }
 
 namespace {
@@ -223,6 +230,12 @@ class SharedRecords {
     const std::size_t perRecord = study.dampingsPct.size() * study.periods.size();
     for (Slot& s : slots_) s.left = perRecord;
   }
+  // A record already read: its tasks take it instead of reading it again.
+  void Seed(std::size_t record, std::shared_ptr<const TaskRecord> rec) {
+    Slot& s = slots_[record];
+    std::lock_guard lock(s.mu);
+    s.rec = std::move(rec);
+  }
   std::shared_ptr<const TaskRecord> Get(std::size_t record) {
     Slot& s = slots_[record];
     std::lock_guard lock(s.mu);
@@ -251,10 +264,17 @@ class SharedRecords {
 StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone& onPeriod) {
   CheckStudy(study);
   StudyResult result;
-  // Every record is read, checked and described before any work starts.
-  for (const auto& r : study.records) result.records.push_back(InspectRecord(r, study));
+  // Every record is read, checked and described before any work starts. The
+  // last one read is kept for its tasks (a study of one record reads it
+  // once); the others are let go as the next is read, so at most one record
+  // is held before the work starts.
+  RawRecord raw, raw2;
+  for (const auto& r : study.records) result.records.push_back(InspectRecord(r, study, raw, raw2));
   LayOutStudyRows(study, result);
-  const int kernelWidth = SweepKernelWidth();
+  // The elastic recursion gains from the widest lanes, the oscillator's
+  // kernel runs fastest at four.
+  const int kernelWidth =
+      study.kind == OscillatorKind::Elastic ? ElasticKernelWidth() : SweepKernelWidth();
   const size_t P = study.periods.size();
 
   // The tasks of all records share the threads: a worker takes consecutive
@@ -270,6 +290,10 @@ StudyResult RunStudy(const Study& study, RunObserver* observer, const PeriodDone
     return next == last + 1 && next / P == last / P;
   };
   SharedRecords records(study);
+  if (!study.records.empty() && StudyTaskCount(study) > 0) {
+    const std::size_t last = study.records.size() - 1;
+    records.Seed(last, MakeTaskRecord(study, last, std::move(raw), std::move(raw2)));
+  }
   std::mutex placing;  // rows of different tasks go into one result
   run.work.run = [&](unsigned, std::span<const size_t> batch, const StopRequested& stop,
                      std::exception_ptr* errors) {

@@ -97,6 +97,10 @@ RawRecord ReadScaledRecord(const StudyRecord& r, const std::filesystem::path& pa
                            std::string* sha256);
 // Reads the record and describes it. Throws osc::Error naming the file.
 RecordInfo InspectRecord(const StudyRecord& r, const Study& study);
+// The same, handing over the record as read and scaled, and its second
+// component when it has one (both cut to their common points), so that a run
+// computing the record's tasks need not read the files again.
+RecordInfo InspectRecord(const StudyRecord& r, const Study& study, RawRecord& raw, RawRecord& raw2);
 
 // Elastic: every quantity. Linear/nonlinear: sd, sa, ductility (nonlinear).
 struct SpectrumRow {

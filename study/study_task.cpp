@@ -25,11 +25,21 @@ StudyTask StudyTaskAt(const Study& study, std::size_t k) {
 }
 
 std::shared_ptr<const TaskRecord> LoadTaskRecord(const Study& study, std::size_t record) {
+  const StudyRecord& r = study.records.at(record);
+  RawRecord raw = ReadScaledRecord(r, StudyRecordPath(r, study), nullptr);
+  RawRecord raw2;
+  if (!r.component2.empty()) raw2 = ReadSecondComponent(r, raw, nullptr, nullptr);
+  return MakeTaskRecord(study, record, std::move(raw), std::move(raw2));
+}
+
+std::shared_ptr<const TaskRecord> MakeTaskRecord(const Study& study, std::size_t record,
+                                                 RawRecord raw, RawRecord raw2) {
   auto rec = std::make_shared<TaskRecord>();
   rec->record = record;
-  const StudyRecord& r = study.records.at(record);
-  rec->raw = ReadScaledRecord(r, StudyRecordPath(r, study), nullptr);
-  if (!r.component2.empty()) rec->raw2 = ReadSecondComponent(r, rec->raw, nullptr, nullptr);
+  rec->raw = std::move(raw);
+  rec->raw2 = std::move(raw2);
+  if (study.kind == OscillatorKind::Elastic || !study.ductilityTargets.empty())
+    rec->classes = IntervalClassesOf(rec->raw);
   if (study.kind != OscillatorKind::Elastic) {
     const bool nl = study.kind == OscillatorKind::Nonlinear;
     for (double d : study.dampingsPct) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/record.h"
+#include "spectra/elastic_lanes.h"
 #include "spectra/inelastic_spectrum.h"
 #include "study/study.h"
 
@@ -38,6 +39,9 @@ struct TaskRecord {
   RawRecord raw2;  // the second component, when the record has one (same times as raw)
   std::vector<InelasticCase> cases;      // per damping
   std::vector<GroundRecord> normalised;  // per damping: raw / PeakDisp
+  // Elastic and constant-ductility studies: raw's intervals by length, for
+  // the elastic oscillators in lanes (sorted once for all the record's groups).
+  IntervalClasses classes;
   TaskRecord() = default;
   TaskRecord(const TaskRecord&) = delete;
   TaskRecord& operator=(const TaskRecord&) = delete;
@@ -45,6 +49,10 @@ struct TaskRecord {
 
 // Reads record `record` of the study. Throws osc::Error naming the file.
 std::shared_ptr<const TaskRecord> LoadTaskRecord(const Study& study, std::size_t record);
+// The same from the record as InspectRecord hands it over (raw2 empty for a
+// record of one component).
+std::shared_ptr<const TaskRecord> MakeTaskRecord(const Study& study, std::size_t record,
+                                                 RawRecord raw, RawRecord raw2);
 
 // Keeps the last record read, so that tasks of one record read it once.
 // One per thread.

@@ -29,7 +29,10 @@ void KeepFailure(TaskOutcome& o) {
 // damping share a batch; `keep` takes each task's outcome.
 SchedulerWork StudyTaskWork(const Study& study, std::vector<TaskRecordCache>& caches,
                             std::size_t workers, const std::function<void(TaskOutcome&&)>& keep) {
-  const int kernelWidth = SweepKernelWidth();
+  // The elastic recursion gains from the widest lanes, the oscillator's
+  // kernel runs fastest at four.
+  const int kernelWidth =
+      study.kind == OscillatorKind::Elastic ? ElasticKernelWidth() : SweepKernelWidth();
   const std::size_t P = study.periods.size();
   SchedulerWork work;
   work.batchSize = StudyTaskGroupSize(study, kernelWidth, workers);

@@ -152,7 +152,10 @@ TEST(OwnExp, SpecialArguments) {
 }
 
 // Every lane of a 2-, 4- or 8-lane call gives the scalar call's bits, also
-// when the other lanes of the vector hold NaN, infinities or zeros.
+// when the other lanes of the vector hold NaN, infinities or zeros; so does
+// OwnExpMostlyModerate, whose vectors take the short path only when every
+// lane is inside |x| < 707 (most of these vectors: the arguments span
+// [-750, 712]).
 TEST(OwnExp, SameBitsInEveryVectorWidth) {
   std::mt19937_64 gen(5);
   std::uniform_real_distribution<double> dist(-750.0, 712.0);
@@ -174,6 +177,9 @@ TEST(OwnExp, SameBitsInEveryVectorWidth) {
     const V4 y4a = OwnExp(V4{x[0], x[1], x[2], x[3]});
     const V4 y4b = OwnExp(V4{x[4], x[5], x[6], x[7]});
     const V2 y2 = OwnExp(V2{x[6], x[7]});
+    const V8 m8 = OwnExpMostlyModerate(x);
+    const V4 m4 = OwnExpMostlyModerate(V4{x[0], x[1], x[2], x[3]});
+    const V2 m2 = OwnExpMostlyModerate(V2{x[6], x[7]});
     for (int l = 0; l < 8; ++l) {
       const double s = OwnExp(x[l]);
       const auto same = [&](double v) {
@@ -182,6 +188,7 @@ TEST(OwnExp, SameBitsInEveryVectorWidth) {
       };
       if (!same(y8[l]) || !same(l < 4 ? y4a[l] : y4b[l - 4]) || (l >= 6 && !same(y2[l - 6])))
         ++mismatches;
+      if (!same(m8[l]) || (l < 4 && !same(m4[l])) || (l >= 6 && !same(m2[l - 6]))) ++mismatches;
     }
   }
   EXPECT_EQ(mismatches, 0);

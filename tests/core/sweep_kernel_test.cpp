@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -327,24 +330,114 @@ TEST(SweepKernel, StreamedRunsOverRecordsOfTheirOwn) {
   }
 }
 
+// A ground acceleration that changes sign at every point (25 s at 0.001 s)
+// and lanes of yield displacements from 1e-9 m to 1 m: the tiny ones count a
+// cycle every two points and stop past 10 000 cycles (about 20 s in), the
+// large ones stay elastic. Whether fed side by side or streamed, every lane
+// is its scalar run: the same peaks, or not ok where the scalar run fails.
+TEST(SweepKernel, LanesBeyondTheCycleLimitFailAloneWhileTheOthersGoOn) {
+  osc::RawRecord raw;
+  for (int k = 0; k < 25000; ++k) {
+    raw.time.push_back(k * 0.001);
+    raw.acc.push_back(k % 2 ? 5.0 : -5.0);
+  }
+  const double yields[] = {0.05, 1e-9, 1.0, 3e-9, 1e-6, 1e-9, 0.2, 1e-5};
+  std::vector<osc::ParamSet> ps;
+  for (double y : yields) {
+    osc::ParamSet p = osctest::DegradingParams(0.05, 0.001);
+    p.YieldDisp = y;
+    osc::DeriveParams(p, osc::AnalysisType::Nonlinear);
+    ps.push_back(p);
+  }
+  const osc::GroundRecord rec = osc::NormaliseRecord(raw, ps[0].PeakDisp);
+  // The scalar runs: peaks, or nothing where the run fails.
+  std::vector<std::optional<osc::PeriodPeaks>> want;
+  int failing = 0;
+  for (const osc::ParamSet& p : ps) {
+    try {
+      auto poll = [] {};
+      want.push_back(osc::IntegratePeriod(p, true, rec, nullptr, poll, [](size_t) {}));
+    } catch (const osc::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("more than 10000"), std::string::npos) << e.what();
+      want.push_back(std::nullopt);
+      ++failing;
+    }
+  }
+  ASSERT_GE(failing, 2) << "the tiny yields must pass the cycle limit";
+  ASSERT_LE(failing, 5) << "the large yields must not";
+  const auto check = [&](std::size_t k, const osc::LaneOutcome& out) {
+    SCOPED_TRACE(k);
+    if (!want[k]) {
+      EXPECT_FALSE(out.ok);
+      return;
+    }
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(out.peaks.disp, want[k]->disp);
+    EXPECT_EQ(out.peaks.acc, want[k]->acc);
+  };
+
+  class Feeder : public osc::LaneFeeder {
+   public:
+    Feeder(const std::vector<osc::ParamSet>& ps, const osc::GroundRecord& rec)
+        : ps_(ps), rec_(rec) {}
+    bool Next(osc::LaneJob& job) override {
+      if (next_ >= ps_.size()) return false;
+      job.params = ps_[next_];
+      job.record = &rec_;
+      job.id = static_cast<long>(next_++);
+      return true;
+    }
+    void Done(long id, const osc::LaneOutcome& out) override {
+      outs[static_cast<std::size_t>(id)] = out;
+    }
+    std::vector<osc::LaneOutcome> outs = std::vector<osc::LaneOutcome>(8);
+
+   private:
+    const std::vector<osc::ParamSet>& ps_;
+    const osc::GroundRecord& rec_;
+    std::size_t next_ = 0;
+  };
+
+  for (int width : {2, 4, 8}) {
+    if (width > osc::SupportedKernelWidth()) continue;
+    SCOPED_TRACE(width);
+    for (std::size_t first = 0; first < ps.size(); first += width) {
+      std::vector<osc::LaneOutcome> out(width);
+      osc::IntegrateLanes(width, ps.data() + first, width, true, rec, {}, {}, out.data());
+      for (int l = 0; l < width; ++l) check(first + l, out[l]);
+    }
+    Feeder feeder(ps, rec);
+    osc::StreamLanes(width, true, 0.001, rec, feeder, {});
+    for (std::size_t k = 0; k < ps.size(); ++k) check(k, feeder.outs[k]);
+  }
+}
+
+// Unforced, the oscillator's kernel takes 4 lanes (fewer when the processor
+// has fewer) and the elastic recursion the widest; OSCILAB_SIMD_WIDTH forces
+// both, capped at what the processor supports.
 TEST(SweepKernel, WidthSetting) {
   const int supported = osc::SupportedKernelWidth();
-  EXPECT_EQ(osc::SweepKernelWidth(), supported);
+  EXPECT_EQ(osc::SweepKernelWidth(), std::min(supported, 4));
+  EXPECT_EQ(osc::ElasticKernelWidth(), supported);
   {
     ScopedWidth w("1");
     EXPECT_EQ(osc::SweepKernelWidth(), 1);
+    EXPECT_EQ(osc::ElasticKernelWidth(), 1);
   }
   {
     ScopedWidth w("8");
     EXPECT_EQ(osc::SweepKernelWidth(), supported);
+    EXPECT_EQ(osc::ElasticKernelWidth(), supported);
   }
   for (const char* bad : {"3", "16", "four", " 4"}) {
     ScopedWidth w(bad);
-    try {
-      osc::SweepKernelWidth();
-      ADD_FAILURE() << bad << " accepted";
-    } catch (const osc::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("OSCILAB_SIMD_WIDTH"), std::string::npos) << e.what();
+    for (int (*width)() : {&osc::SweepKernelWidth, &osc::ElasticKernelWidth}) {
+      try {
+        width();
+        ADD_FAILURE() << bad << " accepted";
+      } catch (const osc::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("OSCILAB_SIMD_WIDTH"), std::string::npos) << e.what();
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -206,6 +207,60 @@ TEST(ElasticLanes, ARejectedRecordOrScaleIsEachOscillatorsError) {
                                         PeakMode::Steps, w);
       for (const ElasticOutcome& o : out) EXPECT_TRUE(o.error);
       ExpectOneByOneResults(*c.rec, c.scale, osc, PeakMode::Steps, out);
+    }
+  }
+}
+
+// The classes of a record's intervals, worked by hand from exact binary
+// lengths (0.25, 0.5, 0.125 s: every difference below is exact): each class
+// is numbered in order of first appearance and represented by that length,
+// whether the lengths come in runs, alternate (as times written with few
+// decimals do) or return after others.
+TEST(ElasticLanes, IntervalClassesNumberEachLengthAtItsFirstAppearance) {
+  struct Case {
+    const char* name;
+    std::vector<double> times;
+    std::vector<std::uint32_t> of;
+    std::vector<double> length;
+  };
+  const Case cases[] = {
+      {"one spacing", {0, 0.25, 0.5, 0.75}, {0, 0, 0}, {0.25}},
+      {"two alternating", {0, 0.25, 0.75, 1, 1.5, 1.75}, {0, 1, 0, 1, 0}, {0.25, 0.5}},
+      {"three in turn",
+       {0, 0.25, 0.75, 0.875, 1.125, 1.625, 1.75},
+       {0, 1, 2, 0, 1, 2},
+       {0.25, 0.5, 0.125}},
+      {"a run, then others, then the first again",
+       {0, 0.25, 0.5, 1, 1.125, 1.375},
+       {0, 0, 1, 2, 0},
+       {0.25, 0.5, 0.125}},
+      {"a zero-length interval", {0, 0.25, 0.25, 0.5}, {0, 1, 0}, {0.25, 0.0}},
+      {"one point", {0}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IntervalClasses got = IntervalClassesOf(FromTimes(c.times));
+    EXPECT_EQ(got.of, c.of);
+    EXPECT_EQ(got.length, c.length);
+  }
+}
+
+// Classes sorted once and handed to ElasticResponses give every oscillator
+// the peaks and errors of ElasticResponse, as the call that sorts them does.
+TEST(ElasticLanes, ClassesSortedOnceGiveTheOneByOnePeaks) {
+  const std::vector<Oscillator> osc = Oscillators();
+  std::vector<double> periods, zetas;
+  for (const Oscillator& o : osc) {
+    periods.push_back(o.period);
+    zetas.push_back(o.zeta);
+  }
+  for (const RawRecord& rec : {DecimalSpacing(), MixedSpacing()}) {
+    const IntervalClasses classes = IntervalClassesOf(rec);
+    for (int w : Widths()) {
+      SCOPED_TRACE(testing::Message() << rec.time.size() << " points, width " << w);
+      ExpectOneByOneResults(rec, 1.0, osc, PeakMode::Steps,
+                            ElasticResponses(rec, classes, 1.0, periods.data(), zetas.data(),
+                                             osc.size(), PeakMode::Steps, w));
     }
   }
 }
