@@ -25,6 +25,7 @@
 #include "app/ida_record_queue.h"
 #include "app/ida_shard.h"
 #include "app/ida_study.h"
+#include "app/polite_bcast.h"
 #include "app/stderr_progress.h"
 #include "app/stop_signals.h"
 #include "model/error.h"
@@ -44,18 +45,6 @@ int AgreedStatus(int mine) {
   int all = 0;
   MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
   return all;
-}
-
-// MPI_Bcast of one int from rank 0, waited for with pauses: rank 0 may take
-// a while to merge and write the files.
-void PoliteBcast(int* value) {
-  MPI_Request request;
-  MPI_Ibcast(value, 1, MPI_INT, 0, MPI_COMM_WORLD, &request);
-  for (int done = 0;;) {
-    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-    if (done) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
 }
 
 std::string Receive(const MPI_Status& st) {
@@ -326,6 +315,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   // Every rank ends with rank 0's status.
-  PoliteBcast(&status);
+  osc::PoliteBcast(&status);
   return finish(status);
 }

@@ -23,6 +23,7 @@
 
 #include "app/cli_common.h"
 #include "app/param_listing.h"
+#include "app/polite_bcast.h"
 #include "app/rank_watch.h"
 #include "app/spectra_options.h"
 #include "app/spectra_output.h"
@@ -85,18 +86,6 @@ osc::TaskOutcome DecodeOutcome(const std::string& bytes, int from) {
   const std::string rows = r.Text();
   if (!o.failed) o.rows = osc::DecodeTaskRows(rows, what);
   return o;
-}
-
-// MPI_Bcast of one int from rank 0, waited for with pauses: a blocking
-// collective call spins on its core for as long as the slowest rank takes.
-void PoliteBcast(int* value) {
-  MPI_Request request;
-  MPI_Ibcast(value, 1, MPI_INT, 0, MPI_COMM_WORLD, &request);
-  for (int done = 0;;) {
-    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-    if (done) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
 }
 
 double RankTimeoutOf(const osc::SpectraOptions& opts) {
@@ -378,7 +367,7 @@ int Main(int argc, char** argv) {
   osc::SpectraOptions opts;
   std::vector<osc::RecordInfo> records;
   int status = rank == 0 ? Validate(opts, records, args) : 0;
-  PoliteBcast(&status);
+  osc::PoliteBcast(&status);
   if (status != 0) return status < 0 ? 0 : status;
 
   if (rank != 0) {
@@ -411,7 +400,7 @@ int Main(int argc, char** argv) {
     std::fflush(stdout);
   }
   // Every rank ends with rank 0's status.
-  PoliteBcast(&status);
+  osc::PoliteBcast(&status);
   return status;
 }
 

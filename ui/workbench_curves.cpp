@@ -154,17 +154,21 @@ HistoryWindow* WorkbenchWindow::OpenOscillator(int curve, double periodS) {
     pick.eta = row.eta;
   }
   try {
-    const OscillatorHistory h = RunSingleOscillator(s, pick);
-    if (history_) history_->close();
-    auto* w = new HistoryWindow(h, this);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    history_ = w;
-    w->show();
-    return w;
+    return ShowHistory(RunSingleOscillator(s, pick));
   } catch (const Error& e) {
     Fail(QStringLiteral("The oscillator of this point: ") + QText(e.what()));
     return nullptr;
   }
+}
+
+// One history window at a time: a new point's histories replace the last.
+HistoryWindow* WorkbenchWindow::ShowHistory(const OscillatorHistory& h) {
+  if (history_) history_->close();
+  auto* w = new HistoryWindow(h, this);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  history_ = w;
+  w->show();
+  return w;
 }
 
 }  // namespace osc::ui

@@ -283,12 +283,7 @@ HistoryWindow* WorkbenchWindow::OpenIdaRun(int record, int run) {
         FormatShortest(r.im) + " g, scale " + FormatShortest(scale) +
         (r.outcome.collapsed ? ", collapsed at t = " + FormatNumber(r.outcome.collapseTimeS) + " s"
                              : std::string());
-    if (history_) history_->close();
-    auto* w = new HistoryWindow(h, this);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    history_ = w;
-    w->show();
-    return w;
+    return ShowHistory(h);
   } catch (const Error& e) {
     Fail(QStringLiteral("The oscillator of this run: ") + QText(e.what()));
     return nullptr;

@@ -167,6 +167,7 @@ class WorkbenchWindow : public QMainWindow {
   void AddTargetCurve(const std::vector<double>& periods, std::vector<PlotCurve>& means,
                       std::vector<PlotBand>& bands) const;
   void SetGridText(const QString& text);
+  HistoryWindow* ShowHistory(const OscillatorHistory& h);
   // The sliding block (workbench_sliding_run.cpp): its options, its view in
   // place of the spectrum plot, its run and what leaves it.
   static constexpr int kSlidingIndex = 3;  // in the Oscillator list

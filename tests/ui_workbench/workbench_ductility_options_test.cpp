@@ -11,18 +11,14 @@
 
 #include "model/params.h"
 #include "study/study_csv.h"
+#include "tests/ui_workbench/quiet_messenger.h"
 #include "ui/messenger.h"
 #include "ui/workbench_window.h"
 
 namespace osc::ui {
 namespace {
 
-class QuietMessenger : public Messenger {
- public:
-  void Inform(QWidget*, const QString&) override {}
-  void Fail(QWidget*, const QString& text) override { failures.push_back(text); }
-  std::vector<QString> failures;
-};
+using QuietMessenger = RecordingMessenger<QString>;
 
 TEST(WorkbenchDuctilityOptions, ReachTheStudyAndTheSetupFile) {
   QTemporaryDir dir;

@@ -26,6 +26,7 @@
 #include "records.h"
 #include "study/csv_writer.h"
 #include "temp_dir.h"
+#include "tests/ui_workbench/quiet_messenger.h"
 #include "ui/history_window.h"
 #include "ui/ida_view.h"
 #include "ui/messenger.h"
@@ -34,12 +35,7 @@
 namespace osc::ui {
 namespace {
 
-class QuietMessenger : public Messenger {
- public:
-  void Inform(QWidget*, const QString&) override {}
-  void Fail(QWidget*, const QString& text) override { failures.push_back(text); }
-  std::vector<QString> failures;
-};
+using QuietMessenger = RecordingMessenger<QString>;
 
 // A quickly collapsing oscillator: the defaults with In-Cycle (alpha) 0.3 and
 // a coarse time step; with a ductility cap of 3 every record collapses within

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "tests/ui_workbench/quiet_messenger.h"
 #include "ui/messenger.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_sliding.h"
@@ -33,12 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietMessenger : public Messenger {
- public:
-  void Inform(QWidget*, const QString&) override {}
-  void Fail(QWidget*, const QString& text) override { failures.push_back(text.toStdString()); }
-  std::vector<std::string> failures;
-};
+using QuietMessenger = RecordingMessenger<std::string>;
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p);

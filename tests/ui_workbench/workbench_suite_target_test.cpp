@@ -15,6 +15,7 @@
 
 #include "model/params.h"
 #include "study/study_csv.h"
+#include "tests/ui_workbench/quiet_messenger.h"
 #include "ui/messenger.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_window.h"
@@ -24,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietMessenger : public Messenger {
- public:
-  void Inform(QWidget*, const QString&) override {}
-  void Fail(QWidget*, const QString& text) override { failures.push_back(text.toStdString()); }
-  std::vector<std::string> failures;
-};
+using QuietMessenger = RecordingMessenger<std::string>;
 
 constexpr const char* kTarget = "asce7-16:sds=1,sd1=0.6,tl=8";
 

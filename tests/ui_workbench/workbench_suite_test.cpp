@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "tests/ui_workbench/quiet_messenger.h"
 #include "ui/messenger.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_window.h"
@@ -27,12 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietMessenger : public Messenger {
- public:
-  void Inform(QWidget*, const QString&) override {}
-  void Fail(QWidget*, const QString& text) override { failures.push_back(text.toStdString()); }
-  std::vector<std::string> failures;
-};
+using QuietMessenger = RecordingMessenger<std::string>;
 
 // n + 1 points at 0.01 s: two sines under a sine envelope, "time,acc".
 void WriteRecord(const fs::path& p, int n, double amplitude, double f1, double f2) {

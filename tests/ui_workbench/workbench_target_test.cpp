@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "tests/ui_workbench/quiet_messenger.h"
 #include "ui/messenger.h"
 #include "ui/workbench_plot.h"
 #include "ui/workbench_window.h"
@@ -25,12 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietMessenger : public Messenger {
- public:
-  void Inform(QWidget*, const QString&) override {}
-  void Fail(QWidget*, const QString& text) override { failures.push_back(text.toStdString()); }
-  std::vector<std::string> failures;
-};
+using QuietMessenger = RecordingMessenger<std::string>;
 
 TEST(WorkbenchTarget, DrawnOverPsaWithItsBand) {
   QTemporaryDir tmp;

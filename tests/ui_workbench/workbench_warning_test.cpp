@@ -12,18 +12,14 @@
 #include <fstream>
 
 #include "model/params.h"
+#include "tests/ui_workbench/quiet_messenger.h"
 #include "ui/messenger.h"
 #include "ui/workbench_window.h"
 
 namespace osc::ui {
 namespace {
 
-class QuietMessenger : public Messenger {
- public:
-  void Inform(QWidget*, const QString&) override {}
-  void Fail(QWidget*, const QString& text) override { failures.push_back(text); }
-  std::vector<QString> failures;
-};
+using QuietMessenger = RecordingMessenger<QString>;
 
 TEST(WorkbenchWarning, StatusNamesContradictingEnvelopeAfterTheRun) {
   // Hand-worked: Displacement @ Yield 0.118 m and Peak Resistance 0.623 MN by
