@@ -16,18 +16,11 @@
 #include "collapse/fractile_curves.h"
 #include "model/number_text.h"
 #include "study/ida_capacities.h"
+#include "ui/workbench_plot.h"
 
 namespace osc::ui {
 
 namespace {
-
-QColor RecordColour(int k) {
-  static const QColor colours[] = {
-      QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
-      QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
-      QColor(188, 189, 34),  QColor(23, 190, 207)};
-  return colours[k % 10];
-}
 
 // Four significant digits: what a reader compares (the table's copy and the
 // tooltips have every digit).
@@ -151,7 +144,7 @@ void IdaView::DrawCurves() {
   double top = 0;
   for (std::size_t r = 0; r < shown_.results.size(); ++r) {
     const RecordTrace& t = shown_.results[r].trace;
-    const QColor colour = RecordColour(static_cast<int>(r));
+    const QColor colour = CurveColour(static_cast<int>(r));
     // The curve through (0, 0) and the runs that stood, in the order of IM.
     std::vector<int> order(t.runs.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);

@@ -12,14 +12,6 @@ namespace osc::ui {
 
 namespace {
 
-QColor CurveColour(int k) {
-  static const QColor colours[] = {
-      QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
-      QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
-      QColor(188, 189, 34),  QColor(23, 190, 207)};
-  return colours[k % 10];
-}
-
 // The suite's median and band of group k: black and grey for a single group,
 // otherwise a dark colour per group (damping, target) so groups are told apart.
 QColor GroupColour(int k, int groups) {
@@ -35,6 +27,14 @@ QString Num(double x) { return QString::fromStdString(FormatNumber(x)); }
 }
 
 }  // namespace
+
+QColor CurveColour(int k) {
+  static const QColor colours[] = {
+      QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
+      QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
+      QColor(188, 189, 34),  QColor(23, 190, 207)};
+  return colours[k % 10];
+}
 
 WorkbenchPlot::WorkbenchPlot(QWidget* parent) : QCustomPlot(parent) {
   setObjectName(QStringLiteral("WorkbenchPlot"));

@@ -111,4 +111,8 @@ class WorkbenchPlot : public QCustomPlot {
 // screen, through a staging file. Throws osc::Error naming the file.
 void SaveCustomPlot(QCustomPlot& plot, const QString& path);
 
+// The k-th of ten distinct colours (again after ten), one per curve or
+// record, the same in every plot of the workbench.
+QColor CurveColour(int k);
+
 }  // namespace osc::ui

@@ -12,18 +12,12 @@
 #include <memory>
 
 #include "study/csv_writer.h"
+#include "ui/workbench_plot.h"
 #include "ui/workbench_text.h"
 
 namespace osc::ui {
 
 namespace {
-
-QColor BarColour(int k) {
-  static const QColor colours[] = {QColor(31, 119, 180),  QColor(255, 127, 14),
-                                   QColor(44, 160, 44),   QColor(214, 39, 40),
-                                   QColor(148, 103, 189), QColor(140, 86, 75)};
-  return colours[k % 6];
-}
 
 QString Shortest(double v) { return QString::fromStdString(FormatShortest(v)); }
 
@@ -121,8 +115,8 @@ void SlidingView::Show(const SlidingOutcome& o) {
     auto* bars = new QCPBars(chart_->xAxis, chart_->yAxis);
     bars->setName(bars_[k].name);
     bars->setWidth(width);
-    bars->setPen(QPen(BarColour(static_cast<int>(k)).darker(130)));
-    bars->setBrush(BarColour(static_cast<int>(k)));
+    bars->setPen(QPen(CurveColour(static_cast<int>(k)).darker(130)));
+    bars->setBrush(CurveColour(static_cast<int>(k)));
     bars->setData(bars_[k].x, bars_[k].y, true);
     bars->setBarsGroup(group);
     for (double y : bars_[k].y) top = std::max(top, y);
